@@ -1,0 +1,79 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool parseNumber(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string CommandLine::usage() {
+    return "usage: voxel-hammer [options]\n"
+           "  --help              show this help and exit\n"
+           "  --headless          run without window, OpenGL or audio device, on a fixed frame time\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --seed N            fix the random source, so a run repeats exactly\n"
+           "  --window WxH        window size in pixels (default 540x960)\n"
+           "  --fullscreen        fill the screen\n"
+           "  --data-dir DIR      keep the saved game in DIR (default ~/.local/share/voxel-hammer)\n"
+           "  --resources DIR     load the game's resources from DIR (default: beside the program)\n"
+           "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
+           "  --no-host           run without a host: every advertisement fails, every query is false\n";
+}
+
+CommandLine CommandLine::parse(int argc, char** argv) {
+    CommandLine cl;
+    auto value = [&](int& i, const char* flag) -> std::string_view {
+        if (i + 1 >= argc) {
+            cl.error = std::string(flag) + " needs a value";
+            return {};
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc && cl.error.empty(); ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            cl.help = true;
+        } else if (arg == "--headless") {
+            cl.headless = true;
+        } else if (arg == "--fullscreen") {
+            cl.fullscreen = true;
+        } else if (arg == "--no-host") {
+            cl.noHost = true;
+        } else if (arg == "--frames") {
+            auto v = value(i, "--frames");
+            if (cl.error.empty() && (!parseNumber(v, cl.frames) || cl.frames < 0))
+                cl.error = "--frames needs a whole number of frames, not \"" + std::string(v) + "\"";
+        } else if (arg == "--seed") {
+            auto v = value(i, "--seed");
+            uint32_t seed = 0;
+            if (cl.error.empty() && !parseNumber(v, seed))
+                cl.error = "--seed needs a number from 0 to 4294967295, not \"" + std::string(v) + "\"";
+            else
+                cl.seed = seed;
+        } else if (arg == "--window") {
+            auto v = value(i, "--window");
+            auto x = v.find('x');
+            if (cl.error.empty() && (x == std::string_view::npos || !parseNumber(v.substr(0, x), cl.windowWidth) ||
+                                     !parseNumber(v.substr(x + 1), cl.windowHeight) || cl.windowWidth <= 0 ||
+                                     cl.windowHeight <= 0))
+                cl.error = "--window needs WIDTHxHEIGHT, such as 540x960, not \"" + std::string(v) + "\"";
+        } else if (arg == "--data-dir") {
+            cl.dataDir = value(i, "--data-dir");
+        } else if (arg == "--resources") {
+            cl.resourcesDir = value(i, "--resources");
+        } else if (arg == "--host") {
+            cl.hostFile = value(i, "--host");
+        } else {
+            cl.error = "unknown option \"" + std::string(arg) + "\"";
+        }
+    }
+    return cl;
+}

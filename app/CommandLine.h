@@ -1,0 +1,27 @@
+// CommandLine: the flags of the voxel-hammer program. README.md lists them for players.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    bool help = false;
+    bool headless = false;
+    // Frames to run before exiting; -1 runs until the window closes.
+    int64_t frames = -1;
+    std::optional<uint32_t> seed;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    // Empty: the default (user data folder; resources beside the executable).
+    std::string dataDir;
+    std::string resourcesDir;
+    std::string hostFile;
+    bool noHost = false;
+    // Set when the command line could not be read; the program prints it with the usage.
+    std::string error;
+
+    static CommandLine parse(int argc, char** argv);
+    static std::string usage();
+};

@@ -1,0 +1,135 @@
+#include "engine/app/Engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/app/Window.h"
+#include "engine/log/Log.h"
+#include "engine/time/Random.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+Engine::Engine(EngineConfig config) : _config(std::move(config)), _world(std::make_unique<World>()) {
+    _current = this;
+    Time::reset();
+    if (_config.seed) Random::seed(*_config.seed);
+}
+
+Engine::~Engine() {
+    for (auto it = _systems.rbegin(); it != _systems.rend(); ++it) (*it)->shutdown();
+    // Scenes go first (their components' onDestroy may still use the systems), then the
+    // systems in reverse order of adding, then the window.
+    _world.reset();
+    while (!_systems.empty()) _systems.pop_back();
+    _window.reset();
+    if (_current == this) _current = nullptr;
+}
+
+bool Engine::openWindow() {
+    if (_config.headless) return false;
+    _window = Window::open(_config.title, _config.windowWidth, _config.windowHeight, _config.fullscreen);
+    return _window != nullptr;
+}
+
+void Engine::addEventListener(std::function<void(const SDL_Event&)> listener) {
+    _eventListeners.push_back(std::move(listener));
+}
+
+void Engine::setFocus(bool focused) {
+    if (focused == _focused) return;
+    _focused = focused;
+    _world->broadcastFocus(focused);
+}
+
+void Engine::quit(int exitStatus) {
+    _quitting = true;
+    _exitStatus = exitStatus;
+}
+
+double Engine::realSeconds() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void Engine::pollEvents() {
+    if (!_window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        for (size_t i = 0; i < _eventListeners.size(); ++i) _eventListeners[i](event);
+        switch (event.type) {
+        case SDL_QUIT: quit(0); break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) quit(0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
+            break;
+        default: break;
+        }
+    }
+}
+
+void Engine::frame() {
+    if (_config.headless || !_window) {
+        frame(_config.headlessFrameTime);
+        return;
+    }
+    double now = realSeconds();
+    float dt = _lastRealSeconds < 0 ? 1.0f / 60.0f : static_cast<float>(now - _lastRealSeconds);
+    _lastRealSeconds = now;
+    frame(std::clamp(dt, 0.0f, _config.maxFrameTime));
+}
+
+void Engine::frame(float deltaSeconds) {
+    _current = this;
+    _sinceStartup += deltaSeconds;
+    Time::beginFrame(deltaSeconds, _sinceStartup);
+
+    // 1. input, scene loads, finished asynchronous work
+    pollEvents();
+    _world->performPendingLoads();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->beginFrame();
+
+    // 2. fixed steps
+    _accumulator += deltaSeconds;
+    int steps = 0;
+    while (_accumulator >= Time::fixedDeltaTime && steps < _config.maxFixedStepsPerFrame) {
+        _world->fixedUpdate();
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->fixedStep(Time::fixedDeltaTime);
+        _accumulator -= Time::fixedDeltaTime;
+        ++steps;
+    }
+    // A frame that needed more steps than allowed drops the backlog instead of carrying it.
+    if (steps == _config.maxFixedStepsPerFrame) _accumulator = std::min(_accumulator, Time::fixedDeltaTime);
+
+    // 3. updates
+    _world->startAndUpdate();
+    _world->resumeRoutines();
+    _tweens.update(deltaSeconds);
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->afterUpdate(deltaSeconds);
+    _world->lateUpdate();
+
+    // 4. draw
+    if (_window) {
+        _window->clear(0.36f, 0.62f, 0.86f);
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
+        _window->present();
+    }
+
+    // 5. free the destroyed, commit the frame
+    _world->processDestroyed();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->endFrame();
+}
+
+int Engine::run() {
+    int64_t ran = 0;
+    while (!_quitting && (_config.frames < 0 || ran < _config.frames)) {
+        frame();
+        ++ran;
+    }
+    return _exitStatus;
+}
+
+} // namespace engine

@@ -1,0 +1,117 @@
+// Engine: owns the world, the services and the frame loop. One frame runs, in this order:
+//   1. poll input and window events; load scenes asked for; systems' beginFrame
+//      (host messages, finished resource loads)
+//   2. fixed steps while the accumulator allows (at most maxFixedStepsPerFrame): the
+//      components' fixedUpdate, then the systems' fixedStep (physics, trigger events)
+//   3. start new components; update; resume routines; advance tweens; systems'
+//      afterUpdate (animations); lateUpdate
+//   4. draw (windowed only)
+//   5. free what was destroyed; systems' endFrame (key/value writes of the frame)
+// Headless mode runs the same frames on a fixed simulated frame time with no window, GL or
+// audio device, as fast as the machine allows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/EngineSystem.h"
+#include "engine/scene/World.h"
+#include "engine/tween/TweenManager.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class Window;
+
+struct EngineConfig {
+    bool headless = false;
+    // Frames to run before run() returns; -1 runs until quit().
+    int64_t frames = -1;
+    // Seconds each headless frame advances game time by.
+    float headlessFrameTime = 1.0f / 60.0f;
+    std::optional<uint32_t> seed;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    std::string title = "Voxel Hammer";
+    // Caps the physics steps of one frame, so that one slow step cannot snowball.
+    int maxFixedStepsPerFrame = 4;
+    // Longest real frame time taken into account (a stall is not replayed as game time).
+    float maxFrameTime = 0.1f;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine; nullptr when there is none.
+    static Engine* current() { return _current; }
+
+    const EngineConfig& config() const { return _config; }
+    bool headless() const { return _config.headless; }
+    World& world() { return *_world; }
+    TweenManager& tweens() { return _tweens; }
+    // The window, or nullptr when headless or when it could not be opened.
+    Window* window() { return _window.get(); }
+
+    // Adds a service to the frame; the engine owns it.
+    template <class T>
+    T* addSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        _systems.push_back(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* system() const {
+        for (auto& s : _systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Opens the window (windowed mode). False, with an error logged, when that fails.
+    bool openWindow();
+    // Runs frames until quit() or the frame limit; returns the process exit status.
+    int run();
+    // One frame of the given length in seconds.
+    void frame(float deltaSeconds);
+    // One frame of the mode's own length: the simulated frame time when headless, the real
+    // time since the last frame otherwise.
+    void frame();
+    void quit(int exitStatus = 0);
+    bool quitting() const { return _quitting; }
+
+    // Called for every SDL event polled in step 1, before the engine's own handling.
+    void addEventListener(std::function<void(const SDL_Event&)> listener);
+    // The app gains or loses focus: every active component hears it (the window's focus
+    // events and the driver both come here).
+    void setFocus(bool focused);
+
+private:
+    void pollEvents();
+    double realSeconds() const;
+
+    static inline Engine* _current = nullptr;
+
+    EngineConfig _config;
+    std::unique_ptr<World> _world;
+    TweenManager _tweens;
+    std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::unique_ptr<Window> _window;
+    std::vector<std::function<void(const SDL_Event&)>> _eventListeners;
+    float _accumulator = 0;
+    double _sinceStartup = 0;
+    double _lastRealSeconds = -1;
+    bool _quitting = false;
+    int _exitStatus = 0;
+    bool _focused = true;
+};
+
+} // namespace engine

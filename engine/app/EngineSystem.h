@@ -1,0 +1,26 @@
+// EngineSystem: a service that takes part in the frame (physics, resources, storage, host
+// messages, audio, rendering). The Engine calls the hooks at fixed points of the frame order;
+// see Engine.h. Systems are owned by the Engine and torn down in reverse order of adding,
+// after the scenes are gone.
+#pragma once
+
+namespace engine {
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // Frame step 1, after input and window events: deliver finished work to the game.
+    virtual void beginFrame() {}
+    // Frame step 2, once per fixed step, after the components' fixedUpdate.
+    virtual void fixedStep(float /*fixedDeltaTime*/) {}
+    // Frame step 3, after updates, routines and tweens, before lateUpdate.
+    virtual void afterUpdate(float /*deltaTime*/) {}
+    // Frame step 4, windowed mode only.
+    virtual void draw() {}
+    // Frame step 5, after the destroyed objects are freed: commit the frame's writes.
+    virtual void endFrame() {}
+    // Called when the scenes are about to be torn down at shutdown.
+    virtual void shutdown() {}
+};
+
+} // namespace engine

@@ -1,0 +1,34 @@
+// Window: the SDL window with its OpenGL 3.3 core context (functions loaded through epoxy).
+// Portrait by default; resizable. Used by the Engine in windowed mode only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class Window {
+public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window and its context; nullptr, with an error logged, when that fails.
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen);
+
+    // Size of the drawable area in pixels.
+    int width() const;
+    int height() const;
+    void clear(float r, float g, float b);
+    void present();
+    SDL_Window* sdlWindow() const { return _window; }
+
+private:
+    Window() = default;
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+};
+
+} // namespace engine

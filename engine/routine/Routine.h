@@ -1,0 +1,159 @@
+// Routine: a C++20 coroutine that a component runs over frames. Write it as a function
+// returning engine::Routine and start it with Component::startRoutine; inside it, wait with
+//   co_await nextFrame();            the next frame
+//   co_await seconds(s);             s seconds of game time (at least one frame, even for 0)
+//   co_await until([&]{ ... });      the first frame in which the condition holds
+//   co_await loader;                 anything with keepWaiting(): the first frame it is false
+//   co_await handle;                 another started routine, until it ends
+//   co_await otherRoutine();         runs a nested routine on the same owner and waits for it
+// A routine ends when it returns, when stopped through its handle, or when its owning
+// component is destroyed or its node deactivated; its locals are destroyed then.
+// Pitfall: parameters are copied into the routine, but references and pointers passed in
+// must outlive it; capture-by-reference lambdas as routines dangle: use plain functions.
+#pragma once
+
+#include <concepts>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Component;
+struct RoutineState;
+
+// What a suspended routine waits for.
+struct RoutineWait {
+    enum class Kind : uint8_t { None, Frame, Seconds, Condition, Routine };
+    Kind kind = Kind::None;
+    // The frame in which the wait began; every wait lasts until a later frame.
+    int64_t frame = 0;
+    float until = 0;
+    std::function<bool()> condition;
+    std::weak_ptr<RoutineState> other;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineState* state = nullptr;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : _h(h) {}
+    Routine(Routine&& other) noexcept : _h(other._h) { other._h = nullptr; }
+    Routine& operator=(Routine&& other) noexcept;
+    Routine(const Routine&) = delete;
+    ~Routine();
+
+    bool valid() const { return static_cast<bool>(_h); }
+    // Gives up ownership of the coroutine frame to the scheduler.
+    Handle release() {
+        Handle h = _h;
+        _h = nullptr;
+        return h;
+    }
+
+private:
+    Handle _h;
+};
+
+// A weak handle to a started routine: reads done once it ended for any reason.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::weak_ptr<RoutineState> state) : _state(std::move(state)) {}
+
+    // True once the routine returned, was stopped or lost its owner (or never started).
+    bool isDone() const;
+    // Ends the routine now (or, if it is the one running, as soon as it next waits).
+    void stop();
+    bool operator==(const RoutineHandle& other) const { return _state.lock() == other._state.lock(); }
+
+    const std::weak_ptr<RoutineState>& state() const { return _state; }
+
+private:
+    std::weak_ptr<RoutineState> _state;
+};
+
+namespace detail {
+// Records a wait on the routine behind h; shared by the awaitables below.
+void setWait(Routine::Handle h, RoutineWait wait);
+int64_t currentFrame();
+float currentTime();
+} // namespace detail
+
+struct NextFrameAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        detail::setWait(h, {RoutineWait::Kind::Frame, detail::currentFrame(), 0, {}, {}});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct SecondsAwaiter {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        detail::setWait(h, {RoutineWait::Kind::Seconds, detail::currentFrame(), detail::currentTime() + seconds, {}, {}});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct ConditionAwaiter {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) {
+        detail::setWait(h, {RoutineWait::Kind::Condition, detail::currentFrame(), 0, std::move(condition), {}});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct RoutineHandleAwaiter {
+    RoutineHandle handle;
+    bool await_ready() const { return handle.isDone(); }
+    void await_suspend(Routine::Handle h) const {
+        detail::setWait(h, {RoutineWait::Kind::Routine, detail::currentFrame(), 0, {}, handle.state()});
+    }
+    void await_resume() const noexcept {}
+};
+
+struct NestedRoutineAwaiter {
+    Routine routine;
+    RoutineHandle child;
+    bool await_ready() const noexcept { return false; }
+    // Starts the nested routine on the caller's owner; continues at once if it finished.
+    bool await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+inline NextFrameAwaiter nextFrame() { return {}; }
+inline SecondsAwaiter seconds(float s) { return {s}; }
+inline ConditionAwaiter until(std::function<bool()> condition) { return {std::move(condition)}; }
+
+inline RoutineHandleAwaiter operator co_await(RoutineHandle handle) { return {std::move(handle)}; }
+inline NestedRoutineAwaiter operator co_await(Routine&& routine) { return {std::move(routine), {}}; }
+
+template <class T>
+concept KeepWaiting = requires(const T& t) {
+    { t.keepWaiting() } -> std::convertible_to<bool>;
+};
+
+// Anything with keepWaiting() (a resource loader, a scene load): copied into the wait.
+template <KeepWaiting T>
+ConditionAwaiter operator co_await(const T& waitable) {
+    return {[waitable] { return !waitable.keepWaiting(); }};
+}
+template <KeepWaiting T>
+ConditionAwaiter operator co_await(const std::shared_ptr<T>& waitable) {
+    return {[waitable] { return !waitable->keepWaiting(); }};
+}
+
+} // namespace engine
