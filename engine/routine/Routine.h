@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -43,6 +44,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Every co_await inside a routine goes through here, so that handles, nested routines
+        // and anything with keepWaiting() can be awaited without an operator in their namespace.
+        template <class T>
+        auto await_transform(T&& value);
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -138,22 +143,33 @@ inline NextFrameAwaiter nextFrame() { return {}; }
 inline SecondsAwaiter seconds(float s) { return {s}; }
 inline ConditionAwaiter until(std::function<bool()> condition) { return {std::move(condition)}; }
 
-inline RoutineHandleAwaiter operator co_await(RoutineHandle handle) { return {std::move(handle)}; }
-inline NestedRoutineAwaiter operator co_await(Routine&& routine) { return {std::move(routine), {}}; }
-
 template <class T>
 concept KeepWaiting = requires(const T& t) {
     { t.keepWaiting() } -> std::convertible_to<bool>;
 };
 
-// Anything with keepWaiting() (a resource loader, a scene load): copied into the wait.
-template <KeepWaiting T>
-ConditionAwaiter operator co_await(const T& waitable) {
-    return {[waitable] { return !waitable.keepWaiting(); }};
-}
-template <KeepWaiting T>
-ConditionAwaiter operator co_await(const std::shared_ptr<T>& waitable) {
-    return {[waitable] { return !waitable->keepWaiting(); }};
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+template <class T>
+auto Routine::promise_type::await_transform(T&& value) {
+    using V = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<V, RoutineHandle>) {
+        return RoutineHandleAwaiter{value};
+    } else if constexpr (std::is_same_v<V, Routine>) {
+        static_assert(std::is_rvalue_reference_v<T&&>, "co_await a routine by value: co_await child()");
+        return NestedRoutineAwaiter{std::move(value), {}};
+    } else if constexpr (IsSharedPtr<V>::value) {
+        static_assert(KeepWaiting<typename V::element_type>, "co_await a shared_ptr needs keepWaiting()");
+        return ConditionAwaiter{[waitable = value] { return !waitable->keepWaiting(); }};
+    } else if constexpr (KeepWaiting<V> && !std::is_same_v<V, ConditionAwaiter>) {
+        // Copied into the wait: a loader handle shares its state, so the copy sees the load end.
+        return ConditionAwaiter{[waitable = V(value)] { return !waitable.keepWaiting(); }};
+    } else {
+        return std::forward<T>(value);
+    }
 }
 
 } // namespace engine

@@ -178,6 +178,17 @@ void World::destroy(Object* object) {
     if (!object || object->_destroying) return;
     object->_destroying = true;
     _destroyQueue.emplace_back(object);
+    if (auto* node = dynamic_cast<Node*>(object)) {
+        // The whole subtree stops taking part in the frame at once, not at the end of it.
+        std::vector<Node*> stack{node};
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            n->_destroying = true;
+            for (auto& c : n->_components) c->_destroying = true;
+            for (auto& child : n->_children) stack.push_back(child.get());
+        }
+    }
 }
 
 void World::teardown(Component* component) {
