@@ -87,14 +87,18 @@ void RoutineScheduler::resumeAll() {
     // looked at again until the next frame.
     const size_t count = _routines.size();
     for (size_t i = 0; i < count; ++i) {
-        auto state = _routines[i];
+        // No shared_ptr copy unless it resumes: this loop runs over every routine each frame.
+        RoutineState* state = _routines[i].get();
         if (state->done) continue;
         Component* owner = state->owner.get();
         if (!owner || owner->isDestroying() || !owner->node()->activeInHierarchy()) {
             finish(*state);
             continue;
         }
-        if (ready(*state)) resume(state);
+        if (ready(*state)) {
+            auto keep = _routines[i];
+            resume(keep);
+        }
     }
     _resuming = false;
     std::erase_if(_routines, [](const std::shared_ptr<RoutineState>& s) { return s->done; });

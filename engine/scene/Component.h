@@ -58,6 +58,9 @@ public:
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onApplicationFocus(bool) {}
+    // An engine message addressed to this component's node by name (the host's callbacks
+    // arrive this way). Return true when the method is one this component answers.
+    virtual bool receiveMessage(const std::string& /*method*/, const std::string& /*argument*/) { return false; }
     // After a node tree was cloned: re-point handles that referred inside the original tree.
     virtual void onCloned(const CloneMap&) {}
 

@@ -1,0 +1,335 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include "engine/log/Log.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a write waits for another process holding the database (a second copy of the game)
+// before it gives up and logs. Short, since it stalls the frame.
+constexpr int BUSY_TIMEOUT_MS = 100;
+
+// No CHECK on `kind`: with one, SQLite makes each upsert inside a transaction about 30 times
+// slower. Readers treat an unknown kind as a mismatch and return their default.
+constexpr const char* SCHEMA =
+    "CREATE TABLE IF NOT EXISTS entries("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind INTEGER NOT NULL,"
+    " value"
+    ") WITHOUT ROWID";
+
+constexpr const char* STATEMENT_SQL[] = {
+    "SELECT 1 FROM entries WHERE key = ?1",
+    "SELECT kind, value FROM entries WHERE key = ?1",
+    "INSERT INTO entries(key, kind, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    "DELETE FROM entries WHERE key = ?1",
+    "DELETE FROM entries",
+    "BEGIN DEFERRED",
+    // IMMEDIATE takes the write lock at the first write of the frame, so that the commit at the
+    // end of the frame cannot fail for want of it.
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+};
+
+// Resets a statement when leaving a scope, so that no read keeps a snapshot of the database open.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* statement) : _statement(statement) {}
+    ~ResetOnExit() { sqlite3_reset(_statement); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* _statement;
+};
+
+// Binds text by pointer and length. A default-constructed string_view has a null data pointer,
+// which SQLite would bind as NULL rather than as the empty string.
+int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    return sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+// Creates every missing folder of `folder` with mode 0700 (exactly, whatever the umask). Folders
+// that already exist keep their mode: they may be the user's own.
+bool createFolder(const fs::path& folder) {
+    fs::path current;
+    for (const fs::path& part : folder) {
+        current /= part;
+        if (part.empty()) continue;
+        std::error_code error;
+        if (fs::is_directory(current, error)) continue;
+        if (::mkdir(current.c_str(), 0700) == 0) {
+            ::chmod(current.c_str(), 0700);
+        } else if (errno != EEXIST) {
+            Log::error("key/value store: cannot create folder " + current.string() + ": " + std::strerror(errno));
+            return false;
+        }
+    }
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        Log::error("key/value store: " + folder.string() + " is not a folder");
+        return false;
+    }
+    return true;
+}
+
+// Creates the database file readable by the user only, or takes an existing one down to 0600.
+// SQLite gives its -wal and -shm files the mode of the database file.
+bool createPrivateFile(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::error("key/value store: cannot open " + path.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0;
+    if (ok && (status.st_mode & 0077) != 0) ok = ::fchmod(fd, 0600) == 0;
+    if (!ok) Log::error("key/value store: cannot make " + path.string() + " private: " + std::strerror(errno));
+    ::close(fd);
+    return ok;
+}
+
+// Runs SQL that needs no parameters; stores the first column of the first row in `firstValue`.
+bool execute(sqlite3* db, const fs::path& path, const char* sql, const char* what, std::string* firstValue = nullptr) {
+    auto keepFirst = [](void* out, int columns, char** values, char**) {
+        auto* text = static_cast<std::string*>(out);
+        if (text && text->empty() && columns > 0 && values[0]) *text = values[0];
+        return 0;
+    };
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, keepFirst, firstValue, &message) == SQLITE_OK) return true;
+    Log::error("key/value store " + path.string() + ": cannot " + what + ": " +
+               (message ? message : sqlite3_errmsg(db)));
+    sqlite3_free(message);
+    return false;
+}
+
+fs::path absoluteFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return {};
+    fs::path path(value);
+    return path.is_absolute() ? path : fs::path();
+}
+
+} // namespace
+
+std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& folder) {
+    if (folder.empty()) {
+        Log::error("key/value store: no data folder");
+        return nullptr;
+    }
+    if (!createFolder(folder)) return nullptr;
+    fs::path path = folder / FILE_NAME;
+    if (!createPrivateFile(path)) return nullptr;
+
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (result != SQLITE_OK) {
+        Log::error("key/value store " + path.string() + ": cannot open: " +
+                   (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+
+    std::string journalMode;
+    if (!execute(db, path, "PRAGMA journal_mode=WAL", "switch to WAL", &journalMode) ||
+        !execute(db, path, "PRAGMA synchronous=NORMAL", "set synchronous=NORMAL") ||
+        !execute(db, path, SCHEMA, "create the entries table")) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Some file systems cannot hold a WAL; the store still works, with slower commits.
+    if (journalMode != "wal")
+        Log::error("key/value store " + path.string() + ": WAL unavailable, journal mode is " + journalMode);
+
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, std::move(path)));
+    if (!store->prepareStatements()) return nullptr;
+    return store;
+}
+
+fs::path KeyValueStore::defaultDataFolder() {
+    if (fs::path dataHome = absoluteFromEnvironment("XDG_DATA_HOME"); !dataHome.empty())
+        return dataHome / "voxel-hammer";
+    fs::path home = absoluteFromEnvironment("HOME");
+    if (home.empty()) {
+        const passwd* user = ::getpwuid(::getuid());
+        if (user && user->pw_dir && fs::path(user->pw_dir).is_absolute()) home = user->pw_dir;
+    }
+    if (home.empty()) return {};
+    return home / ".local" / "share" / "voxel-hammer";
+}
+
+KeyValueStore::KeyValueStore(sqlite3* db, fs::path path) : _db(db), _path(std::move(path)) {}
+
+KeyValueStore::~KeyValueStore() {
+    flush();
+    for (sqlite3_stmt*& statement : _statements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    if (sqlite3_close(_db) != SQLITE_OK) logError("cannot close");
+}
+
+bool KeyValueStore::prepareStatements() {
+    static_assert(std::size(STATEMENT_SQL) == STATEMENT_COUNT);
+    for (int i = 0; i < STATEMENT_COUNT; ++i) {
+        if (sqlite3_prepare_v3(_db, STATEMENT_SQL[i], -1, SQLITE_PREPARE_PERSISTENT, &_statements[i], nullptr) !=
+            SQLITE_OK) {
+            logError(std::string("cannot prepare \"") + STATEMENT_SQL[i] + "\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KeyValueStore::has(std::string_view key) {
+    beginRead();
+    sqlite3_stmt* statement = withKey(HAS, key);
+    ResetOnExit reset(statement);
+    int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) return true;
+    if (result != SQLITE_DONE) logError("cannot look up \"" + std::string(key) + "\"");
+    return false;
+}
+
+std::int32_t KeyValueStore::getInt(std::string_view key, std::int32_t defaultValue) {
+    ResetOnExit reset(_statements[GET]);
+    if (!find(key, Kind::Integer)) return defaultValue;
+    sqlite3_stmt* statement = _statements[GET];
+    sqlite3_int64 value = sqlite3_column_int64(statement, 1);
+    if (sqlite3_column_type(statement, 1) != SQLITE_INTEGER || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        Log::error("key/value store " + _path.string() + ": entry \"" + std::string(key) +
+                   "\" is not a 32-bit integer; using the default");
+        return defaultValue;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+float KeyValueStore::getFloat(std::string_view key, float defaultValue) {
+    ResetOnExit reset(_statements[GET]);
+    if (!find(key, Kind::Float)) return defaultValue;
+    sqlite3_stmt* statement = _statements[GET];
+    if (sqlite3_column_type(statement, 1) == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(sqlite3_column_double(statement, 1));
+}
+
+std::string KeyValueStore::getString(std::string_view key, std::string_view defaultValue) {
+    ResetOnExit reset(_statements[GET]);
+    if (!find(key, Kind::String)) return std::string(defaultValue);
+    sqlite3_stmt* statement = _statements[GET];
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    if (!text) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)));
+}
+
+void KeyValueStore::setInt(std::string_view key, std::int32_t value) {
+    beginWrite();
+    sqlite3_stmt* statement = withKey(SET, key);
+    sqlite3_bind_int(statement, 2, static_cast<int>(Kind::Integer));
+    sqlite3_bind_int64(statement, 3, value);
+    run(SET, "cannot write", &key);
+}
+
+void KeyValueStore::setFloat(std::string_view key, float value) {
+    beginWrite();
+    sqlite3_stmt* statement = withKey(SET, key);
+    sqlite3_bind_int(statement, 2, static_cast<int>(Kind::Float));
+    // SQLite would turn a NaN into NULL anyway; say so explicitly, and getFloat reads NULL back as NaN.
+    if (std::isnan(value))
+        sqlite3_bind_null(statement, 3);
+    else
+        sqlite3_bind_double(statement, 3, static_cast<double>(value));
+    run(SET, "cannot write", &key);
+}
+
+void KeyValueStore::setString(std::string_view key, std::string_view value) {
+    beginWrite();
+    sqlite3_stmt* statement = withKey(SET, key);
+    sqlite3_bind_int(statement, 2, static_cast<int>(Kind::String));
+    bindText(statement, 3, value);
+    run(SET, "cannot write", &key);
+}
+
+void KeyValueStore::remove(std::string_view key) {
+    beginWrite();
+    withKey(REMOVE, key);
+    run(REMOVE, "cannot remove", &key);
+}
+
+void KeyValueStore::removeAll() {
+    beginWrite();
+    run(REMOVE_ALL, "cannot remove all entries");
+}
+
+// SQLite itself knows whether a transaction is open (sqlite3_get_autocommit is false): a
+// transaction whose statement failed badly may have been rolled back behind our back.
+void KeyValueStore::flush() {
+    if (!sqlite3_get_autocommit(_db)) run(COMMIT, "cannot commit the frame's writes");
+    // A commit that failed for want of a lock leaves the transaction open; the next flush retries.
+    if (sqlite3_get_autocommit(_db)) _writing = false;
+}
+
+void KeyValueStore::beginRead() {
+    if (!sqlite3_get_autocommit(_db)) return;
+    _writing = false;
+    run(BEGIN_READ, "cannot begin the frame's read transaction");
+}
+
+void KeyValueStore::beginWrite() {
+    bool open = !sqlite3_get_autocommit(_db);
+    if (open && _writing) return;
+    // A read transaction is ended rather than upgraded: an upgrade fails outright when another
+    // process has written since the frame's first read.
+    if (open) run(COMMIT, "cannot end the frame's read transaction");
+    // When the transaction cannot start, the write still runs, committed on its own.
+    _writing = run(BEGIN_WRITE, "cannot begin the frame's transaction");
+}
+
+sqlite3_stmt* KeyValueStore::withKey(Statement statement, std::string_view key) {
+    sqlite3_stmt* prepared = _statements[statement];
+    bindText(prepared, 1, key);
+    return prepared;
+}
+
+bool KeyValueStore::run(Statement statement, const char* what, const std::string_view* key) {
+    sqlite3_stmt* prepared = _statements[statement];
+    ResetOnExit reset(prepared);
+    if (sqlite3_step(prepared) == SQLITE_DONE) return true;
+    logError(key ? std::string(what) + " \"" + std::string(*key) + "\"" : std::string(what));
+    return false;
+}
+
+bool KeyValueStore::find(std::string_view key, Kind kind) {
+    beginRead();
+    sqlite3_stmt* statement = withKey(GET, key);
+    int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) return sqlite3_column_int(statement, 0) == static_cast<int>(kind);
+    if (result != SQLITE_DONE) logError("cannot read \"" + std::string(key) + "\"");
+    return false;
+}
+
+void KeyValueStore::logError(std::string_view what) const {
+    Log::error("key/value store " + _path.string() + ": " + std::string(what) + ": " + sqlite3_errmsg(_db));
+}
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/storage/StorageSystem.h"
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+StorageSystem::StorageSystem(const std::filesystem::path& folder) {
+    _store = KeyValueStore::open(folder);
+    if (_store) return;
+    _persistent = false;
+    std::string pattern = (std::filesystem::temp_directory_path() / "voxel-hammer-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+        _throwawayFolder = pattern;
+        _store = KeyValueStore::open(_throwawayFolder);
+    }
+    Log::error("storage: cannot open the saved game in \"" + folder.string() +
+               "\"; progress of this run will not be kept (use --data-dir to choose another folder)");
+    if (!_store) {
+        Log::error("storage: no temporary folder either; the game cannot run");
+        std::abort();
+    }
+}
+
+StorageSystem::~StorageSystem() {
+    _store.reset();
+    if (!_throwawayFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_throwawayFolder, ignored);
+    }
+}
+
+KeyValueStore* StorageSystem::current() {
+    Engine* engine = Engine::current();
+    StorageSystem* system = engine ? engine->system<StorageSystem>() : nullptr;
+    return system ? &system->store() : nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+// StorageSystem: puts the key/value store into the frame. It opens the store in the data
+// folder and commits the writes of each frame at the frame's end, so a crash or kill loses at
+// most the frame that was running.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/app/EngineSystem.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace engine {
+
+class StorageSystem : public EngineSystem {
+public:
+    // Opens the store in folder. When that fails (a read-only home, a broken file), the game
+    // still runs on a throwaway store in a temporary folder and says so once.
+    explicit StorageSystem(const std::filesystem::path& folder);
+    ~StorageSystem() override;
+
+    // The store of the running engine, or nullptr when it has no StorageSystem.
+    static KeyValueStore* current();
+
+    KeyValueStore& store() { return *_store; }
+    // False when the game runs on the throwaway store.
+    bool persistent() const { return _persistent; }
+
+    void endFrame() override { _store->flush(); }
+
+private:
+    std::unique_ptr<KeyValueStore> _store;
+    std::filesystem::path _throwawayFolder;
+    bool _persistent = true;
+};
+
+} // namespace engine
