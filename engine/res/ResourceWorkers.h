@@ -1,0 +1,35 @@
+// ResourceWorkers: the small thread pool behind Resources that reads and decodes files off the
+// main thread. Internal to engine/res.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class ResourceWorkers {
+public:
+    explicit ResourceWorkers(int threadCount);
+    // Drops the tasks not yet started and waits for the running ones to return.
+    ~ResourceWorkers();
+    ResourceWorkers(const ResourceWorkers&) = delete;
+    ResourceWorkers& operator=(const ResourceWorkers&) = delete;
+
+    // Queues a task; tasks start in submission order. Callable from any thread.
+    void submit(std::function<void()> task);
+
+private:
+    void run();
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _queue;
+    bool _stopping = false;
+    std::vector<std::thread> _threads;
+};
+
+} // namespace engine

@@ -1,0 +1,162 @@
+// Resources: the game's packaged data, loaded asynchronously by path. A path is relative to the
+// resources root, uses '/', and names no extension ("ui/UiGame", "data/proto/LevelMap"); the asset
+// type decides which file extensions it stands for. Files are read and decoded on a small pool of
+// loader threads; completions are handed out on the main thread by pump(), which the frame loop
+// calls once at the start of every frame, so a request made in frame N completes in frame N + 1 at
+// the earliest and never inside the load call. Loaded assets are cached by (type, path, options)
+// and shared; releaseUnused() drops what nobody else holds any more.
+//
+// Paths are confined to the root: an empty or absolute path, a "." or ".." component, a backslash,
+// or a file that resolves (through symlinks) outside the root fails without touching the disk
+// beyond the root. Every failure completes the request, with an empty result.
+//
+// A Resources is used from the thread that made it (the main thread); only the decoders run on
+// the loader threads, and they must not touch main-thread state. The static helpers work anywhere.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/res/LoadOptions.h"
+#include "engine/res/ResourceRequest.h"
+
+namespace engine {
+
+class Resources {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    // root: the folder the paths are relative to; it may be missing (then every load fails).
+    // Registers the built-in types TextAsset, BytesAsset and ImageAsset.
+    explicit Resources(std::filesystem::path root, int loaderThreads = 2);
+    // Stops the loader threads; pending requests are dropped without calling their callbacks.
+    ~Resources();
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
+
+    // The root as given, made absolute.
+    const std::filesystem::path& root() const;
+
+    // Starts loading the resource of type T at path. The request completes in a later pump(),
+    // also when it fails (unknown file, refused path, bad data). Loads of one (type, path, options)
+    // made before the first completes share one read and decode; each request still completes once.
+    template <class T>
+    std::shared_ptr<ResourceRequest<T>> load(std::string_view path, const LoadOptions& options = {});
+
+    // Starts loading every resource of type T in folder and in its subfolders (hidden files and
+    // folders, starting with '.', are skipped). Completes once, with the list sorted by path; the
+    // paths are relative to the root like any load path ("data/model/tower"). A file of the folder
+    // that fails to decode is left out and named in error(), while the request still succeeds; a
+    // missing or refused folder fails the request.
+    template <class T>
+    std::shared_ptr<ResourceRequest<ResourceList<T>>> loadAll(std::string_view folder);
+
+    // Completes every request whose work finished before this call: stores results in the cache
+    // and runs callbacks. Requests made by those callbacks complete in a later pump(). Returns the
+    // number of requests completed.
+    size_t pump();
+
+    // Drops the cached assets that only the cache still holds. Returns how many were dropped.
+    size_t releaseUnused();
+    // Assets in the cache, in use or not.
+    size_t cachedCount() const;
+    // Requests made and not yet completed.
+    size_t pendingCount() const;
+
+    // Makes T loadable. name is what error messages show ("TextAsset", "AudioClip"); extensions
+    // (".wav", with the dot, matched exactly) are tried in order, and "*" stands for any other file
+    // of that name. decode(bytes, file, options) -> std::shared_ptr<T> (or one taking only
+    // (bytes, file)) runs on a loader thread; it fails by returning empty or throwing.
+    // Registering a type again replaces it for the loads that start afterwards.
+    template <class T, class Decode>
+    void registerType(std::string name, std::vector<std::string> extensions, Decode decode);
+
+    template <class T>
+    bool hasType() const { return hasTypeOf(typeid(T)); }
+    // The registered name of T, or "" when T is not registered.
+    template <class T>
+    std::string typeName() const { return typeNameOf(typeid(T)); }
+
+    // The file a load of T at path would read, found now on the calling thread (for tools), as
+    // a canonical path; empty when the path is refused or nothing matches.
+    template <class T>
+    std::filesystem::path resolveFile(std::string_view path) const { return resolveFileOf(typeid(T), path); }
+
+    // Whether path has the form of a resource path (no file access): non-empty, relative, '/'
+    // separated, no empty, "." or ".." component, no backslash or NUL.
+    static bool isValidPath(std::string_view path);
+
+    // "<executable's folder>/resources" when that folder exists, else empty. executable is the
+    // program file (argv[0]) or its folder; when empty or without a folder, SDL_GetBasePath() is used.
+    static std::filesystem::path findDefaultRoot(const std::filesystem::path& executable = {});
+
+private:
+    using ErasedAsset = std::shared_ptr<const void>;
+    using ErasedDecoder = std::function<ErasedAsset(const Bytes&, const std::filesystem::path&, const LoadOptions&)>;
+    using ErasedList = std::vector<std::pair<std::string, ErasedAsset>>;
+    using ListBuilder = std::function<ErasedAsset(const ErasedList&)>;
+    struct State;
+
+    void registerErased(std::type_index type, std::string name, std::vector<std::string> extensions,
+                        ErasedDecoder decode);
+    bool hasTypeOf(std::type_index type) const;
+    std::string typeNameOf(std::type_index type) const;
+    std::filesystem::path resolveFileOf(std::type_index type, std::string_view path) const;
+    void startLoad(std::type_index type, const std::string& path, const LoadOptions& options,
+                   std::shared_ptr<ResourceRequestBase> request);
+    void startLoadAll(std::type_index type, const std::string& folder, ListBuilder build,
+                      std::shared_ptr<ResourceRequestBase> request);
+
+    std::unique_ptr<State> _state;
+};
+
+template <class T>
+std::shared_ptr<ResourceRequest<T>> Resources::load(std::string_view path, const LoadOptions& options) {
+    auto request = std::make_shared<ResourceRequest<T>>(std::string(path));
+    startLoad(typeid(T), request->path(), options, request);
+    return request;
+}
+
+template <class T>
+std::shared_ptr<ResourceRequest<ResourceList<T>>> Resources::loadAll(std::string_view folder) {
+    auto request = std::make_shared<ResourceRequest<ResourceList<T>>>(std::string(folder));
+    ListBuilder build = [](const ErasedList& items) -> ErasedAsset {
+        auto list = std::make_shared<ResourceList<T>>();
+        list->reserve(items.size());
+        for (const auto& [path, asset] : items) list->push_back({path, std::static_pointer_cast<const T>(asset)});
+        return list;
+    };
+    startLoadAll(typeid(T), request->path(), std::move(build), request);
+    return request;
+}
+
+template <class T, class Decode>
+void Resources::registerType(std::string name, std::vector<std::string> extensions, Decode decode) {
+    ErasedDecoder erased;
+    if constexpr (std::is_invocable_v<Decode&, const Bytes&, const std::filesystem::path&, const LoadOptions&>) {
+        erased = [decode = std::move(decode)](const Bytes& bytes, const std::filesystem::path& file,
+                                              const LoadOptions& options) -> ErasedAsset {
+            return std::shared_ptr<const T>(decode(bytes, file, options));
+        };
+    } else {
+        static_assert(std::is_invocable_v<Decode&, const Bytes&, const std::filesystem::path&>,
+                      "decode takes (bytes, file[, options]) and returns std::shared_ptr<T>");
+        erased = [decode = std::move(decode)](const Bytes& bytes, const std::filesystem::path& file,
+                                              const LoadOptions&) -> ErasedAsset {
+            return std::shared_ptr<const T>(decode(bytes, file));
+        };
+    }
+    registerErased(typeid(T), std::move(name), std::move(extensions), std::move(erased));
+}
+
+} // namespace engine
