@@ -83,8 +83,16 @@ std::string Component::typeName() const {
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = (status == 0 && demangled) ? demangled : mangled;
     std::free(demangled);
-    auto colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
+    // Cut the namespace at the last "::" outside template arguments: Pool<engine::Node> stays whole.
+    int depth = 0;
+    size_t cut = 0;
+    for (size_t i = 0; i + 1 < name.size(); ++i) {
+        char ch = name[i];
+        if (ch == '<' || ch == '(') ++depth;
+        else if (ch == '>' || ch == ')') --depth;
+        else if (depth == 0 && ch == ':' && name[i + 1] == ':') cut = i + 2;
+    }
+    return name.substr(cut);
 }
 
 } // namespace engine

@@ -1,0 +1,27 @@
+// HostSettings: how the desktop host behaves, read from a JSON file so that a tester (or a bot)
+// can choose whether advertisements are available:
+//   { "ads": "always" | "never" | <fill rate 0..1>,
+//     "adSeconds": <game seconds one advertisement lasts>,
+//     "enabledPlacements": ["Switch_HammerUpgradePowerRewardDelay_Extra_30", ...] }
+// Every key is optional. A file that cannot be read as such is reported with its path and the
+// defaults are used as a whole, so a typo never leaves half a configuration in force.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+struct HostSettings {
+    // Chance that an advertisement is available when one is asked for: 1 "always", 0 "never".
+    float fillRate = 1.0f;
+    // Game seconds from the request of a rewarded placement to its success answer.
+    float adSeconds = 2.0f;
+    // Placements the host answers true for when asked whether they are switched on.
+    std::set<std::string> enabledPlacements;
+
+    // Reads path. A missing file gives the defaults, and is logged only when mustExist (the
+    // player named the file). Unknown keys are logged and skipped.
+    static HostSettings load(const std::filesystem::path& path, bool mustExist);
+    // Reads settings from JSON text; where names the source in the errors logged.
+    static HostSettings parse(const std::string& text, const std::string& where);
+};
