@@ -6,25 +6,13 @@
 #include <vector>
 
 #include "core/MrNative.h"
-#include "engine/host/HostInterface.h"
 #include "engine/res/TextAsset.h"
 #include "engine/storage/StorageSystem.h"
+#include "support/RecordingHost.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 
 namespace {
-
-// Stands in for the application around the game: records what the game asks of it.
-class RecordingHost : public engine::HostInterface {
-public:
-    void hostShowAd(const std::string&, const std::string&, const std::string&) override {}
-    bool hostIsEnabledAd(const std::string&) override { return false; }
-    void hostLogEvent(const std::string&, const std::string&) override {}
-    void hostLogEvent(const std::string&, engine::HostMap&) override {}
-    std::unique_ptr<engine::HostMap> hostLogEventMap() override { return nullptr; }
-    void hostVibrate(const std::vector<float>& secs) override { vibrations.push_back(secs); }
-    std::vector<std::vector<float>> vibrations;
-};
 
 class MrNativeTest : public testing_support::TestEngine {
 protected:
@@ -118,7 +106,7 @@ TEST_F(MrNativeTest, ClearingOneKeyKeepsTheOthersAndAnEmptyKeyClearsAll) {
 }
 
 TEST_F(MrNativeTest, VibrationGoesToTheHostOnlyWhileSwitchedOn) {
-    auto* host = engine.addSystem(std::make_unique<RecordingHost>());
+    auto* host = engine.addSystem(std::make_unique<testing_support::RecordingHost>());
     native->vibrate({0, 0.02f});
     native->setVibrate(false);
     native->vibrate({0, 0.5f});
