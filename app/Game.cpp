@@ -5,6 +5,7 @@
 #include "core/Launcher.h"
 #include "host/DesktopHost.h"
 #include "engine/app/Engine.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
@@ -40,9 +41,15 @@ int runGame(const CommandLine& cl) {
     config.fullscreen = cl.fullscreen;
 
     engine::Engine engine(config);
-    if (!config.headless && !engine.openWindow()) return 1;
+    if (!config.headless) {
+        if (!engine.openWindow()) return 1;
+        // A connected game controller rumbles for the host's vibration.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
 
     engine.addSystem(std::make_unique<engine::ResourceSystem>(resourcesRoot(cl)));
+    // After the resources: the device registers its clip type with them.
+    engine.addSystem(std::make_unique<engine::AudioDevice>());
     engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder(cl)));
     engine.addSystem(std::make_unique<engine::EngineMessages>());
     // Without a host every advertisement fails and every query answers false, as on a device
