@@ -83,7 +83,8 @@ engine::Routine MrNative::loadRoutine(std::string path, std::function<void(std::
     std::string typeName = resources ? resources->typeName<T>() : std::string();
     if (resources) {
         auto request = resources->load<T>(path);
-        co_await engine::until([request] { return request->done(); });
+        auto finished = [request] { return request->done(); };
+        co_await engine::until(finished);
         result = request->result();
     } else {
         // No loader at all: still answer in a later frame, as a failed load would.

@@ -2,7 +2,7 @@
 // returning engine::Routine and start it with Component::startRoutine; inside it, wait with
 //   co_await nextFrame();            the next frame
 //   co_await seconds(s);             s seconds of game time (at least one frame, even for 0)
-//   co_await until([&]{ ... });      the first frame in which the condition holds
+//   co_await until(condition);       the first frame in which condition() holds (see until)
 //   co_await loader;                 anything with keepWaiting(): the first frame it is false
 //   co_await handle;                 another started routine, until it ends
 //   co_await otherRoutine();         runs a nested routine on the same owner and waits for it
@@ -141,7 +141,17 @@ struct NestedRoutineAwaiter {
 
 inline NextFrameAwaiter nextFrame() { return {}; }
 inline SecondsAwaiter seconds(float s) { return {s}; }
-inline ConditionAwaiter until(std::function<bool()> condition) { return {std::move(condition)}; }
+// Pitfall: g++ 12 destroys a capturing lambda written inside a co_await expression twice
+// (co_await until([p] { ... }) frees p early). Name the lambda first, then await it:
+//   auto loaded = [request] { return request->done(); };
+//   co_await until(loaded);
+// Passing a closure temporary here is refused at compile time.
+template <class F>
+ConditionAwaiter until(F&& condition) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_same_v<std::remove_cvref_t<F>, std::function<bool()>>,
+                  "name the lambda before co_await until(...): g++ 12 destroys a lambda temporary in a co_await twice");
+    return {std::function<bool()>(std::forward<F>(condition))};
+}
 
 template <class T>
 concept KeepWaiting = requires(const T& t) {
