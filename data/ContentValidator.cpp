@@ -1,0 +1,285 @@
+#include "data/ContentValidator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "data/LevelMapExtension.h"
+#include "data/ModelTable.h"
+#include "engine/res/BytesAsset.h"
+#include "engine/res/ImageAsset.h"
+#include "engine/res/Resources.h"
+#include "engine/res/TextAsset.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Report {
+public:
+    explicit Report(std::ostream& out) : _out(out) {}
+    void error(const std::string& text) {
+        _out << "error: " << text << '\n';
+        ++_errors;
+    }
+    void warning(const std::string& text) {
+        _out << "warning: " << text << '\n';
+        ++_warnings;
+    }
+    int errors() const { return _errors; }
+    int warnings() const { return _warnings; }
+
+private:
+    std::ostream& _out;
+    int _errors = 0;
+    int _warnings = 0;
+};
+
+// Runs the loader until the request has completed; the validator has no frame loop of its own.
+template <class T>
+void await(engine::Resources& resources, const std::shared_ptr<engine::ResourceRequest<T>>& request) {
+    while (!request->done()) {
+        if (resources.pump() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool isWhole(float v) { return std::floor(v) == v && std::abs(v) < 1.0e9f; }
+
+// Voxels that no chain of shared faces joins to a voxel on the ground. They stand at the start of
+// a level but fall at the first collapse check, after the first swing. -1 when the coordinates
+// are not whole numbers, so faces cannot be told.
+int64_t countUngrounded(const std::vector<glm::vec3>& positions) {
+    const auto key = [](int64_t x, int64_t y, int64_t z) {
+        return ((x & 0x1FFFFF) << 42) | ((y & 0x1FFFFF) << 21) | (z & 0x1FFFFF);
+    };
+    std::unordered_map<int64_t, size_t> index;
+    index.reserve(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const glm::vec3& p = positions[i];
+        if (!isWhole(p.x) || !isWhole(p.y) || !isWhole(p.z)) return -1;
+        index.emplace(key(static_cast<int64_t>(p.x), static_cast<int64_t>(p.y), static_cast<int64_t>(p.z)), i);
+    }
+    std::vector<char> reached(positions.size(), 0);
+    std::vector<size_t> stack;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (positions[i].y == 0.0f) {
+            reached[i] = 1;
+            stack.push_back(i);
+        }
+    }
+    static constexpr int OFFSETS[6][3] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    while (!stack.empty()) {
+        const glm::vec3 p = positions[stack.back()];
+        stack.pop_back();
+        for (const auto& o : OFFSETS) {
+            auto found = index.find(key(static_cast<int64_t>(p.x) + o[0], static_cast<int64_t>(p.y) + o[1],
+                                        static_cast<int64_t>(p.z) + o[2]));
+            if (found != index.end() && !reached[found->second]) {
+                reached[found->second] = 1;
+                stack.push_back(found->second);
+            }
+        }
+    }
+    return static_cast<int64_t>(std::count(reached.begin(), reached.end(), 0));
+}
+
+void checkModel(Report& report, const std::string& name, const ProtoModel& model) {
+    const std::string what = "model " + quoted(name);
+    const std::vector<glm::vec3> positions = model.positions();
+    if (positions.empty()) {
+        report.error(what + " has no voxels");
+        return;
+    }
+    float lowest = positions.front().y;
+    for (const glm::vec3& p : positions) lowest = std::min(lowest, p.y);
+    if (lowest != 0.0f) {
+        report.error(what + " floats: its lowest voxel is at y = " + std::to_string(lowest) +
+                     ", so nothing of it stands on the ground");
+    }
+    if (model.Blocks.size() % 3 != 0)
+        report.warning(what + ": \"Blocks\" ends in a partial position (" + std::to_string(model.Blocks.size() % 3) +
+                       " trailing values are ignored)");
+    if (positions.size() != model.Blocks.size() / 3)
+        report.warning(what + ": " + std::to_string(model.Blocks.size() / 3 - positions.size()) +
+                       " repeated positions are ignored");
+    if (!(model.Size.x > 0.0f && model.Size.y > 0.0f && model.Size.z > 0.0f))
+        report.warning(what + ": \"Size\" is not positive; the base and the camera are sized from it");
+    bool outside = false;
+    for (const glm::vec3& p : positions) {
+        if (p.x < 0.0f || p.y < 0.0f || p.z < 0.0f || p.x >= model.Size.x || p.y >= model.Size.y ||
+            p.z >= model.Size.z) {
+            outside = true;
+            break;
+        }
+    }
+    if (outside) report.warning(what + ": voxels lie outside [0, Size), so the building is not centred on its base");
+    const int64_t ungrounded = lowest == 0.0f ? countUngrounded(positions) : 0;
+    if (ungrounded < 0) {
+        report.warning(what + ": coordinates that are not whole numbers; boxes join only on a whole-number grid");
+    } else if (ungrounded > 0) {
+        report.warning(what + ": " + std::to_string(ungrounded) +
+                       " voxels are not joined to the ground through shared faces and fall at the first swing");
+    }
+}
+
+// Fills table from "data/model" the way the game's load does.
+void checkModels(Report& report, engine::Resources& resources, ModelTable& table) {
+    auto request = resources.loadAll<engine::TextAsset>("data/model");
+    await(resources, request);
+    if (!request->result()) {
+        report.error("no building models: the folder data/model cannot be read (" + request->error() + ")");
+        return;
+    }
+    if (!request->error().empty()) report.error("data/model: " + request->error());
+    for (const auto& item : *request->result()) {
+        std::string problem;
+        if (table.add(item.path, item.asset->text, problem) != ModelTable::AddResult::Added) report.error(problem);
+    }
+    if (table.empty()) report.error("no building models in data/model");
+    for (const auto& [name, model] : table) checkModel(report, name, model);
+}
+
+bool parseConfiguration(Report& report, engine::Resources& resources, LevelMap& map) {
+    auto request = resources.load<engine::BytesAsset>("data/proto/LevelMap");
+    await(resources, request);
+    if (!request->result()) {
+        report.error("no level configuration: data/proto/LevelMap cannot be loaded (" + request->error() + ")");
+        return false;
+    }
+    if (!parseLevelMap(request->result()->bytes, map)) {
+        report.error("the level configuration data/proto/LevelMap does not parse as a LevelMap");
+        return false;
+    }
+    return true;
+}
+
+// An asset a path names; the type only decides which file extensions count.
+template <class T>
+void checkPath(Report& report, const engine::Resources& resources, const std::string& path, const std::string& who) {
+    if (resources.resolveFile<T>(path).empty()) report.warning(who + ": " + path + " does not resolve");
+}
+
+void checkLevels(Report& report, const engine::Resources& resources, const LevelMap& map, const ModelTable& models) {
+    if (map.levels_size() == 0) report.error("the configuration has no levels");
+    std::map<int32_t, int> numbers;
+    for (int i = 0; i < map.levels_size(); ++i) {
+        const ProtoLevel& level = map.levels(i);
+        const std::string who = "level " + std::to_string(level.level()) + " (entry " + std::to_string(i + 1) + ")";
+        if (++numbers[level.level()] == 2)
+            report.warning("two levels are numbered " + std::to_string(level.level()) + "; their order is not fixed");
+        if (level.type() != TYPE_DEFAULT && level.type() != TYPE_KEY && level.type() != TYPE_DIAMOND)
+            report.error(who + ": unknown type " + std::to_string(level.type()) + " (1 ordinary, 2 key, 3 diamond)");
+        if (!models.contains(level.modelname()))
+            report.error(who + ": its model " + quoted(level.modelname()) + " is not in data/model");
+        if (level.hammercount() <= 0) report.error(who + ": no swings (hammerCount " + std::to_string(level.hammercount()) + ")");
+        if (!(level.modelhp() > 0.0) || !std::isfinite(level.modelhp()))
+            report.error(who + ": modelHp must be a positive number, is " + std::to_string(level.modelhp()));
+        if (level.type() == TYPE_DIAMOND) {
+            if (level.modelmindiamond() > level.modelmaxdiamond())
+                report.error(who + ": modelMinDiamond " + std::to_string(level.modelmindiamond()) +
+                             " is above modelMaxDiamond " + std::to_string(level.modelmaxdiamond()));
+            else if (level.modelmaxdiamond() <= 0)
+                report.warning(who + ": a diamond level that pays no diamonds");
+        } else if (level.modelgold() <= 0) {
+            report.warning(who + ": a level that pays no gold when won");
+        }
+        if (level.mincount() < 0) report.warning(who + ": negative minCount");
+        for (const std::string& material : level.modelmats()) {
+            if (material.empty()) {
+                report.warning(who + ": an empty material name");
+                continue;
+            }
+            checkPath<engine::BytesAsset>(report, resources, "material/" + material, who);
+        }
+    }
+}
+
+template <class Table>
+void checkUpgrades(Report& report, const Table& table, const std::string& name) {
+    if (table.empty()) {
+        report.error("the upgrade table " + name + " is empty");
+        return;
+    }
+    // The last grade is the maximum: its cost is never charged.
+    for (int g = 0; g + 1 < table.size(); ++g) {
+        if (table.Get(g).cost() <= 0)
+            report.warning(name + " grade " + std::to_string(g) + ": the next grade costs nothing");
+    }
+}
+
+void checkRewards(Report& report, const engine::Resources& resources, const LevelMap& map) {
+    if (map.keyrewards_size() == 0) report.error("the key reward table keyRewards is empty");
+    bool hasSkinPrize = false;
+    for (int i = 0; i < map.keyrewards_size(); ++i) {
+        const ProtoKeyReward& reward = map.keyrewards(i);
+        const std::string who = "keyRewards entry " + std::to_string(i + 1);
+        const int type = reward.rewardtype();
+        if (type != REWARD_TYPE_GOLD && type != REWARD_TYPE_DIAMOND && type != REWARD_TYPE_SKIN) {
+            report.error(who + ": unknown rewardType " + std::to_string(type) + " (0 gold, 1 diamonds, 2 skin)");
+            continue;
+        }
+        hasSkinPrize = hasSkinPrize || type == REWARD_TYPE_SKIN;
+        if (type != REWARD_TYPE_SKIN && reward.rewardvalue() <= 0) report.warning(who + ": a prize of nothing");
+        // A skin prize shows the won skin's icon, not its own.
+        if (type != REWARD_TYPE_SKIN) checkPath<engine::ImageAsset>(report, resources, iconPath(reward), who);
+    }
+
+    if (map.hammerskins_size() == 0) report.error("the hammer skin table hammerSkins is empty");
+    std::set<int32_t> ids;
+    bool hasKeySkin = false;
+    for (int i = 0; i < map.hammerskins_size(); ++i) {
+        const ProtoHammerSkin& skin = map.hammerskins(i);
+        const std::string who = "hammer skin " + std::to_string(skin.skinid());
+        if (!ids.insert(skin.skinid()).second) report.error("two hammer skins have the id " + std::to_string(skin.skinid()));
+        if (skin.skintype() != SKIN_TYPE_DIAMOND && skin.skintype() != SKIN_TYPE_KEY)
+            report.error(who + ": unknown skinType " + std::to_string(skin.skintype()) + " (0 diamond, 1 key)");
+        hasKeySkin = hasKeySkin || skin.skintype() == SKIN_TYPE_KEY;
+        checkPath<engine::ImageAsset>(report, resources, iconPath(skin), who);
+        checkPath<engine::BytesAsset>(report, resources, modelPath(skin), who);
+    }
+    if (map.hammerskins_size() > 0 && !ids.count(0))
+        report.error("no hammer skin has the id 0, the skin every new player starts with");
+    if (hasSkinPrize && !hasKeySkin) report.warning("keyRewards holds a skin prize but no skin is of the key type");
+
+    if (map.hammerskincosts_size() == 0) report.error("the diamond skin price list hammerSkinCosts is empty");
+    for (int i = 0; i < map.hammerskincosts_size(); ++i) {
+        if (map.hammerskincosts(i).diamondcost() <= 0)
+            report.warning("hammerSkinCosts entry " + std::to_string(i + 1) + ": a skin for no diamonds");
+    }
+    if (map.hammerskinreward() <= 0) report.warning("hammerSkinReward: the skin screen's ad gives no diamonds");
+}
+
+} // namespace
+
+int validateContent(const fs::path& resourcesRoot, std::ostream& report) {
+    Report out(report);
+    std::error_code ec;
+    if (!fs::is_directory(resourcesRoot, ec)) {
+        out.error("no resources folder at " + resourcesRoot.string());
+    } else {
+        engine::Resources resources(resourcesRoot);
+        ModelTable models(ModelTable::Logging::Quiet);
+        checkModels(out, resources, models);
+        LevelMap map;
+        if (parseConfiguration(out, resources, map)) {
+            checkLevels(out, resources, map, models);
+            checkUpgrades(out, map.hammerpowers(), "hammerPowers");
+            checkUpgrades(out, map.hammersizes(), "hammerSizes");
+            checkUpgrades(out, map.hammergolds(), "hammerGolds");
+            checkRewards(out, resources, map);
+        }
+    }
+    report << "content check of " << resourcesRoot.string() << ": " << out.errors() << " errors, " << out.warnings()
+           << " warnings\n";
+    return out.errors();
+}
