@@ -22,6 +22,9 @@ std::string CommandLine::usage() {
            "  --seed N            fix the random source, so a run repeats exactly\n"
            "  --window WxH        window size in pixels (default 540x960)\n"
            "  --fullscreen        fill the screen\n"
+           "  --screen WxH        screen size in pixels without a window, for --headless (default 1080x1920)\n"
+           "  --screenshot FILE   write a PNG of the window to FILE, then quit (not with --headless)\n"
+           "  --after SECONDS     take the --screenshot after that much game time (default 0: the first frame)\n"
            "  --data-dir DIR      keep the saved game in DIR (default ~/.local/share/voxel-hammer)\n"
            "  --resources DIR     load the game's resources from DIR (default: beside the program)\n"
            "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
@@ -37,6 +40,7 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         }
         return argv[++i];
     };
+    bool afterGiven = false;
     for (int i = 1; i < argc && cl.error.empty(); ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -58,13 +62,23 @@ CommandLine CommandLine::parse(int argc, char** argv) {
                 cl.error = "--seed needs a number from 0 to 4294967295, not \"" + std::string(v) + "\"";
             else
                 cl.seed = seed;
-        } else if (arg == "--window") {
-            auto v = value(i, "--window");
+        } else if (arg == "--window" || arg == "--screen") {
+            const std::string flag(arg);
+            auto v = value(i, flag.c_str());
+            int& w = arg == "--window" ? cl.windowWidth : cl.screenWidth;
+            int& h = arg == "--window" ? cl.windowHeight : cl.screenHeight;
             auto x = v.find('x');
-            if (cl.error.empty() && (x == std::string_view::npos || !parseNumber(v.substr(0, x), cl.windowWidth) ||
-                                     !parseNumber(v.substr(x + 1), cl.windowHeight) || cl.windowWidth <= 0 ||
-                                     cl.windowHeight <= 0))
-                cl.error = "--window needs WIDTHxHEIGHT, such as 540x960, not \"" + std::string(v) + "\"";
+            if (cl.error.empty() && (x == std::string_view::npos || !parseNumber(v.substr(0, x), w) ||
+                                     !parseNumber(v.substr(x + 1), h) || w <= 0 || h <= 0))
+                cl.error = flag + " needs WIDTHxHEIGHT, such as 540x960, not \"" + std::string(v) + "\"";
+        } else if (arg == "--screenshot") {
+            cl.screenshotPath = value(i, "--screenshot");
+            if (cl.error.empty() && cl.screenshotPath.empty()) cl.error = "--screenshot needs a file name";
+        } else if (arg == "--after") {
+            auto v = value(i, "--after");
+            afterGiven = true;
+            if (cl.error.empty() && (!parseNumber(v, cl.screenshotAfter) || !(cl.screenshotAfter >= 0.0f)))
+                cl.error = "--after needs a number of seconds, 0 or more, not \"" + std::string(v) + "\"";
         } else if (arg == "--data-dir") {
             cl.dataDir = value(i, "--data-dir");
         } else if (arg == "--resources") {
@@ -75,5 +89,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             cl.error = "unknown option \"" + std::string(arg) + "\"";
         }
     }
+    if (cl.error.empty() && afterGiven && cl.screenshotPath.empty()) cl.error = "--after goes with --screenshot FILE";
+    if (cl.error.empty() && cl.headless && !cl.screenshotPath.empty())
+        cl.error = "--screenshot needs a window: leave out --headless (xvfb-run or SDL_VIDEODRIVER=offscreen work)";
     return cl;
 }

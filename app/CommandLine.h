@@ -14,6 +14,12 @@ struct CommandLine {
     int windowWidth = 540;
     int windowHeight = 960;
     bool fullscreen = false;
+    // The screen cameras project onto without a window (headless).
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    // Write a PNG of the window after screenshotAfter seconds of game time, then quit.
+    std::string screenshotPath;
+    float screenshotAfter = 0.0f;
     // Empty: the default (user data folder; resources beside the executable).
     std::string dataDir;
     std::string resourcesDir;

@@ -5,9 +5,11 @@
 #include "core/Launcher.h"
 #include "host/DesktopHost.h"
 #include "engine/app/Engine.h"
+#include "engine/app/Input.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 
@@ -52,6 +54,14 @@ int runGame(const CommandLine& cl) {
     engine.addSystem(std::make_unique<engine::AudioDevice>());
     engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder(cl)));
     engine.addSystem(std::make_unique<engine::EngineMessages>());
+    engine::Input::install(engine);
+    // Headless too: the cameras then project onto the virtual screen.
+    engine::RenderOptions render;
+    render.virtualScreenWidth = cl.screenWidth;
+    render.virtualScreenHeight = cl.screenHeight;
+    render.screenshotPath = cl.screenshotPath;
+    render.screenshotAfter = cl.screenshotAfter;
+    engine::installRenderer(engine, render);
     // Without a host every advertisement fails and every query answers false, as on a device
     // whose application offers none.
     if (!cl.noHost)

@@ -61,6 +61,9 @@ void Window::clear(float r, float g, float b) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Window::present() { SDL_GL_SwapWindow(_window); }
+void Window::present() {
+    if (_beforePresent) _beforePresent();
+    SDL_GL_SwapWindow(_window);
+}
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // Portrait by default; resizable. Used by the Engine in windowed mode only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,13 +23,18 @@ public:
     int width() const;
     int height() const;
     void clear(float r, float g, float b);
+    // Runs the before-present callback, then shows the frame.
     void present();
+    // Called at the end of every frame's drawing, right before it is shown: the one moment the
+    // whole frame can be read back (screenshots). One callback; an empty one removes it.
+    void setBeforePresent(std::function<void()> callback) { _beforePresent = std::move(callback); }
     SDL_Window* sdlWindow() const { return _window; }
 
 private:
     Window() = default;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
+    std::function<void()> _beforePresent;
 };
 
 } // namespace engine

@@ -1,0 +1,342 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Screen.h"
+#include "engine/app/Window.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RendererFrame.h"
+#include "engine/render/RenderShaders.h"
+#include "engine/render/VoxelGridRenderer.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+
+// Drawn for renderers without a material.
+const Material& defaultMaterial() {
+    static const Material material = [] {
+        Material m;
+        m.color = {0.72f, 0.72f, 0.72f, 1.0f};
+        return m;
+    }();
+    return material;
+}
+
+// GPU copies of meshes not drawn for this many frames are freed.
+constexpr int64_t KEEP_UNUSED_FRAMES = 300;
+
+} // namespace
+
+Renderer::Gl::~Gl() {
+    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+}
+
+Renderer::Renderer(RenderOptions options) : _options(std::move(options)), _frame(std::make_unique<Frame>()) {
+    _options.shadowMapSize = std::clamp(_options.shadowMapSize, 256, 8192);
+}
+
+Renderer::~Renderer() {
+    if (_window) _window->setBeforePresent({});
+    _gl.reset();
+}
+
+Renderer* Renderer::current() {
+    Engine* engine = Engine::current();
+    return engine ? engine->system<Renderer>() : nullptr;
+}
+
+bool Renderer::ready() const { return _gl != nullptr; }
+
+void Renderer::addPass(RenderPass* pass) {
+    if (pass && std::find(_passes.begin(), _passes.end(), pass) == _passes.end()) _passes.push_back(pass);
+}
+
+void Renderer::removePass(RenderPass* pass) { std::erase(_passes, pass); }
+
+void Renderer::beginFrame() {
+    // Material loads need the type; an engine whose ResourceSystem came after installRenderer
+    // gets it here, before any game code of the frame runs.
+    if (Resources* resources = ResourceSystem::current())
+        if (!resources->hasType<Material>()) Material::registerResourceType(*resources);
+}
+
+void Renderer::afterUpdate(float) {
+    if (_options.screenshotPath.empty() || _scheduledShotTaken || Time::time() < _options.screenshotAfter) return;
+    _scheduledShotTaken = true;
+    saveScreenshot(_options.screenshotPath, [path = _options.screenshotPath](bool ok) {
+        if (ok) Log::info("screenshot written to " + path);
+        if (Engine* engine = Engine::current()) engine->quit(ok ? 0 : 1);
+    });
+}
+
+void Renderer::shutdown() { _shots.clear(); }
+
+bool Renderer::ensureGl(Window& window) {
+    if (_gl) return true;
+    if (_glFailed) return false;
+    _glFailed = true; // until everything below has worked
+    if (epoxy_gl_version() < 33) {
+        Log::error("render: OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                   std::to_string(epoxy_gl_version() % 10) + "; nothing will be drawn");
+        return false;
+    }
+    auto gl = std::make_unique<Gl>();
+    if (!gl->lit.compile("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT) ||
+        !gl->shadow.compile("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||
+        !gl->sky.compile("sky", shaders::SKY_VERTEX, shaders::SKY_FRAGMENT))
+        return false;
+    glGenBuffers(1, &gl->instanceBuffer);
+    glGenVertexArrays(1, &gl->emptyVao);
+
+    gl->shadowSize = _options.shadowMapSize;
+    glGenTextures(1, &gl->shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, gl->shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, gl->shadowSize, gl->shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Linear filtering of a comparison texture gives four compared texels blended: soft edges.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &gl->shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl->shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gl->shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::error("render: the shadow map framebuffer is incomplete; nothing will be drawn");
+        return false;
+    }
+    _gl = std::move(gl);
+    _glFailed = false;
+    _window = &window;
+    window.setBeforePresent([this] { beforePresent(); });
+    return true;
+}
+
+void Renderer::draw() {
+    Engine* engine = Engine::current();
+    Window* window = engine ? engine->window() : nullptr;
+    if (!window) return;
+    if (!ensureGl(*window)) {
+        failShots();
+        return;
+    }
+    ++_frameNumber;
+    Frame& frame = *_frame;
+    frame.reset();
+    _stats = {};
+
+    RenderContext& ctx = frame.context;
+    ctx.screenSize = {std::max(window->width(), 1), std::max(window->height(), 1)};
+    ctx.lighting = &_lighting;
+    ctx.stats = &_stats;
+    ctx.camera = Camera::main();
+    if (ctx.camera) {
+        ctx.view = ctx.camera->viewMatrix();
+        ctx.projection = ctx.camera->projectionMatrix();
+        ctx.viewProjection = ctx.projection * ctx.view;
+        ctx.cameraPosition = ctx.camera->node()->position();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, ctx.screenSize.x, ctx.screenSize.y);
+
+    if (ctx.camera) {
+        collect(frame);
+        fitShadows(frame);
+        frame.sortBatches();
+        frame.uploadInstances(_gl->instanceBuffer);
+        drawShadows(frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, ctx.screenSize.x, ctx.screenSize.y);
+        clearBackground(frame);
+        drawOpaque(frame);
+        drawSky(frame);
+    }
+    runPasses(frame);
+    glBindVertexArray(0);
+    glUseProgram(0);
+
+    if (_frameNumber % 60 == 0) {
+        _gl->meshes.collect(_frameNumber, KEEP_UNUSED_FRAMES);
+        _gl->textures.collect();
+    }
+}
+
+void Renderer::collect(Frame& frame) {
+    const Frustum frustum(frame.context.viewProjection);
+    const bool shadows = _lighting.shadows;
+    const glm::vec3 eye = frame.context.cameraPosition;
+    const glm::vec3 forward = frame.context.camera->node()->forward();
+    // How far in front of the camera a box's nearest corner is, for sorting near to far.
+    auto depthOf = [&](const Bounds& box) {
+        const glm::vec3 corner(forward.x >= 0 ? box.min.x : box.max.x, forward.y >= 0 ? box.min.y : box.max.y,
+                               forward.z >= 0 ? box.min.z : box.max.z);
+        return glm::dot(corner - eye, forward);
+    };
+    for (MeshRenderer* renderer : MeshRenderer::active()) {
+        const Mesh* mesh = renderer->mesh().get();
+        if (!mesh || mesh->empty()) continue;
+        const Material* material = renderer->material() ? renderer->material().get() : &defaultMaterial();
+        const glm::mat4 model = renderer->node()->worldMatrix();
+        const Bounds world = mesh->bounds().transformed(model);
+        if (frustum.intersects(world)) {
+            frame.addInstance(mesh, material, model, renderer->tint(), depthOf(world));
+            frame.visibleBounds.include(world);
+        }
+        if (shadows && renderer->castShadows()) {
+            const Mesh* stand = mesh->shadowMesh() ? mesh->shadowMesh().get() : mesh;
+            frame.casters.push_back({stand, model, world});
+        }
+    }
+    for (VoxelGridRenderer* grid : VoxelGridRenderer::active()) {
+        grid->updateMeshes();
+        const glm::mat4 model = grid->node()->worldMatrix();
+        for (const auto& part : grid->meshes()) {
+            const Bounds world = part.mesh->bounds().transformed(model);
+            if (!frustum.intersects(world)) continue;
+            const Material* material = grid->material(part.material).get();
+            frame.addInstance(part.mesh.get(), material ? material : &defaultMaterial(), model, glm::vec4(1.0f),
+                              depthOf(world));
+            frame.visibleBounds.include(world);
+        }
+        if (shadows && grid->castShadows())
+            for (const auto& stand : grid->shadowMeshes())
+                frame.casters.push_back({stand.get(), model, stand->bounds().transformed(model)});
+    }
+}
+
+void Renderer::clearBackground(Frame& frame) {
+    // The frame loop has cleared colour and depth already; the sky fills whatever the scene
+    // leaves uncovered, so only a plain background colour needs a clear of its own.
+    const Camera& camera = *frame.context.camera;
+    if (camera.background() != Camera::Background::Color) return;
+    glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::drawSky(Frame& frame) {
+    const Camera& camera = *frame.context.camera;
+    if (camera.background() != Camera::Background::Sky) return;
+    // Drawn after the opaque meshes at the far plane: only the pixels nothing covers get shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    ShaderProgram& sky = _gl->sky;
+    sky.use();
+    sky.set("u_inverseViewProjection", glm::inverse(frame.context.viewProjection));
+    sky.set("u_skyTop", camera.skyTop);
+    sky.set("u_skyHorizon", camera.skyHorizon);
+    sky.set("u_skyBottom", camera.skyBottom);
+    sky.set("u_toSun", frame.toSun(_lighting));
+    sky.set("u_sunColor", _lighting.sunColor);
+    glBindVertexArray(_gl->emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.drawCalls;
+    _stats.vertices += 3;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::drawOpaque(Frame& frame) {
+    const RenderContext& ctx = frame.context;
+    const Camera& camera = *ctx.camera;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    ShaderProgram& lit = _gl->lit;
+    lit.use();
+    lit.set("u_viewProjection", ctx.viewProjection);
+    lit.set("u_shadowMatrix", ctx.shadowMatrix);
+    lit.set("u_shadowNormalOffset", frame.shadowNormalOffset);
+    lit.set("u_toSun", frame.toSun(_lighting));
+    lit.set("u_sunColor", _lighting.sunColor);
+    lit.set("u_ambientSky", _lighting.ambientSky);
+    lit.set("u_ambientGround", _lighting.ambientGround);
+    lit.set("u_shadowsOn", ctx.shadowTexture ? 1.0f : 0.0f);
+    lit.set("u_shadowTexel", 1.0f / static_cast<float>(_gl->shadowSize));
+    lit.set("u_cameraPosition", ctx.cameraPosition);
+    lit.set("u_fogColor", camera.background() == Camera::Background::Sky ? camera.skyHorizon : camera.backgroundColor);
+    lit.set("u_fogDensity", _lighting.fogDensity);
+    lit.set("u_texture", 0);
+    lit.set("u_shadowMap", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _gl->shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+
+    const Material* current = nullptr;
+    for (Frame::Batch* batch : frame.sortedBatches()) {
+        if (batch->material != current) {
+            current = batch->material;
+            const unsigned texture = _gl->textures.get(*current);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            lit.set("u_hasTexture", texture ? 1.0f : 0.0f);
+            lit.set("u_color", current->color);
+            lit.set("u_textureScale", current->textureScale);
+            lit.set("u_emissive", current->emissive);
+            lit.set("u_specular", current->specular);
+            lit.set("u_shininess", current->shininess);
+        }
+        lit.set("u_faceEdges", batch->mesh->faceEdges());
+        const GpuMesh& gpu = _gl->meshes.bind(*batch->mesh, _frameNumber);
+        GpuMeshCache::bindInstances(_gl->instanceBuffer, batch->firstInstance * GpuMeshCache::INSTANCE_STRIDE);
+        const auto count = static_cast<GLsizei>(batch->instances.size());
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++_stats.drawCalls;
+        _stats.instances += count;
+        _stats.vertices += static_cast<int64_t>(gpu.vertexCount) * count;
+        _stats.triangles += static_cast<int64_t>(gpu.indexCount / 3) * count;
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::runPasses(Frame& frame) {
+    if (_passes.empty()) return;
+    // Sorted copy: a pass may add or remove passes while it runs.
+    std::vector<RenderPass*> passes = _passes;
+    std::stable_sort(passes.begin(), passes.end(), [](RenderPass* a, RenderPass* b) { return a->queue() < b->queue(); });
+    for (RenderPass* pass : passes) {
+        if (std::find(_passes.begin(), _passes.end(), pass) == _passes.end()) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, frame.context.screenSize.x, frame.context.screenSize.y);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        pass->render(frame.context);
+    }
+}
+
+Renderer* installRenderer(Engine& engine, const RenderOptions& options) {
+    Screen::setVirtualSize(options.virtualScreenWidth, options.virtualScreenHeight);
+    if (Resources* resources = ResourceSystem::current())
+        if (!resources->hasType<Material>()) Material::registerResourceType(*resources);
+    return engine.addSystem(std::make_unique<Renderer>(options));
+}
+
+} // namespace engine

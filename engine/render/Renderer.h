@@ -1,0 +1,123 @@
+// Renderer: draws the scene every frame (windowed mode; frame step 4): the main camera's sky,
+// every active MeshRenderer and VoxelGridRenderer it sees, lit by one sun with ambient light and
+// shadowed through a shadow map, then the render passes others add (particles, labels, sprites,
+// the UI). Renderers are batched by (mesh, material) and each batch is one instanced draw call,
+// so the number of calls follows the mesh-material pairs, not the number of objects. The
+// software renderer this runs on is bound by vertices: the standing building goes through a
+// VoxelGridRenderer (exposed faces only) and the shadow pass draws cheap stand-in meshes. It is
+// also short of fill rate: batches are drawn nearest first and the sky last, so most pixels are
+// shaded once, and the shadow map is only redrawn in frames where a caster has moved.
+//
+// The Renderer also takes screenshots (a PNG of the finished frame) and, with RenderOptions,
+// one at a given game time after which the program quits (--screenshot FILE --after SECONDS).
+//
+// Headless, the Renderer is installed all the same and does nothing: there is no GL, and
+// draw() is never called. GL objects are made at the first drawn frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/EngineSystem.h"
+#include "engine/render/RenderPass.h"
+
+namespace engine {
+
+class Engine;
+class Window;
+struct ImageAsset;
+
+struct RenderOptions {
+    // The screen cameras project onto when there is no window (headless).
+    int virtualScreenWidth = 1080;
+    int virtualScreenHeight = 1920;
+    // When set: write the frame drawn at game time screenshotAfter (seconds) to this PNG file,
+    // then quit (exit status 0, or 1 when the file could not be written).
+    std::string screenshotPath;
+    float screenshotAfter = 0.0f;
+    // Texels along each side of the square shadow map, which is fitted to what the camera sees
+    // (about 30 texels a unit for the game's buildings). 2048 costs the software renderer about
+    // 3 ms more a frame.
+    int shadowMapSize = 1024;
+};
+
+class Renderer : public EngineSystem {
+public:
+    explicit Renderer(RenderOptions options = {});
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The renderer of the running engine, or nullptr when it has none.
+    static Renderer* current();
+
+    // The sun and ambient light; change it at any time.
+    Lighting& lighting() { return _lighting; }
+
+    // Adds a pass to every drawn frame (not owned); remove it before it is destroyed.
+    void addPass(RenderPass* pass);
+    void removePass(RenderPass* pass);
+
+    // Writes the next finished frame (all passes drawn, just before it is shown) to a PNG file,
+    // then calls done(ok) if given. Without a window it fails at once (logged, done(false)).
+    void saveScreenshot(std::string path, std::function<void(bool)> done = {});
+    // The pixels drawn so far in this frame's framebuffer (RGBA, top row first); only
+    // meaningful while drawing (a pass) or just before present. nullptr without GL.
+    std::shared_ptr<ImageAsset> readPixels() const;
+    // Writes an image as PNG; false, with the reason logged, when that fails.
+    static bool writePng(const ImageAsset& image, const std::string& path);
+
+    // Counts of the last drawn frame.
+    const RenderStats& lastFrameStats() const { return _stats; }
+    // True once GL is set up; false before the first drawn frame, headless, or after a failure.
+    bool ready() const;
+
+    void beginFrame() override;
+    void afterUpdate(float deltaTime) override;
+    void draw() override;
+    void shutdown() override;
+
+private:
+    struct Gl;
+    struct Frame;
+
+    bool ensureGl(Window& window);
+    void collect(Frame& frame);
+    void fitShadows(Frame& frame);
+    void drawShadows(Frame& frame);
+    void clearBackground(Frame& frame);
+    void drawSky(Frame& frame);
+    void drawOpaque(Frame& frame);
+    void runPasses(Frame& frame);
+    void beforePresent();
+    // Completes the pending screenshots as failed.
+    void failShots();
+
+    RenderOptions _options;
+    Lighting _lighting;
+    RenderStats _stats;
+    std::vector<RenderPass*> _passes;
+    std::unique_ptr<Gl> _gl;
+    std::unique_ptr<Frame> _frame;
+    Window* _window = nullptr;
+    bool _glFailed = false;
+    bool _shadowMapValid = false;
+    uint64_t _shadowFingerprint = 0;
+    int64_t _frameNumber = 0;
+    struct PendingShot {
+        std::string path;
+        std::function<void(bool)> done;
+    };
+    std::vector<PendingShot> _shots;
+    bool _scheduledShotTaken = false;
+};
+
+// Sets up rendering, windowed or headless: the virtual screen size, the "Material" resource type
+// (when the engine already has a ResourceSystem: add that first) and the Renderer, with the
+// scheduled screenshot if the options ask for one. Returns the Renderer.
+Renderer* installRenderer(Engine& engine, const RenderOptions& options = {});
+
+} // namespace engine

@@ -1,0 +1,130 @@
+// Input as the game sees it: injected taps, SDL mouse, touch and key events mapped to pixels
+// with a bottom-left origin, and per-frame lists that clear at the end of the frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+
+#include "engine/app/Input.h"
+#include "engine/app/Screen.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using engine::Input;
+using engine::PointerPhase;
+
+class InputTest : public testing_support::TestEngine {
+protected:
+    InputTest() : input(Input::install(engine)) { engine::Screen::setVirtualSize(1080, 1920); }
+
+    static SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 3) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    }
+
+    Input* input;
+};
+
+TEST_F(InputTest, AnInjectedTapArrivesWholeInTheNextFrameOnly) {
+    EXPECT_EQ(Input::current(), input);
+    input->injectTap(100, 1800);
+    EXPECT_FALSE(input->pointerDown()) << "not before the next frame";
+    bool downSeen = false, upSeen = false;
+    glm::vec2 seenAt{-1};
+    // Read the way game code does: from an update during the frame.
+    struct Probe : engine::Component {
+        std::function<void()> fn;
+        void update() override { fn(); }
+    };
+    auto* probe = world().createNode("probe")->addComponent<Probe>();
+    probe->fn = [&] {
+        downSeen = input->pointerDown();
+        upSeen = input->pointerUp();
+        seenAt = input->pointerPosition();
+    };
+    frames(1);
+    EXPECT_TRUE(downSeen);
+    EXPECT_TRUE(upSeen);
+    EXPECT_EQ(seenAt, glm::vec2(100, 1800));
+    frames(1);
+    EXPECT_FALSE(downSeen);
+    EXPECT_FALSE(upSeen);
+    EXPECT_FALSE(input->pointerHeld());
+    EXPECT_EQ(input->pointerPosition(), glm::vec2(100, 1800)) << "the position stays where the pointer was";
+}
+
+TEST_F(InputTest, TouchesMapToPixelsFromTheBottomLeft) {
+    input->handleEvent(finger(SDL_FINGERDOWN, 0.25f, 0.25f));
+    ASSERT_EQ(input->pointerEvents().size(), 1u);
+    EXPECT_EQ(input->pointerEvents()[0].phase, PointerPhase::Down);
+    EXPECT_EQ(input->pointerEvents()[0].pointer, 3);
+    EXPECT_EQ(input->pointerPosition(), glm::vec2(270, 1440));
+    EXPECT_TRUE(input->pointerHeld());
+    input->handleEvent(finger(SDL_FINGERMOTION, 0.5f, 1.0f));
+    input->handleEvent(finger(SDL_FINGERUP, 0.5f, 1.0f));
+    EXPECT_EQ(input->pointerPosition(), glm::vec2(540, 0));
+    EXPECT_FALSE(input->pointerHeld());
+    EXPECT_TRUE(input->pointerDown());
+    EXPECT_TRUE(input->pointerUp());
+    ASSERT_EQ(input->pointerEvents().size(), 3u);
+    EXPECT_EQ(input->pointerEvents()[1].phase, PointerPhase::Move);
+    frames(1);
+    EXPECT_TRUE(input->pointerEvents().empty());
+}
+
+TEST_F(InputTest, MouseClicksCountOnceEvenWhenSdlMirrorsThemAsTouches) {
+    // Without a window, mouse points are pixels: the row at the top is y = height - 0.5.
+    input->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 0));
+    EXPECT_EQ(input->pointerPosition(), glm::vec2(10.5f, 1919.5f));
+    // A touch that SDL also reports as a mouse click, and a click it also reports as a touch.
+    input->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 500, 500, SDL_TOUCH_MOUSEID));
+    SDL_Event mirrored = finger(SDL_FINGERDOWN, 0.1f, 0.1f);
+    mirrored.tfinger.touchId = SDL_MOUSE_TOUCHID;
+    input->handleEvent(mirrored);
+    EXPECT_EQ(input->pointerEvents().size(), 1u);
+    input->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 10, 0));
+    EXPECT_EQ(input->pointerEvents().size(), 2u);
+    EXPECT_EQ(input->pointerEvents()[1].pointer, Input::MOUSE_POINTER);
+}
+
+TEST_F(InputTest, KeysArePressedOncePerPressAndHeldUntilReleased) {
+    input->handleEvent(key(SDL_KEYDOWN, SDLK_SPACE));
+    EXPECT_TRUE(input->keyPressed(SDLK_SPACE));
+    EXPECT_TRUE(input->keyHeld(SDLK_SPACE));
+    frames(1);
+    input->handleEvent(key(SDL_KEYDOWN, SDLK_SPACE, true)); // auto-repeat
+    EXPECT_FALSE(input->keyPressed(SDLK_SPACE));
+    EXPECT_TRUE(input->keyHeld(SDLK_SPACE));
+    input->handleEvent(key(SDL_KEYUP, SDLK_SPACE));
+    EXPECT_TRUE(input->keyReleased(SDLK_SPACE));
+    EXPECT_FALSE(input->keyHeld(SDLK_SPACE));
+    input->injectKey(SDLK_r, true);
+    frames(1);
+    EXPECT_FALSE(input->keyReleased(SDLK_SPACE));
+    EXPECT_TRUE(input->keyHeld(SDLK_r));
+}
+
+} // namespace

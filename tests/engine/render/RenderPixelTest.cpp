@@ -1,0 +1,354 @@
+// The renderer's real pixels, through Mesa's software OpenGL: under Xvfb when there is a display,
+// otherwise through SDL's offscreen driver. Skipped when neither gives an OpenGL 3.3 context.
+// The scene is a lit base slab with a box on it and the sun from above and to one side; the
+// checks look at the screenshot's PNG for the sky, the lit base and the box's shadow.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Window.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/VoxelGridRenderer.h"
+#include "engine/res/ImageAsset.h"
+#include "engine/res/ResourceSystem.h"
+
+namespace {
+
+using namespace engine;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float luminance() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
+};
+
+std::string outputFile(const std::string& name) {
+    const char* dir = std::getenv("VH_BINARY_DIR");
+    std::filesystem::path folder = dir && *dir ? std::filesystem::path(dir) / "render-checks"
+                                               : std::filesystem::temp_directory_path() / "vh-render-checks";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+// A decoded PNG, RGBA, top row first.
+class Picture {
+public:
+    explicit Picture(const std::string& file) {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        if (!loaded) return;
+        _surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+    }
+    ~Picture() {
+        if (_surface) SDL_FreeSurface(_surface);
+    }
+    bool valid() const { return _surface != nullptr; }
+    int width() const { return _surface->w; }
+    int height() const { return _surface->h; }
+    // Mean colour of the 3 × 3 pixels around a screen point (pixels, bottom-left origin).
+    Rgb at(const glm::vec2& screen) const {
+        const int cx = static_cast<int>(screen.x), cy = _surface->h - 1 - static_cast<int>(screen.y);
+        Rgb sum;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = std::clamp(cx + dx, 0, _surface->w - 1), y = std::clamp(cy + dy, 0, _surface->h - 1);
+                const auto* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
+                sum.r += p[0] / 9.0f;
+                sum.g += p[1] / 9.0f;
+                sum.b += p[2] / 9.0f;
+            }
+        return sum;
+    }
+
+private:
+    SDL_Surface* _surface = nullptr;
+};
+
+class RenderPixelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    // Opens a 270 × 480 window with a renderer; false when there is no usable GL.
+    bool open(const RenderOptions& options = {}, int64_t frameLimit = -1) {
+        EngineConfig config;
+        config.windowWidth = 270;
+        config.windowHeight = 480;
+        config.frames = frameLimit;
+        config.seed = 1;
+        _engine = std::make_unique<Engine>(config);
+        {
+            LogCapture quiet;
+            if (!_engine->openWindow()) return false;
+            renderer = installRenderer(*_engine, options);
+            _engine->frame(1.0f / 60.0f);
+        }
+        return renderer->ready();
+    }
+
+    World& world() { return _engine->world(); }
+    Engine& engine() { return *_engine; }
+
+    // The base's top is at y = 0; a 2 × 2 × 2 box stands on its centre; the sun shines down
+    // at 45° towards +x, so the box's shadow lies on the base between x = 1 and x = 3.
+    void buildScene() {
+        Node* base = world().createNode("base");
+        base->setPosition({0, -0.5f, 0});
+        base->addComponent<MeshRenderer>(std::make_shared<const Mesh>(Mesh::slab({10, 1, 10}, 0.15f)),
+                                         Material::colored({0.62f, 0.66f, 0.58f, 1}));
+        Node* box = world().createNode("box");
+        box->setPosition({0, 1, 0});
+        box->setLocalScale({2, 2, 2});
+        box->addComponent<MeshRenderer>(Mesh::builtin("box"), Material::colored({0.85f, 0.30f, 0.25f, 1}));
+        Node* eye = world().createNode("camera");
+        eye->setPosition({0, 6, -14});
+        eye->lookAt({0, 0.5f, 0});
+        camera = eye->addComponent<Camera>();
+        camera->setFieldOfView(50.0f);
+        renderer->lighting().sunDirection = {1, -1, 0};
+    }
+
+    Picture screenshot(const std::string& name) {
+        const std::string file = outputFile(name);
+        std::filesystem::remove(file);
+        bool written = false;
+        renderer->saveScreenshot(file, [&](bool ok) { written = ok; });
+        engine().frame(1.0f / 60.0f);
+        EXPECT_TRUE(written) << file;
+        return Picture(file);
+    }
+
+    glm::vec2 screenOf(const glm::vec3& world) const { return glm::vec2(camera->worldToScreenPoint(world)); }
+
+    std::unique_ptr<Engine> _engine;
+    Renderer* renderer = nullptr;
+    Camera* camera = nullptr;
+};
+
+TEST_F(RenderPixelTest, ALitBaseWithABoxShowsSkyLightAndShadow) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context (no display and no offscreen driver)";
+    buildScene();
+    Picture picture = screenshot("lit-base-and-box.png");
+    ASSERT_TRUE(picture.valid());
+    EXPECT_EQ(picture.width(), 270);
+    EXPECT_EQ(picture.height(), 480);
+
+    const Rgb sky = picture.at({135, 476});
+    EXPECT_GT(sky.b, sky.r + 25) << "sky at the top is blue";
+    EXPECT_GT(sky.b, 180);
+
+    const Rgb lit = picture.at(screenOf({-3, 0, 0}));
+    const Rgb litNearShadow = picture.at(screenOf({2, 0, -3}));
+    const Rgb shadow = picture.at(screenOf({2, 0, 0}));
+    const Rgb box = picture.at(screenOf({-0.2f, 1.6f, -1}));
+    // The base is its own grey-green in light and in shade.
+    EXPECT_GT(lit.g, lit.b);
+    EXPECT_GT(lit.luminance(), 120);
+    EXPECT_NEAR(litNearShadow.luminance(), lit.luminance(), 20) << "beside the shadow the base is lit";
+    EXPECT_LT(shadow.luminance(), 0.75f * lit.luminance()) << "behind the box, away from the sun, lies its shadow";
+    EXPECT_GT(shadow.luminance(), 25) << "ambient light keeps the shadow from going black";
+    EXPECT_GT(box.r, box.g + 40) << "the box is red";
+}
+
+TEST_F(RenderPixelTest, DrawCallsFollowMeshMaterialPairsNotObjects) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    // A small building in one chunk: one mesh.
+    auto* grid = world().createNode("building")->addComponent<VoxelGridRenderer>();
+    grid->setMaterial(0, Material::colored({0.8f, 0.5f, 0.3f, 1}));
+    for (int y = 0; y < 4; ++y)
+        for (int z = 0; z < 4; ++z)
+            for (int x = 0; x < 4; ++x) grid->setCell({x, y + 3, z});
+    auto boxMaterial = Material::colored({0.3f, 0.5f, 0.8f, 1});
+    auto addLooseBoxes = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Node* n = world().createNode("loose");
+            n->setPosition({-2.0f + 0.2f * static_cast<float>(i % 20), 0.1f, -2.0f + 0.2f * static_cast<float>(i / 20)});
+            n->setLocalScale(glm::vec3(0.15f));
+            n->addComponent<MeshRenderer>(Mesh::builtin("box"), boxMaterial);
+        }
+    };
+    addLooseBoxes(10);
+    engine().frame(1.0f / 60.0f);
+    const RenderStats few = renderer->lastFrameStats();
+    addLooseBoxes(190);
+    engine().frame(1.0f / 60.0f);
+    const RenderStats many = renderer->lastFrameStats();
+    EXPECT_EQ(many.drawCalls, few.drawCalls);
+    EXPECT_EQ(many.instances, few.instances + 190);
+    // Sky; base, red box, blue boxes, building. Into the shadow map: base, building and the
+    // boxes of both colours together (they share the box's shadow stand-in).
+    EXPECT_EQ(many.drawCalls, 1 + 4 + 3);
+    EXPECT_EQ(many.shadowDrawCalls, 3);
+    // The loose boxes cast shadows through the 8-corner stand-in, not the 24-vertex box.
+    EXPECT_LT(many.vertices, 200 * (24 + 8) + 10000);
+}
+
+TEST_F(RenderPixelTest, TheShadowMapIsKeptWhileNothingMovesAndRedrawnWhenSomethingDoes) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    engine().frame(1.0f / 60.0f);
+    engine().frame(1.0f / 60.0f);
+    EXPECT_TRUE(renderer->lastFrameStats().shadowMapReused);
+    EXPECT_EQ(renderer->lastFrameStats().shadowDrawCalls, 0);
+    // The box moves towards -x: its shadow goes with it.
+    world().findRoot("box")->setPosition({-2.5f, 1, 0});
+    Picture picture = screenshot("box-moved.png");
+    EXPECT_FALSE(renderer->lastFrameStats().shadowMapReused);
+    EXPECT_GT(renderer->lastFrameStats().shadowDrawCalls, 0);
+    ASSERT_TRUE(picture.valid());
+    const float lit = picture.at(screenOf({-3, 0, -3})).luminance();
+    EXPECT_NEAR(picture.at(screenOf({2, 0, 0})).luminance(), lit, 20) << "where the shadow was is lit now";
+    EXPECT_LT(picture.at(screenOf({-0.5f, 0, 0})).luminance(), 0.75f * lit) << "the shadow lies beside the box";
+}
+
+std::shared_ptr<ImageAsset> plainImage(uint8_t r, uint8_t g, uint8_t b) {
+    auto image = std::make_shared<ImageAsset>();
+    image->width = 4;
+    image->height = 4;
+    for (int i = 0; i < 16; ++i) image->pixels.insert(image->pixels.end(), {r, g, b, 255});
+    return image;
+}
+
+TEST_F(RenderPixelTest, TexturesComeFromImagesInMemoryOrFromResourcesOnceLoaded) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    const auto root = std::filesystem::temp_directory_path() / ("vh-textures-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "img");
+    ASSERT_TRUE(Renderer::writePng(*plainImage(40, 220, 60), (root / "img" / "green.png").string()));
+    engine().addSystem(std::make_unique<ResourceSystem>(root));
+    buildScene();
+    Node* box = world().findRoot("box");
+    auto* boxRenderer = box->getComponent<MeshRenderer>();
+    const glm::vec2 face = screenOf({-0.2f, 1.6f, -1});
+
+    auto blue = std::make_shared<Material>();
+    blue->image = plainImage(30, 60, 230);
+    boxRenderer->setMaterial(blue);
+    Rgb seen = screenshot("texture-in-memory.png").at(face);
+    EXPECT_GT(seen.b, seen.r + 40) << "the image in memory tints the box blue";
+
+    auto green = std::make_shared<Material>();
+    green->texture = "img/green";
+    boxRenderer->setMaterial(green);
+    seen = screenshot("texture-loading.png").at(face);
+    // Until its image has loaded (a later frame) the material shows its plain white.
+    EXPECT_NEAR(seen.r, seen.g, 25);
+    EXPECT_NEAR(seen.g, seen.b, 30);
+    for (int i = 0; i < 200 && !(seen.g > seen.r + 40); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        seen = screenshot("texture-loaded.png").at(face);
+    }
+    EXPECT_GT(seen.g, seen.r + 40) << "the loaded image tints the box green";
+    std::filesystem::remove_all(root);
+}
+
+// Fills a rectangle of the screen with one colour, and notes what it was given.
+class SquarePass : public RenderPass {
+public:
+    SquarePass(int queue, glm::vec3 color, std::vector<int>& order) : _queue(queue), _color(color), _order(order) {}
+    int queue() const override { return _queue; }
+    void render(const RenderContext& context) override {
+        _order.push_back(_queue);
+        camera = context.camera;
+        screen = context.screenSize;
+        hadShadows = context.shadowTexture != 0;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(10, 10, 40, 40);
+        glClearColor(_color.r, _color.g, _color.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    const Camera* camera = nullptr;
+    glm::ivec2 screen{0};
+    bool hadShadows = false;
+
+private:
+    int _queue;
+    glm::vec3 _color;
+    std::vector<int>& _order;
+};
+
+TEST_F(RenderPixelTest, PassesRunAfterTheSceneInQueueOrderAndShowInTheScreenshot) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    std::vector<int> order;
+    SquarePass overlay(RenderPass::QUEUE_OVERLAY, {1, 0, 1}, order);
+    SquarePass transparent(RenderPass::QUEUE_TRANSPARENT, {0, 1, 0}, order);
+    renderer->addPass(&overlay);
+    renderer->addPass(&transparent);
+    Picture picture = screenshot("passes.png");
+    ASSERT_TRUE(picture.valid());
+    EXPECT_EQ(order, (std::vector<int>{RenderPass::QUEUE_TRANSPARENT, RenderPass::QUEUE_OVERLAY}));
+    EXPECT_EQ(overlay.camera, camera);
+    EXPECT_EQ(overlay.screen, glm::ivec2(270, 480));
+    EXPECT_TRUE(overlay.hadShadows);
+    // The overlay came last, over the scene: its magenta is what the screenshot shows.
+    const Rgb square = picture.at({30, 30});
+    EXPECT_GT(square.r, 250);
+    EXPECT_LT(square.g, 5);
+    EXPECT_GT(square.b, 250);
+    renderer->removePass(&overlay);
+    renderer->removePass(&transparent);
+    engine().frame(1.0f / 60.0f);
+    EXPECT_EQ(order.size(), 2u);
+}
+
+TEST_F(RenderPixelTest, AScheduledScreenshotIsWrittenAfterItsGameTimeAndQuits) {
+    RenderOptions options;
+    options.screenshotPath = outputFile("scheduled.png");
+    options.screenshotAfter = 0.25f;
+    std::filesystem::remove(options.screenshotPath);
+    if (!open(options, 2000)) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    EXPECT_FALSE(std::filesystem::exists(options.screenshotPath)) << "not before its time";
+    EXPECT_EQ(engine().run(), 0);
+    EXPECT_TRUE(engine().quitting()) << "it quit instead of running out its frames";
+    Picture picture(options.screenshotPath);
+    ASSERT_TRUE(picture.valid());
+    EXPECT_GT(picture.at(screenOf({-3, 0, 0})).luminance(), 120);
+}
+
+TEST_F(RenderPixelTest, AResizedWindowIsDrawnAndProjectedAtItsNewSize) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    SDL_SetWindowSize(engine().window()->sdlWindow(), 320, 400);
+    engine().frame(1.0f / 60.0f);
+    if (engine().window()->width() != 320) GTEST_SKIP() << "this video driver does not resize windows";
+    EXPECT_EQ(camera->screenSize(), glm::ivec2(320, 400));
+    Picture picture = screenshot("resized.png");
+    ASSERT_TRUE(picture.valid());
+    EXPECT_EQ(picture.width(), 320);
+    EXPECT_EQ(picture.height(), 400);
+    // The projection follows the new aspect: the lit base and the shadow are where the camera says.
+    EXPECT_LT(picture.at(screenOf({2, 0, 0})).luminance(), 0.75f * picture.at(screenOf({-3, 0, 0})).luminance());
+    const Rgb box = picture.at(screenOf({-0.2f, 1.6f, -1}));
+    EXPECT_GT(box.r, box.g + 40);
+}
+
+TEST_F(RenderPixelTest, AScreenshotToAnUnwritablePlaceFailsAndSaysSo) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    LogCapture log;
+    bool result = true;
+    renderer->saveScreenshot("/nonexistent-folder/shot.png", [&](bool ok) { result = ok; });
+    engine().frame(1.0f / 60.0f);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.contains("/nonexistent-folder/shot.png"));
+}
+
+} // namespace
