@@ -1,0 +1,201 @@
+// The load sequence at start-up: models and configuration from a resources folder, the level
+// order, missing models, the probe of the host's switches, and the faults that stop the load.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "MrDataTestFixture.h"
+#include "core/Launcher.h"
+
+namespace {
+
+using testing_support::addLevel;
+using testing_support::MrDataTestFixture;
+using testing_support::smallContent;
+
+class MrDataLoadTest : public MrDataTestFixture {
+protected:
+    engine::LogCapture log;
+};
+
+TEST_F(MrDataLoadTest, LoadsTheModelsAndTheLevelsInPlayOrder) {
+    writeModel("data/model/tower", 3);
+    writeModel("data/model/castles/keep", 5);
+    resourcesFolder.write("data/model/broken.json", "{\"Blocks\": [1, 2, 3]");
+    LevelMap map = smallContent(0);
+    addLevel(map, 3, 1, "tower");
+    addLevel(map, 1, 2, "keep");
+    addLevel(map, 2, 3, "missing");
+    addLevel(map, 4, 4, "broken");
+    writeLevelMap(map);
+
+    MrData* data = MrData::GetInstance();
+    engine::RoutineHandle loading = data->loadData();
+    EXPECT_FALSE(data->isDataLoaded) << "the load waits a frame before it starts";
+    framesUntil([&] { return loading.isDone(); });
+    ASSERT_TRUE(data->isDataLoaded);
+    EXPECT_EQ(data->loadError(), "");
+
+    // Records are found by file name, wherever they sit in the folder.
+    EXPECT_EQ(data->modelInfoMap().size(), 2u);
+    ASSERT_NE(data->modelInfoMap().find("keep"), nullptr);
+    EXPECT_EQ(data->modelInfoMap().find("keep")->positions().size(), 5u);
+
+    std::vector<int32_t> order;
+    for (const ProtoLevel* level : data->levelInfoList()) order.push_back(level->level());
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4}));
+    // The stored index 0 is level 1, and its revives are ready.
+    EXPECT_EQ(data->levelInfo()->modelname(), "keep");
+    EXPECT_EQ(data->currLevelCount, 2);
+    EXPECT_EQ(data->modelInfo(), data->modelInfoMap().find("keep"));
+
+    // A level whose model is missing is kept, and said once; so is the one whose record is broken.
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("invalid model \"missing\""));
+    EXPECT_TRUE(log.contains("invalid model \"broken\""));
+    EXPECT_TRUE(log.contains("data/model/broken")) << "the malformed record is named";
+    data->setCurrLevelIndex(1);
+    EXPECT_EQ(data->levelInfo()->modelname(), "missing");
+    EXPECT_EQ(data->modelInfo(), nullptr);
+
+    // The tables come over in file order.
+    ASSERT_EQ(data->hammerPowerList().size(), 4);
+    EXPECT_EQ(data->hammerPowerList()[2].cost(), 30);
+    EXPECT_EQ(data->hammerGoldList()[1].value(), 200);
+}
+
+TEST_F(MrDataLoadTest, ASecondStartEndsWithoutLoadingAgain) {
+    writeModel("data/model/tower");
+    writeLevelMap(smallContent());
+    MrData* data = MrData::GetInstance();
+    // Two starts in one frame: one load, no model counted twice.
+    engine::RoutineHandle first = data->loadData();
+    engine::RoutineHandle second = data->loadData();
+    framesUntil([&] { return first.isDone() && second.isDone(); });
+    EXPECT_TRUE(data->isDataLoaded);
+    EXPECT_EQ(data->loadError(), "");
+    EXPECT_EQ(data->levelInfoList().size(), 5u);
+
+    // Once loaded, the tables are fixed for the run.
+    writeModel("data/model/added");
+    engine::RoutineHandle third = data->loadData();
+    framesUntil([&] { return third.isDone(); });
+    EXPECT_EQ(data->modelInfoMap().size(), 1u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(MrDataLoadTest, TheSwitchProbeTakesTheFirstNumberTheHostEnables) {
+    host->enabled = {
+        "Switch_HammerUpgradePowerRewardDelay_Extra_3",  "Switch_HammerUpgradePowerRewardDelay_Extra_7",
+        "Switch_HammerUpgradePowerRewardDuration_Extra_0", "Switch_HammerUpgradeSizeRewardDuration_Extra_42",
+        "Switch_HammerUpgradeGoldRewardDelay_Extra_100", "Switch_HammerUpgradeGoldRewardDuration_Extra_101",
+        // Not a switch name of this game, and a number with a leading zero.
+        "Switch_HammerUpgradeSizeRewardDelay_Extra", "Switch_HammerUpgradeSizeRewardDelay_Extra_05",
+    };
+    MrData* data = load(smallContent());
+    EXPECT_EQ(data->currHammerUpgradePowerRewardDelayExtra, 3);
+    EXPECT_EQ(data->currHammerUpgradePowerRewardDurationExtra, 0);
+    EXPECT_EQ(data->currHammerUpgradeSizeRewardDelayExtra, 0);
+    EXPECT_EQ(data->currHammerUpgradeSizeRewardDurationExtra, 42);
+    EXPECT_EQ(data->currHammerUpgradeGoldRewardDelayExtra, 100);
+    EXPECT_EQ(data->currHammerUpgradeGoldRewardDurationExtra, 0) << "numbers above 100 are not asked for";
+    EXPECT_TRUE(log.lines().empty());
+}
+
+class MrDataLoadWithoutHostTest : public MrDataTestFixture {
+protected:
+    MrDataLoadWithoutHostTest() : MrDataTestFixture(false) {}
+    engine::LogCapture log;
+};
+
+TEST_F(MrDataLoadWithoutHostTest, WithoutAHostEverySwitchIsOffAndTheFailureIsSaidOnce) {
+    MrData* data = load(smallContent());
+    EXPECT_TRUE(data->isDataLoaded);
+    EXPECT_EQ(data->currHammerUpgradePowerRewardDelayExtra, 0);
+    EXPECT_EQ(data->currHammerUpgradeGoldRewardDurationExtra, 0);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Host-IsEnabledAd:", 0), 0u) << log.lines()[0];
+}
+
+// The faults that leave nothing to play stop the load with one message for the program to show,
+// instead of leaving start-up waiting for ever.
+struct LoadFault {
+    const char* what;
+    // Fills the resources folder.
+    void (*write)(const testing_support::TempFolder& folder);
+    // Names the message must hold.
+    std::vector<std::string> named;
+    // What is logged (the message itself is not).
+    std::vector<std::string> logged;
+};
+
+void PrintTo(const LoadFault& fault, std::ostream* out) { *out << fault.what; }
+
+constexpr const char* ONE_BOX = R"({"Blocks": [0, 0, 0], "Size": {"x": 1, "y": 1, "z": 1}})";
+
+std::string contentWire() {
+    std::string bytes;
+    testing_support::smallContent().SerializeToString(&bytes);
+    return bytes;
+}
+
+class MrDataLoadFaultTest : public MrDataLoadTest, public testing::WithParamInterface<LoadFault> {};
+
+TEST_P(MrDataLoadFaultTest, StopsTheLoadWithOneMessage) {
+    GetParam().write(resourcesFolder);
+    MrData* data = MrData::GetInstance();
+    engine::RoutineHandle loading = data->loadData();
+    framesUntil([&] { return loading.isDone(); });
+    EXPECT_FALSE(data->isDataLoaded);
+    EXPECT_TRUE(data->levelInfoList().empty());
+    for (const std::string& name : GetParam().named)
+        EXPECT_NE(data->loadError().find(name), std::string::npos) << data->loadError();
+    EXPECT_EQ(log.lines(), GetParam().logged);
+
+    // A stopped load stays stopped.
+    engine::RoutineHandle again = data->loadData();
+    framesUntil([&] { return again.isDone(); });
+    EXPECT_FALSE(data->isDataLoaded);
+    EXPECT_FALSE(data->loadError().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MrDataLoadFaultTest,
+    testing::Values(
+        LoadFault{"a configuration file that does not parse",
+                  [](const testing_support::TempFolder& folder) {
+                      folder.write("data/model/tower.json", ONE_BOX);
+                      // Cut off in the middle of the first level.
+                      folder.write("data/proto/LevelMap.bytes", contentWire().substr(0, 5));
+                  },
+                  {"data/proto/LevelMap", "does not parse"},
+                  {}},
+        LoadFault{"two models with one name",
+                  [](const testing_support::TempFolder& folder) {
+                      folder.write("data/model/new/tower.json", ONE_BOX);
+                      folder.write("data/model/old/tower.json", ONE_BOX);
+                      folder.write("data/proto/LevelMap.bytes", contentWire());
+                  },
+                  {"\"tower\"", "data/model/new/tower", "data/model/old/tower"},
+                  {}},
+        LoadFault{"no configuration file",
+                  [](const testing_support::TempFolder& folder) { folder.write("data/model/tower.json", ONE_BOX); },
+                  {"data/proto/LevelMap"},
+                  {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap"}}));
+
+TEST_F(MrDataLoadTest, StartUpOpensTheFirstScreensOnlyOnceTheDataHasLoaded) {
+    writeModel("data/model/tower");
+    writeLevelMap(smallContent());
+    std::vector<std::string> steps;
+    Launcher::setStartUp({
+        [] { return MrData::GetInstance()->loadData(); },
+        [&] { steps.push_back(MrData::GetInstance()->isDataLoaded ? "index after load" : "index before load"); },
+        [&] { steps.push_back("toast"); },
+    });
+    Launcher* launcher = world().createNode("Launcher")->addComponent<Launcher>();
+    framesUntil([&] { return launcher->done(); });
+    Launcher::setStartUp({});
+    EXPECT_EQ(steps, (std::vector<std::string>{"index after load", "toast"}));
+}
+
+} // namespace
