@@ -28,7 +28,8 @@ std::string CommandLine::usage() {
            "  --data-dir DIR      keep the saved game in DIR (default ~/.local/share/voxel-hammer)\n"
            "  --resources DIR     load the game's resources from DIR (default: beside the program)\n"
            "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
-           "  --no-host           run without a host: every advertisement fails, every query is false\n";
+           "  --no-host           run without a host: every advertisement fails, every query is false\n"
+           "  --validate          check every level, model, table and path of the content, then exit\n";
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -51,6 +52,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             cl.fullscreen = true;
         } else if (arg == "--no-host") {
             cl.noHost = true;
+        } else if (arg == "--validate") {
+            cl.validate = true;
         } else if (arg == "--frames") {
             auto v = value(i, "--frames");
             if (cl.error.empty() && (!parseNumber(v, cl.frames) || cl.frames < 0))

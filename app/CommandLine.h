@@ -25,6 +25,8 @@ struct CommandLine {
     std::string resourcesDir;
     std::string hostFile;
     bool noHost = false;
+    // Check the shipped content and exit: non-zero when it has errors.
+    bool validate = false;
     // Set when the command line could not be read; the program prints it with the usage.
     std::string error;
 

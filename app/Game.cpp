@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <iostream>
+
 #include "core/Launcher.h"
+#include "data/ContentValidator.h"
+#include "data/MrData.h"
 #include "host/DesktopHost.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
@@ -31,9 +36,35 @@ void buildStartScene(engine::Scene&) {
     engine::World::current()->createNode("Launcher")->addComponent<Launcher>();
 }
 
+// What start-up does once the engine runs: load the game data, then open the first screens.
+void setUpStartUp() {
+    Launcher::StartUp steps;
+    steps.loadGameData = [] { return MrData::GetInstance()->loadData(); };
+    steps.openIndex = [] {
+        MrData* data = MrData::GetInstance();
+        if (!data->loadError().empty()) {
+            // Bad content is not something the player can fix: say what is wrong and stop,
+            // rather than sit on an empty screen.
+            std::fprintf(stderr, "voxel-hammer: the game data could not be loaded: %s\n", data->loadError().c_str());
+            engine::Engine::current()->quit(1);
+            return;
+        }
+        // The program starts in the foreground: count the time away since the last run, as a
+        // phone does when the app comes back.
+        data->onApplicationFocus(true);
+    };
+    Launcher::setStartUp(std::move(steps));
+}
+
 } // namespace
 
 int runGame(const CommandLine& cl) {
+    if (cl.validate) {
+        std::filesystem::path root = resourcesRoot(cl);
+        int errors = validateContent(root, std::cout);
+        return errors == 0 ? 0 : 1;
+    }
+
     engine::EngineConfig config;
     config.headless = cl.headless;
     config.frames = cl.frames;
@@ -68,6 +99,7 @@ int runGame(const CommandLine& cl) {
         DesktopHost::install(engine, dataFolder(cl),
                              cl.hostFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.hostFile));
 
+    setUpStartUp();
     engine.world().registerScene("start", buildStartScene);
     engine.world().loadSceneNow("start");
     return engine.run();

@@ -129,6 +129,12 @@ int Engine::run() {
         frame();
         ++ran;
     }
+    // Quitting is the app going to the background for good: components hear the focus loss
+    // (the offline clock is written then), and the frame's writes are committed.
+    if (_focused) {
+        setFocus(false);
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->endFrame();
+    }
     return _exitStatus;
 }
 

@@ -10,4 +10,10 @@ Resources* ResourceSystem::current() {
     return system ? &system->resources() : nullptr;
 }
 
+void ResourceSystem::beginFrame() {
+    Engine* engine = Engine::current();
+    if (engine && engine->headless()) _resources.waitForLoaders();
+    _resources.pump();
+}
+
 } // namespace engine

@@ -18,7 +18,9 @@ public:
     static Resources* current();
 
     Resources& resources() { return _resources; }
-    void beginFrame() override { _resources.pump(); }
+    // Headless, every load completes exactly one frame after its request, however slow the
+    // disk: runs (tests, bots, the driver) then repeat frame for frame.
+    void beginFrame() override;
 
 private:
     Resources _resources;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -52,11 +53,17 @@ struct Finished {
 // Shared with the loader tasks, which may still run while the Resources goes away.
 struct Inbox {
     std::mutex mutex;
+    std::condition_variable posted;
     std::vector<Finished> finished;
+    uint64_t postedCount = 0; // every job posts exactly once
 
     void post(Finished result) {
-        std::lock_guard lock(mutex);
-        finished.push_back(std::move(result));
+        {
+            std::lock_guard lock(mutex);
+            finished.push_back(std::move(result));
+            ++postedCount;
+        }
+        posted.notify_all();
     }
 };
 
@@ -443,6 +450,13 @@ size_t Resources::pump() {
         }
     }
     return completed;
+}
+
+void Resources::waitForLoaders() {
+    State& s = *_state;
+    const uint64_t submitted = s.nextJob - 1;
+    std::unique_lock lock(s.inbox->mutex);
+    s.inbox->posted.wait(lock, [&] { return s.inbox->postedCount >= submitted; });
 }
 
 size_t Resources::releaseUnused() {

@@ -66,6 +66,10 @@ public:
     // number of requests completed.
     size_t pump();
 
+    // Blocks until every load started so far has been read and decoded, so that the next pump()
+    // completes all of them. Headless runs use it to make load times a fixed number of frames.
+    void waitForLoaders();
+
     // Drops the cached assets that only the cache still holds. Returns how many were dropped.
     size_t releaseUnused();
     // Assets in the cache, in use or not.
