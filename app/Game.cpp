@@ -14,6 +14,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
@@ -86,6 +87,7 @@ int runGame(const CommandLine& cl) {
     engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder(cl)));
     engine.addSystem(std::make_unique<engine::EngineMessages>());
     engine::Input::install(engine);
+    engine::PhysicsWorld::install(engine);
     // Headless too: the cameras then project onto the virtual screen.
     engine::RenderOptions render;
     render.virtualScreenWidth = cl.screenWidth;

@@ -1,0 +1,168 @@
+// The world as a whole: what the layers keep out of the broadphase, and tearing down with
+// everything in place.
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/HingeJoint.h"
+#include "PhysicsFixture.h"
+
+namespace {
+
+using engine::PhysicsLayer;
+using physics_test::Kind;
+using physics_test::TriggerLog;
+
+class PhysicsWorldTest : public physics_test::PhysicsFixture {
+protected:
+    // A solid block of unit boxes touching face to face, kinematic triggers of the given layer.
+    void block(int sx, int sy, int sz, PhysicsLayer layer, std::vector<std::string>* log = nullptr) {
+        for (int x = 0; x < sx; ++x)
+            for (int y = 0; y < sy; ++y)
+                for (int z = 0; z < sz; ++z) {
+                    engine::Node* b = box("b", {static_cast<float>(x), static_cast<float>(y) + 0.5f, static_cast<float>(z)},
+                                          Kind::Kinematic, true, glm::vec3(1), layer);
+                    if (log) b->addComponent<TriggerLog>(log);
+                }
+    }
+    // Broadphase pairs in which an object of that layer takes part.
+    int pairsWith(PhysicsLayer layer) {
+        auto& pairs = physics.bulletWorld().getBroadphase()->getOverlappingPairCache()->getOverlappingPairArray();
+        const int bits = engine::physics_filter::group(layer, false) | engine::physics_filter::group(layer, true);
+        int n = 0;
+        for (int i = 0; i < pairs.size(); ++i)
+            if ((pairs[i].m_pProxy0->m_collisionFilterGroup & bits) || (pairs[i].m_pProxy1->m_collisionFilterGroup & bits)) ++n;
+        return n;
+    }
+};
+
+TEST_F(PhysicsWorldTest, ThreeThousandStandingBoxesInContactMakeNoBroadphasePairs) {
+    block(15, 10, 20, PhysicsLayer::StandingBox);
+    steps(3);
+    EXPECT_EQ(physics.objectCount(), 3000u);
+    EXPECT_EQ(physics.broadphasePairCount(), 0);
+    // Only the hammer meets them: a head overlapping 3 x 3 x 3 of them pairs with exactly those.
+    std::vector<std::string> log;
+    engine::Node* head = box("head", {7, 5.5f, 10}, Kind::Kinematic, true, glm::vec3(1.5f), PhysicsLayer::Hammer);
+    head->addComponent<TriggerLog>(&log);
+    steps();
+    EXPECT_EQ(physics.broadphasePairCount(), 27);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "head+b"), 27);
+}
+
+TEST_F(PhysicsWorldTest, TheSameBoxesOnTheDefaultLayerWouldPairWithEveryNeighbour) {
+    // The control for the test above: the count is real, and the layer is what keeps it at 0.
+    block(15, 10, 20, PhysicsLayer::Default);
+    steps(3);
+    EXPECT_GT(physics.broadphasePairCount(), 3 * 3000);
+}
+
+TEST_F(PhysicsWorldTest, LooseBoxesFallThroughStandingBoxesWithoutEverPairingWithThem) {
+    std::vector<std::string> log;
+    block(6, 1, 6, PhysicsLayer::StandingBox, &log);
+    box("ground", {2.5f, -5.5f, 2.5f}, Kind::Static, false, {20, 1, 20}, PhysicsLayer::Ground);
+    std::vector<engine::Node*> loose;
+    for (int i = 0; i < 12; ++i)
+        loose.push_back(box("loose", {static_cast<float>(i % 4) * 1.6f, 4.0f + static_cast<float>(i / 4) * 1.2f, 2.5f},
+                            Kind::Dynamic, false, glm::vec3(1), PhysicsLayer::LooseBox));
+    int maxPairs = 0;
+    for (int i = 0; i < 150; ++i) {
+        steps();
+        EXPECT_EQ(pairsWith(PhysicsLayer::StandingBox), 0);
+        maxPairs = std::max(maxPairs, physics.broadphasePairCount());
+    }
+    EXPECT_GT(maxPairs, 0); // they did meet the ground and each other
+    for (engine::Node* b : loose) EXPECT_LT(b->position().y, -1.5f);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsWorldTest, DestroyingBodiesJointsAndStaticObjectsMidGameLeavesTheRestWorking) {
+    std::vector<std::string> log;
+    block(3, 1, 3, PhysicsLayer::StandingBox, &log);
+    // Hung from (1, 8.5, 0) and let go to one side, the head swings through the block's middle row.
+    engine::Node* head = box("head", {1, 0.5f, -2.5f}, Kind::Dynamic, true, glm::vec3(0.5f), PhysicsLayer::Hammer);
+    head->addComponent<engine::HingeJoint>()->setAnchor({0, 8, 2.5f});
+    engine::Node* other = box("other", {20, 5, 0}, Kind::Dynamic);
+    engine::Node* wall = box("wall", {20, 0, 0}, Kind::Static);
+    int entered = 0;
+    for (int i = 0; i < 200 && !entered; ++i) {
+        steps();
+        entered = static_cast<int>(std::count(log.begin(), log.end(), "b+head"));
+    }
+    ASSERT_GT(entered, 0);
+    // Inside the boxes: the head goes with its joint and body, then a static and a dynamic one.
+    head->destroy();
+    steps(3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "b-head"), 0);
+    wall->destroy();
+    steps(100);
+    EXPECT_LT(other->position().y, -10.0f); // the wall under it is gone
+    other->destroy();
+    steps();
+    EXPECT_EQ(physics.objectCount(), 9u);
+    EXPECT_EQ(physics.broadphasePairCount(), 0);
+}
+
+TEST_F(PhysicsWorldTest, RemovingOnlyTheBodyOfAHingedHeadIdlesItsJoint) {
+    engine::Node* head = box("head", {0, 0, -3}, Kind::Dynamic, true, glm::vec3(0.2f));
+    auto* joint = head->addComponent<engine::HingeJoint>();
+    joint->setAnchor({0, 0, 3});
+    steps(10);
+    ASSERT_TRUE(joint->isHolding());
+    body(head)->destroy();
+    steps(10);
+    EXPECT_FALSE(joint->isHolding());
+    // A new body picks the joint up again.
+    head->addComponent<engine::Rigidbody>();
+    steps(5);
+    EXPECT_TRUE(joint->isHolding());
+}
+
+// Raycasts from its onDestroy: the physics world must still be there while scenes are torn down.
+class QueriesOnDestroy : public engine::Component {
+public:
+    explicit QueriesOnDestroy(int* hits) : _hits(hits) {}
+    void onDestroy() override {
+        if (auto* physics = engine::PhysicsWorld::current())
+            *_hits = static_cast<int>(physics->raycast({-10, 0.5f, 0}, {1, 0, 0}).size());
+    }
+
+private:
+    int* _hits;
+};
+
+TEST(PhysicsTeardown, AnEngineDestroyedWithEverythingInPlaceFreesItCleanly) {
+    int hitsSeenAtTeardown = -1;
+    {
+        engine::EngineConfig config;
+        config.headless = true;
+        engine::Engine engine(config);
+        engine::PhysicsWorld::install(engine);
+        engine::World& world = engine.world();
+        auto add = [&](const char* name, glm::vec3 pos, Kind kind, bool trigger, engine::PhysicsLayer layer) {
+            engine::Node* n = world.createNode(name);
+            n->setPosition(pos);
+            if (kind != Kind::Static) n->addComponent<engine::Rigidbody>()->setKinematic(kind == Kind::Kinematic);
+            auto* c = n->addComponent<engine::BoxCollider>();
+            c->setTrigger(trigger);
+            c->setLayer(layer);
+            return n;
+        };
+        add("ground", {0, -0.5f, 0}, Kind::Static, false, PhysicsLayer::Ground)->setLocalScale({30, 1, 30});
+        for (int i = 0; i < 20; ++i)
+            add("standing", {static_cast<float>(i % 5), 0.5f + static_cast<float>(i / 5), 0}, Kind::Kinematic, true,
+                PhysicsLayer::StandingBox);
+        for (int i = 0; i < 10; ++i)
+            add("loose", {static_cast<float>(i), 3.0f, 3}, Kind::Dynamic, false, PhysicsLayer::LooseBox);
+        engine::Node* head = add("head", {2, 0.5f, -3}, Kind::Dynamic, true, PhysicsLayer::Hammer);
+        head->addComponent<engine::HingeJoint>()->setAnchor({0, 6, 0});
+        head->getComponent<engine::Rigidbody>()->addImpulse({0, 0, 6});
+        add("volume", {0, -5, 0}, Kind::Static, true, PhysicsLayer::Recycle)->setLocalScale({40, 2, 40});
+        world.createNode("watcher")->addComponent<QueriesOnDestroy>(&hitsSeenAtTeardown);
+        for (int i = 0; i < 40; ++i) engine.frame(0.02f);
+    }
+    // The watcher ran while the world was half torn down and the physics world still stood.
+    EXPECT_GE(hitsSeenAtTeardown, 0);
+}
+
+} // namespace
