@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "app/Demo.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -10,6 +13,12 @@ template <class T>
 bool parseNumber(std::string_view text, T& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string demoList() {
+    std::string list;
+    for (const std::string& name : demoNames()) list += (list.empty() ? "" : ", ") + name;
+    return list;
 }
 
 } // namespace
@@ -29,7 +38,8 @@ std::string CommandLine::usage() {
            "  --resources DIR     load the game's resources from DIR (default: beside the program)\n"
            "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
            "  --no-host           run without a host: every advertisement fails, every query is false\n"
-           "  --validate          check every level, model, table and path of the content, then exit\n";
+           "  --validate          check every level, model, table and path of the content, then exit\n"
+           "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -88,6 +98,11 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             cl.resourcesDir = value(i, "--resources");
         } else if (arg == "--host") {
             cl.hostFile = value(i, "--host");
+        } else if (arg == "--demo") {
+            cl.demo = value(i, "--demo");
+            const auto& names = demoNames();
+            if (cl.error.empty() && std::find(names.begin(), names.end(), cl.demo) == names.end())
+                cl.error = "--demo needs one of " + demoList() + ", not \"" + cl.demo + "\"";
         } else {
             cl.error = "unknown option \"" + std::string(arg) + "\"";
         }

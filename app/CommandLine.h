@@ -27,6 +27,8 @@ struct CommandLine {
     bool noHost = false;
     // Check the shipped content and exit: non-zero when it has errors.
     bool validate = false;
+    // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
+    std::string demo;
     // Set when the command line could not be read; the program prints it with the usage.
     std::string error;
 

@@ -5,10 +5,17 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/Demo.h"
 #include "core/Launcher.h"
 #include "data/ContentValidator.h"
 #include "data/MrData.h"
 #include "host/DesktopHost.h"
+#include "screens/SmallScreenTypes.h"
+#include "ui/AdOverlay.h"
+#include "ui/MrUi.h"
+#include "ui/UiRootBuilder.h"
+#include "ui/proxies/UiIndexProxy.h"
+#include "ui/proxies/UiToastProxy.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/audio/AudioDevice.h"
@@ -18,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
@@ -32,9 +40,15 @@ std::filesystem::path resourcesRoot(const CommandLine& cl) {
     return root;
 }
 
-// The first scene: the start-up component (the UI manager joins it with the UI framework).
-void buildStartScene(engine::Scene&) {
+// The first scene: the start-up component and the UI manager with its layers, mask and camera.
+// host is the desktop host, or nullptr when the game runs without one.
+void buildStartScene(DesktopHost* host) {
     engine::World::current()->createNode("Launcher")->addComponent<Launcher>();
+    UiRoot ui = UiRootBuilder::build();
+    if (host && ui.adOverlay)
+        ui.adOverlay->setSource([host] {
+            return AdOverlay::Ad{host->isShowingAd(), host->secondsLeft(), host->showingPlacement()};
+        });
 }
 
 // What start-up does once the engine runs: load the game data, then open the first screens.
@@ -53,6 +67,10 @@ void setUpStartUp() {
         // The program starts in the foreground: count the time away since the last run, as a
         // phone does when the app comes back.
         data->onApplicationFocus(true);
+        MrUi::GetInstance()->open<UiIndexProxy>(UiLayer::Normal);
+    };
+    steps.openToast = [] {
+        if (MrData::GetInstance()->loadError().empty()) MrUi::GetInstance()->open<UiToastProxy>(UiLayer::SystemAlert);
     };
     Launcher::setStartUp(std::move(steps));
 }
@@ -95,14 +113,24 @@ int runGame(const CommandLine& cl) {
     render.screenshotPath = cl.screenshotPath;
     render.screenshotAfter = cl.screenshotAfter;
     engine::installRenderer(engine, render);
+    // After the resources and the 3D renderer: the UI draws on top of the scene.
+    engine::UiSystem::install(engine);
     // Without a host every advertisement fails and every query answers false, as on a device
     // whose application offers none.
+    DesktopHost* host = nullptr;
     if (!cl.noHost)
-        DesktopHost::install(engine, dataFolder(cl),
-                             cl.hostFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.hostFile));
+        host = DesktopHost::install(engine, dataFolder(cl),
+                                    cl.hostFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.hostFile));
 
+    // Screen views must be known before the first template loads: loader threads read the registry.
+    registerSmallScreenTypes();
     setUpStartUp();
-    engine.world().registerScene("start", buildStartScene);
-    engine.world().loadSceneNow("start");
+    engine.world().registerScene("start", [host](engine::Scene&) { buildStartScene(host); });
+    if (!cl.demo.empty()) {
+        registerDemoScenes(engine.world());
+        engine.world().loadSceneNow(demoSceneName(cl.demo));
+    } else {
+        engine.world().loadSceneNow("start");
+    }
     return engine.run();
 }

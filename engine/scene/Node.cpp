@@ -242,6 +242,21 @@ void Node::wakeComponent(Component* component) {
         _world.enableComponent(component);
 }
 
+void Node::wakeAsleepComponents() {
+    // Collected first: an awake() may add, move or destroy nodes of the tree.
+    std::vector<Handle<Component>> asleep;
+    std::vector<Node*> stack{this};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        for (auto& c : n->_components)
+            if (!c->_awoken && !c->isDestroying()) asleep.emplace_back(c.get());
+        for (auto it = n->_children.rbegin(); it != n->_children.rend(); ++it) stack.push_back(it->get());
+    }
+    for (auto& h : asleep)
+        if (Component* c = h.get(); c && !c->_awoken) c->_node->wakeComponent(c);
+}
+
 // --- lifetime ----------------------------------------------------------------------------
 
 void Node::destroy() { _world.destroy(this); }

@@ -99,6 +99,15 @@ public:
     // when the node is active.
     template <class T, class... Args>
     T* addComponent(Args&&... args);
+    // Adds a component without running awake() or onEnable() yet, for builders that set up
+    // several components before any of them starts (templates bind references across the whole
+    // tree first). Call wakeAsleepComponents() on the finished tree before the frame goes on: an
+    // asleep component gets no lifecycle calls until then.
+    template <class T, class... Args>
+    T* addComponentAsleep(Args&&... args);
+    // Runs awake() (and onEnable() when active) for every component of this subtree that was
+    // added asleep: depth first in sibling order, each node's components in the order added.
+    void wakeAsleepComponents();
     template <class T>
     T* getComponent() const;
     template <class T>
@@ -131,6 +140,8 @@ private:
 
     Node(World& world, std::string name);
     void attachComponent(std::unique_ptr<Component> component, unsigned hooks, bool wake = true);
+    template <class T, class... Args>
+    T* makeComponent(bool wake, Args&&... args);
     void wakeComponent(Component* component);
     void updateActiveInHierarchy(bool parentActive);
     void touchTransform() { ++_transformVersion; }
@@ -184,6 +195,16 @@ namespace engine {
 
 template <class T, class... Args>
 T* Node::addComponent(Args&&... args) {
+    return makeComponent<T>(true, std::forward<Args>(args)...);
+}
+
+template <class T, class... Args>
+T* Node::addComponentAsleep(Args&&... args) {
+    return makeComponent<T>(false, std::forward<Args>(args)...);
+}
+
+template <class T, class... Args>
+T* Node::makeComponent(bool wake, Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
@@ -194,7 +215,7 @@ T* Node::addComponent(Args&&... args) {
             return copy;
         };
     }
-    attachComponent(std::move(component), componentHooksOf<T>());
+    attachComponent(std::move(component), componentHooksOf<T>(), wake);
     return raw;
 }
 

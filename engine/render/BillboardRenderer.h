@@ -1,0 +1,92 @@
+// BillboardRenderer: draws the transparent quads of the scene in one render pass after the
+// opaque meshes: every particle of the active ParticleSystems, every TextLabel3D and every
+// SpriteRenderer. Alpha-blended quads are sorted back to front across all of them, so a label
+// behind a smoke puff is seen through it; additive ones (sparks) follow in any order; quads that
+// ignore depth come last, over everything. Consecutive quads with the same texture and blending
+// are one draw call; particles share one texture of sprites drawn in code (soft dot, disc,
+// chip), so a frame of effects is a handful of calls.
+//
+// It installs itself: the first of those components enabled in a windowed engine that has a
+// Renderer adds a BillboardRenderer to the engine as a system, which adds itself to the Renderer
+// as a pass. Being a system, it is torn down after the scenes and before the Renderer and the
+// window, so it can still free its GL objects. Headless engines never get one; their effects
+// simulate all the same.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/EngineSystem.h"
+#include "engine/render/RenderPass.h"
+
+namespace engine {
+
+class Renderer;
+struct ImageAsset;
+struct Material;
+
+class BillboardRenderer final : public EngineSystem, public RenderPass {
+public:
+    struct Stats {
+        int quads = 0;
+        int drawCalls = 0;
+    };
+
+    explicit BillboardRenderer(Renderer& renderer);
+    ~BillboardRenderer() override;
+    BillboardRenderer(const BillboardRenderer&) = delete;
+    BillboardRenderer& operator=(const BillboardRenderer&) = delete;
+
+    // The running engine's BillboardRenderer, added now if the engine draws (not headless) and
+    // has a Renderer; nullptr otherwise.
+    static BillboardRenderer* ensureInstalled();
+
+    int queue() const override { return QUEUE_TRANSPARENT; }
+    void render(const RenderContext& context) override;
+
+    // What the last drawn frame held.
+    const Stats& lastFrameStats() const { return _stats; }
+
+    // The sprites drawn in code, side by side in one RGBA image: for each ParticleSettings::Sprite
+    // a white shape on transparent, 64 pixels square (public for tests and tools).
+    static std::shared_ptr<const ImageAsset> spriteAtlas();
+
+private:
+    struct Gl;
+    struct Vertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::u8vec4 color;
+    };
+    // One quad to draw: how it sorts and what it is drawn with.
+    struct Item {
+        int group; // 0 alpha, depth-tested; 1 additive, depth-tested; 2 alpha over everything
+        float depth;
+        unsigned texture;
+        unsigned quad;
+    };
+
+    bool ensureGl();
+    void gather(const RenderContext& context);
+    void addQuad(int group, float depth, unsigned texture, const glm::vec3 corners[4], const glm::vec4& uv,
+                 const glm::vec4& color);
+    unsigned particleTexture(const std::string& path);
+
+    Renderer* _renderer;
+    std::unique_ptr<Gl> _gl;
+    bool _glFailed = false;
+    Stats _stats;
+    int64_t _frames = 0;
+    // Per-frame scratch, kept for its capacity.
+    std::vector<Vertex> _quads;
+    std::vector<Item> _items;
+    std::vector<Vertex> _upload;
+    // Materials naming the texture resources of particle settings, by path.
+    std::map<std::string, std::shared_ptr<Material>> _particleMaterials;
+};
+
+} // namespace engine

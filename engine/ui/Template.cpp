@@ -1,0 +1,479 @@
+#include "engine/ui/Template.h"
+
+#include <cstdint>
+#include <tuple>
+
+#include "engine/app/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/res/Resources.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/World.h"
+#include "engine/ui/AnimationClip.h"
+#include "engine/ui/ComponentRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteSheet.h"
+#include "engine/ui/TemplateSources.h"
+#include "engine/ui/TypeBuilder.h"
+
+namespace engine {
+namespace {
+
+using json = TemplateJson;
+
+// Nested templates deeper than this are refused (a template that includes itself).
+constexpr int MAX_NESTING = 8;
+
+const char* const RECT_KEYS[] = {"anchor", "anchorMin", "anchorMax", "pivot", "pos", "size", "offsetMin", "offsetMax"};
+
+struct Preset {
+    const char* name;
+    glm::vec2 min, max, pivot;
+};
+
+// Anchor presets: a point of the parent (the pivot at the same point) or a stretch along an edge.
+const Preset PRESETS[] = {
+    {"top-left", {0, 1}, {0, 1}, {0, 1}},
+    {"top", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},
+    {"top-right", {1, 1}, {1, 1}, {1, 1}},
+    {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},
+    {"bottom-left", {0, 0}, {0, 0}, {0, 0}},
+    {"bottom", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
+    {"bottom-right", {1, 0}, {1, 0}, {1, 0}},
+    {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}},
+    {"top-stretch", {0, 1}, {1, 1}, {0.5f, 1}},
+    {"middle-stretch", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}},
+    {"bottom-stretch", {0, 0}, {1, 0}, {0.5f, 0}},
+    {"left-stretch", {0, 0}, {0, 1}, {0, 0.5f}},
+    {"center-stretch", {0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}},
+    {"right-stretch", {1, 0}, {1, 1}, {1, 0.5f}},
+};
+
+bool readVec2(const json& j, glm::vec2& out) {
+    if (j.is_number()) {
+        out = glm::vec2(j.get<float>());
+        return true;
+    }
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool readVec3(const json& j, glm::vec3& out) {
+    if (j.is_number()) {
+        out = glm::vec3(j.get<float>());
+        return true;
+    }
+    if (!j.is_array() || j.size() != 3) return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) return false;
+        out[static_cast<int>(i)] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool hasRectKeys(const json& j) {
+    for (const char* key : RECT_KEYS)
+        if (j.contains(key)) return true;
+    return false;
+}
+
+// "path#name" into its two parts.
+std::pair<std::string_view, std::string_view> splitSprite(std::string_view reference) {
+    const size_t hash = reference.find('#');
+    if (hash == std::string_view::npos) return {reference, {}};
+    return {reference.substr(0, hash), reference.substr(hash + 1)};
+}
+
+} // namespace
+
+// --- BindContext ----------------------------------------------------------------------------
+
+Node* BindContext::findNode(std::string_view path) const {
+    if (!node) return nullptr;
+    if (path.empty() || path == ".") return node;
+    if (path.front() == '/') {
+        if (!root) return nullptr;
+        path.remove_prefix(1);
+        return path.empty() ? root : root->find(path);
+    }
+    return findRelative(node, path);
+}
+
+std::shared_ptr<const SpriteSheet> BindContext::sheet(std::string_view path, std::string& error) const {
+    if (!source) {
+        error = "no template to load sprite sheets from";
+        return nullptr;
+    }
+    return source->sheet(path, error);
+}
+
+std::shared_ptr<const Sprite> BindContext::sprite(std::string_view reference, std::string& error) const {
+    auto [path, name] = splitSprite(reference);
+    auto loaded = sheet(path, error);
+    if (!loaded) return nullptr;
+    auto s = SpriteSheet::sprite(loaded, name);
+    if (!s) error = "no sprite \"" + std::string(name) + "\" in \"" + std::string(path) + "\"";
+    return s;
+}
+
+std::vector<std::shared_ptr<const Sprite>> BindContext::spriteList(const TemplateJson& value, std::string& error) const {
+    std::vector<std::shared_ptr<const Sprite>> result;
+    if (value.is_string()) {
+        auto loaded = sheet(value.get<std::string>(), error);
+        return SpriteSheet::all(loaded);
+    }
+    if (!value.is_array()) {
+        error = "expected a sprite sheet path or a list of sprites";
+        return result;
+    }
+    for (const auto& item : value) {
+        std::string e;
+        auto s = item.is_string() ? sprite(item.get<std::string>(), e) : nullptr;
+        if (!item.is_string()) e = "expected a sprite path";
+        if (s) result.push_back(std::move(s));
+        else error += (error.empty() ? "" : "; ") + e;
+    }
+    return result;
+}
+
+std::shared_ptr<const AnimationClip> BindContext::clip(const TemplateJson& value, std::string& error) const {
+    if (!source) {
+        error = "no template to load animation clips from";
+        return nullptr;
+    }
+    return source->clip(value, error);
+}
+
+// --- parsing --------------------------------------------------------------------------------
+
+std::shared_ptr<Template> Template::parse(std::string_view text, std::string path, const TemplateSources& sources) {
+    auto t = std::make_shared<Template>();
+    t->_path = std::move(path);
+    try {
+        t->_root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error("template \"" + t->_path + "\": " + e.what());
+    }
+    if (!t->_root.is_object()) throw std::runtime_error("template \"" + t->_path + "\": the root is not a JSON object");
+    t->expand(t->_root, sources, 0);
+    t->loadDependencies(t->_root, sources);
+    return t;
+}
+
+void Template::expand(json& node, const TemplateSources& sources, int depth) {
+    if (!node.is_object()) return;
+    if (node.contains("template") && node["template"].is_string()) {
+        const std::string nested = node["template"].get<std::string>();
+        json overrides = node;
+        overrides.erase("template");
+        node = json::object();
+        if (depth >= MAX_NESTING) {
+            _problems.push_back("nested template \"" + nested + "\": nested too deep (does it include itself?)");
+        } else if (const auto file = sources.resolve(nested, {".json"}); file.empty()) {
+            _problems.push_back("nested template \"" + nested + "\" not found");
+        } else {
+            std::vector<uint8_t> bytes;
+            try {
+                if (!TemplateSources::read(file, bytes)) throw std::runtime_error("cannot read " + file.string());
+                node = json::parse(bytes.begin(), bytes.end());
+                if (!node.is_object()) throw std::runtime_error("the root is not a JSON object");
+                expand(node, sources, depth + 1);
+            } catch (const std::exception& e) {
+                _problems.push_back("nested template \"" + nested + "\": " + e.what());
+                node = json::object();
+            }
+        }
+        // The including node's own keys win; its components and children come after the nested ones.
+        for (auto& [key, value] : overrides.items()) {
+            if ((key == "components" || key == "children") && node.contains(key) && node[key].is_array() && value.is_array())
+                for (auto& item : value) node[key].push_back(item);
+            else node[key] = value;
+        }
+    }
+    if (node.contains("children") && node["children"].is_array())
+        for (auto& child : node["children"]) expand(child, sources, depth);
+}
+
+void Template::needSheet(std::string_view reference, const TemplateSources& sources) {
+    const std::string path(splitSprite(reference).first);
+    if (_sheets.count(path)) return;
+    std::string error;
+    auto sheet = SpriteSheet::loadShared(path, sources, error);
+    if (!sheet) _loadErrors["sheet:" + path] = error;
+    _sheets[path] = std::move(sheet);
+}
+
+void Template::needClip(const json& value, const TemplateSources& sources) {
+    if (value.is_string()) {
+        const std::string path = value.get<std::string>();
+        if (_clips.count(path)) return;
+        std::string error;
+        auto clip = AnimationClip::loadShared(path, sources, error);
+        if (!clip) _loadErrors["clip:" + path] = error;
+        _clips[path] = std::move(clip);
+    } else if (value.is_object()) {
+        try {
+            _inlineClips[&value] = AnimationClip::parse(value, {});
+        } catch (const std::exception& e) {
+            _loadErrors["inline:" + std::to_string(reinterpret_cast<uintptr_t>(&value))] = e.what();
+        }
+    }
+}
+
+void Template::loadDependencies(const json& node, const TemplateSources& sources) {
+    if (!node.is_object()) return;
+    ++_nodeCount;
+    if (node.contains("components") && node["components"].is_array()) {
+        const ComponentRegistry& registry = ComponentRegistry::global();
+        for (const auto& c : node["components"]) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+            const ComponentType* type = registry.find(c["type"].get<std::string>());
+            if (!type) continue; // reported when instantiated
+            // Iterators, not items(): the values' addresses key the inline clips.
+            for (auto it = c.begin(); it != c.end(); ++it) {
+                const TemplateJson& value = it.value();
+                const PropertyInfo* p = type->property(it.key());
+                if (!p) continue;
+                switch (p->kind) {
+                case PropertyKind::Sprite:
+                case PropertyKind::SpriteSheet:
+                    if (value.is_string()) needSheet(value.get<std::string>(), sources);
+                    break;
+                case PropertyKind::SpriteList:
+                    if (value.is_string()) needSheet(value.get<std::string>(), sources);
+                    else if (value.is_array())
+                        for (const auto& item : value)
+                            if (item.is_string()) needSheet(item.get<std::string>(), sources);
+                    break;
+                case PropertyKind::Clip: needClip(value, sources); break;
+                case PropertyKind::ClipList:
+                    if (value.is_array())
+                        for (const auto& item : value) needClip(item, sources);
+                    break;
+                default: break;
+                }
+            }
+        }
+    }
+    if (node.contains("children") && node["children"].is_array())
+        for (const auto& child : node["children"]) loadDependencies(child, sources);
+}
+
+std::shared_ptr<const SpriteSheet> Template::sheet(std::string_view path, std::string& error) const {
+    auto it = _sheets.find(path);
+    if (it != _sheets.end() && it->second) return it->second;
+    auto failed = _loadErrors.find("sheet:" + std::string(path));
+    error = failed != _loadErrors.end() ? failed->second : "sprite sheet \"" + std::string(path) + "\" is not loaded";
+    return nullptr;
+}
+
+std::shared_ptr<const AnimationClip> Template::clip(const json& value, std::string& error) const {
+    std::string key;
+    if (value.is_string()) {
+        auto it = _clips.find(value.get<std::string>());
+        if (it != _clips.end() && it->second) return it->second;
+        key = "clip:" + value.get<std::string>();
+    } else {
+        auto it = _inlineClips.find(&value);
+        if (it != _inlineClips.end()) return it->second;
+        key = "inline:" + std::to_string(reinterpret_cast<uintptr_t>(&value));
+    }
+    auto failed = _loadErrors.find(key);
+    error = failed != _loadErrors.end() ? failed->second : std::string("animation clip is not loaded");
+    return nullptr;
+}
+
+void Template::registerResourceTypes(Resources& resources, float spriteDensity) {
+    const TemplateSources sources(resources.root(), spriteDensity);
+    resources.registerType<Template>("Template", {".json"},
+                                     [sources](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
+                                         const std::string text(bytes.begin(), bytes.end());
+                                         return parse(text, sources.resourcePathOf(file), sources);
+                                     });
+    resources.registerType<SpriteSheet>("SpriteSheet", {".atlas", ".svg", ".png"},
+                                        [sources](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
+                                            return SpriteSheet::decode(bytes, file, sources.resourcePathOf(file), sources);
+                                        });
+    resources.registerType<AnimationClip>("AnimationClip", {".anim"},
+                                          [](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
+                                              return AnimationClip::parse(json::parse(bytes.begin(), bytes.end()),
+                                                                          file.stem().string());
+                                          });
+}
+
+// --- instantiation --------------------------------------------------------------------------
+
+struct Template::Build {
+    struct Deferred {
+        Component* component;
+        const PropertyInfo* property;
+        const json* value;
+        std::string where;
+    };
+    Node* root = nullptr;
+    std::vector<Deferred> deferred;
+    std::vector<std::tuple<Node*, std::string, std::string>> handlers;
+    int errors = 0;
+};
+
+Node* Template::build(const json& j, Node* parent, bool rectParent, const std::string& where, Build& b) const {
+    auto report = [&](const std::string& at, const std::string& what) {
+        ++b.errors;
+        Log::error("template \"" + _path + "\": " + at + ": " + what);
+    };
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
+    if (name.empty()) {
+        const size_t slash = _path.find_last_of('/');
+        name = parent == nullptr || !b.root ? (slash == std::string::npos ? _path : _path.substr(slash + 1)) : "node";
+    }
+    Node* n = parent ? parent->createChild(name) : World::current()->createNode(name);
+    if (!b.root) b.root = n;
+    const std::string at = where.empty() ? name : where + "/" + name;
+
+    if (j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>()) n->setActive(false);
+    glm::vec3 v3;
+    if (j.contains("position")) {
+        if (readVec3(j["position"], v3)) n->setLocalPosition(v3);
+        else report(at, "\"position\" takes [x, y, z]");
+    }
+    if (j.contains("rotation")) {
+        if (j["rotation"].is_number()) n->setLocalEulerAngles({0, 0, j["rotation"].get<float>()});
+        else if (readVec3(j["rotation"], v3)) n->setLocalEulerAngles(v3);
+        else report(at, "\"rotation\" takes degrees about z, or [x, y, z] degrees");
+    }
+    if (j.contains("scale")) {
+        if (j["scale"].is_number()) n->setLocalScale(glm::vec3(j["scale"].get<float>()));
+        else if (readVec3(j["scale"], v3)) n->setLocalScale(v3);
+        else report(at, "\"scale\" takes a number or [x, y, z]");
+    }
+
+    bool isRect = rectParent || hasRectKeys(j);
+    if (j.contains("rect") && j["rect"].is_boolean()) isRect = j["rect"].get<bool>();
+    if (isRect) {
+        auto* rt = n->addComponentAsleep<RectTransform>();
+        glm::vec2 v2;
+        if (j.contains("anchor")) {
+            const std::string preset = j["anchor"].is_string() ? j["anchor"].get<std::string>() : std::string();
+            bool found = false;
+            for (const Preset& p : PRESETS)
+                if (preset == p.name) {
+                    rt->setAnchors(p.min, p.max);
+                    rt->setPivot(p.pivot);
+                    if (p.min != p.max) rt->setSizeDelta({0, 0});
+                    found = true;
+                }
+            if (!found) report(at, "unknown anchor preset \"" + preset + "\"");
+        }
+        auto vec2Key = [&](const char* key, auto apply) {
+            if (!j.contains(key)) return;
+            if (readVec2(j[key], v2)) apply(v2);
+            else report(at, std::string("\"") + key + "\" takes [x, y]");
+        };
+        vec2Key("anchorMin", [&](glm::vec2 v) { rt->setAnchorMin(v); });
+        vec2Key("anchorMax", [&](glm::vec2 v) { rt->setAnchorMax(v); });
+        vec2Key("pivot", [&](glm::vec2 v) { rt->setPivot(v); });
+        vec2Key("size", [&](glm::vec2 v) { rt->setSizeDelta(v); });
+        vec2Key("pos", [&](glm::vec2 v) { rt->setAnchoredPosition(v); });
+        vec2Key("offsetMin", [&](glm::vec2 v) { rt->setOffsetMin(v); });
+        vec2Key("offsetMax", [&](glm::vec2 v) { rt->setOffsetMax(v); });
+    }
+
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) report(at, "\"components\" is a list");
+        const ComponentRegistry& registry = ComponentRegistry::global();
+        static const json none = json::array();
+        // A reference into the template itself: deferred properties keep pointers to its values.
+        const json& components = j["components"].is_array() ? j["components"] : none;
+        for (const auto& c : components) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                report(at, "a component needs a \"type\"");
+                continue;
+            }
+            const std::string typeName = c["type"].get<std::string>();
+            const ComponentType* type = registry.find(typeName);
+            if (!type) {
+                report(at, "unknown component \"" + typeName + "\"");
+                continue;
+            }
+            Component* component = type->createAsleep(*n);
+            for (auto it = c.begin(); it != c.end(); ++it) {
+                const std::string& key = it.key();
+                const TemplateJson& value = it.value();
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    if (value.is_boolean()) component->setEnabled(value.get<bool>());
+                    else report(at, typeName + ".enabled takes true or false");
+                    continue;
+                }
+                const PropertyInfo* p = type->property(key);
+                if (!p) {
+                    report(at, "unknown property \"" + key + "\" of " + typeName);
+                    continue;
+                }
+                // References and handlers wait until every node exists.
+                if (p->kind == PropertyKind::Reference || p->kind == PropertyKind::Event) {
+                    b.deferred.push_back({component, p, &value, at + ": " + typeName + "." + key});
+                    continue;
+                }
+                BindContext ctx;
+                ctx.templatePath = _path;
+                ctx.node = n;
+                ctx.root = b.root;
+                ctx.source = this;
+                ctx.where = typeName + "." + key;
+                const std::string error = p->apply(*component, value, ctx);
+                if (!error.empty()) report(at, typeName + "." + key + ": " + error);
+            }
+        }
+    }
+
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) report(at, "\"children\" is a list");
+        else
+            for (const auto& child : j["children"]) {
+                if (!child.is_object()) {
+                    report(at, "a child is a JSON object");
+                    continue;
+                }
+                build(child, n, isRect, at, b);
+            }
+    }
+    return n;
+}
+
+Node* Template::instantiate(Node* parent) const {
+    if (!World::current()) return nullptr;
+    if (!_problemsReported) {
+        _problemsReported = true;
+        for (const auto& p : _problems) Log::error("template \"" + _path + "\": " + p);
+    }
+    Build b;
+    const bool rectParent = parent && parent->getComponent<RectTransform>();
+    Node* root = build(_root, parent, rectParent, {}, b);
+
+    for (const auto& d : b.deferred) {
+        BindContext ctx;
+        ctx.templatePath = _path;
+        ctx.node = d.component->node();
+        ctx.root = root;
+        ctx.source = this;
+        ctx.pendingHandlers = &b.handlers;
+        ctx.where = d.where.substr(d.where.rfind(": ") + 2);
+        const std::string error = d.property->apply(*d.component, *d.value, ctx);
+        if (!error.empty()) Log::error("template \"" + _path + "\": " + d.where + ": " + error);
+    }
+    const ComponentRegistry& registry = ComponentRegistry::global();
+    for (const auto& [control, handler, where] : b.handlers) {
+        if (!registry.findHandler(control, handler).second) {
+            std::string at;
+            for (const Node* n = control; n && n != root->parent(); n = n->parent()) at = at.empty() ? n->name() : n->name() + "/" + at;
+            Log::error("template \"" + _path + "\": " + at + ": " + where + ": unknown handler \"" + handler + "\"");
+        }
+    }
+    root->wakeAsleepComponents();
+    return root;
+}
+
+} // namespace engine

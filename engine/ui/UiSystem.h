@@ -1,0 +1,68 @@
+// UiSystem: puts the UI into the frame. Install it after the 3D renderer, so that the UI draws on
+// top of the scene:
+//   1. (beginFrame) lays the canvases out, then hands this frame's pointer events to the UI
+//      (UiEventSystem); Input must come before it (install adds Input when the engine has none)
+//   3. (afterUpdate) advances the animation clips, lays out again and brings the controls' looks
+//      up to date with their canvas groups
+//   4. (draw, windowed only) lays out and draws every canvas with its own GL program
+// install() also registers the UI's component types for templates and, when the engine has a
+// ResourceSystem (add that first), the "Template", "SpriteSheet" and "AnimationClip" resource
+// types. Headless, everything but drawing runs the same: layout, taps, clips and templates.
+#pragma once
+
+#include <memory>
+
+#include "engine/app/EngineSystem.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiEventSystem.h"
+
+namespace engine {
+
+class Engine;
+class UiRenderer;
+
+struct UiOptions {
+    // Image pixels per canvas unit that vector sprites are rasterised at. Negative: from the
+    // window's size at install (the canvas scale, rounded up to a quarter); headless: 0 (sizes
+    // only, no pixels).
+    float spriteDensity = -1.0f;
+};
+
+class UiSystem : public EngineSystem {
+public:
+    explicit UiSystem(float spriteDensity);
+    ~UiSystem() override;
+
+    static UiSystem* install(Engine& engine, UiOptions options = {});
+    // The UI system of the running engine, or nullptr.
+    static UiSystem* current();
+
+    UiEventSystem& events() { return _events; }
+    float spriteDensity() const { return _spriteDensity; }
+
+    // Lays out every canvas now.
+    void layout();
+    // Builds what a frame draws, without GL (tests and benchmarks look at it).
+    const UiDrawList& buildDrawList();
+    // Of the last drawn frame.
+    int lastDrawCalls() const { return _drawCalls; }
+    size_t lastQuadCount() const { return _drawList.quadCount(); }
+
+    void beginFrame() override;
+    void afterUpdate(float deltaTime) override;
+    void draw() override;
+    void endFrame() override;
+    void shutdown() override;
+
+private:
+    void refreshControls();
+
+    float _spriteDensity;
+    UiEventSystem _events;
+    UiDrawList _drawList;
+    std::unique_ptr<UiRenderer> _renderer;
+    bool _rendererFailed = false;
+    int _drawCalls = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#include "screens/UiToast.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "core/CommonExtension.h"
+#include "core/GameEvent.h"
+#include "core/MrEvent.h"
+#include "engine/app/Screen.h"
+#include "engine/tween/NodeTweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+// The text form of what was dispatched: strings as they are, numbers and flags written out, and
+// nothing for a value the toast cannot show.
+std::string textOf(const std::any& value) {
+    if (const auto* s = std::any_cast<std::string>(&value)) return *s;
+    if (const auto* s = std::any_cast<const char*>(&value)) return *s ? *s : "";
+    if (const auto* s = std::any_cast<std::string_view>(&value)) return std::string(*s);
+    if (const auto* v = std::any_cast<int>(&value)) return std::to_string(*v);
+    if (const auto* v = std::any_cast<int64_t>(&value)) return std::to_string(*v);
+    if (const auto* v = std::any_cast<float>(&value)) return std::to_string(*v);
+    if (const auto* v = std::any_cast<double>(&value)) return std::to_string(*v);
+    if (const auto* v = std::any_cast<bool>(&value)) return *v ? "True" : "False";
+    return {};
+}
+
+} // namespace
+
+void UiToast::onUiOpenStart() {
+    tranMsgList.clear();
+    _msgTweens.clear();
+    if (engine::Node* con = conMsg.get()) {
+        auto* self = con->getComponent<engine::RectTransform>();
+        if (self) {
+            for (engine::CanvasGroup* slot : CommonExtension::CloneInner<engine::CanvasGroup>(self, MSG_SLOTS))
+                tranMsgList.emplace_back(slot->node());
+        }
+    }
+    for (auto& slot : tranMsgList)
+        if (slot) slot->setActive(false);
+    _msgTweens.resize(tranMsgList.size());
+    MrEvent::GetInstance()->on<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast);
+}
+
+void UiToast::onUiCloseStart() {
+    MrEvent::GetInstance()->off<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast);
+}
+
+void UiToast::toast(std::any& value) {
+    engine::Node* con = conMsg.get();
+    if (!con || tranMsgList.empty()) return;
+    ++currMsgIndex;
+    const size_t index = static_cast<size_t>(currMsgIndex) % tranMsgList.size();
+    engine::Node* slot = tranMsgList[index].get();
+    if (!slot) return;
+
+    if (auto* label = slot->getComponentInChildren<engine::Text>(true)) label->setText(textOf(value));
+    slot->setAsLastSibling();
+    slot->setActive(true);
+
+    const glm::vec3 start = con->position();
+    // A quarter of the screen's height, measured in the slot's own space.
+    const glm::vec3 rise(0.0f, static_cast<float>(engine::Screen::height()) / 4.0f, 0.0f);
+    const glm::vec3 end = start + (slot->transformPoint(rise) - slot->transformPoint(glm::vec3(0.0f)));
+
+    engine::Handle<engine::Node> slotHandle(slot);
+    engine::Handle<engine::CanvasGroup> group(slot->getComponent<engine::CanvasGroup>());
+    // The tween first writes in the next frame: until then a reused slot must not show where and
+    // how faint its last message left it.
+    slot->setPosition(start);
+    if (group) group->alpha = 1.0f;
+    _msgTweens[index].kill();
+    _msgTweens[index] = engine::progress(slot, MSG_SECONDS, [slotHandle, group, start, end](float v) {
+                            if (engine::Node* n = slotHandle.get()) n->setPosition(glm::mix(start, end, v));
+                            // Opaque up to three quarters of the way, then gone by the end.
+                            if (engine::CanvasGroup* g = group.get()) g->alpha = std::min(1.0f, (1.0f - v) * 4.0f);
+                        }).onComplete([slotHandle] {
+        if (engine::Node* n = slotHandle.get()) n->setActive(false);
+    });
+}

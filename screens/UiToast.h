@@ -1,0 +1,46 @@
+// UiToast: the message layer. Every text dispatched as "TOAST_MSG" (the typed "Object" channel, a
+// std::any holding the text) shows as a short message that rises a quarter of the screen from
+// conMsg and fades out over its last quarter, one second in all. Ten slots are used in turn, so a
+// burst of messages rises together along the same path, the newest drawn on top. Start-up opens it
+// once on the layer SystemAlert, above every other screen, and it stays open for the whole run.
+#pragma once
+
+#include <any>
+#include <vector>
+
+#include "engine/scene/Handle.h"
+#include "engine/scene/Node.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/TypeBuilder.h"
+#include "ui/BaseUi.h"
+
+class UiToast : public BaseUi {
+public:
+    static constexpr int MSG_SLOTS = 10;
+    // Seconds a message takes to rise and vanish.
+    static constexpr float MSG_SECONDS = 1.0f;
+
+    // The container of the slots; its position is where a message starts. Its first child with a
+    // CanvasGroup is the slot that the others are cloned from.
+    engine::Handle<engine::Node> conMsg;
+    // The ten slots, each a group-faded node with a child label.
+    std::vector<engine::Handle<engine::Node>> tranMsgList;
+    // Messages shown so far; the n-th uses slot n mod 10 (the first message slot 1).
+    int currMsgIndex = 0;
+
+    template <class T>
+    static void describe(engine::TypeBuilder<T>& t) {
+        BaseUi::describe(t);
+        t.prop("conMsg", &UiToast::conMsg);
+    }
+
+    void onUiOpenStart() override;
+    void onUiCloseStart() override;
+    // Shows the text form of value (a string; numbers and booleans are written out).
+    void toast(std::any& value);
+
+private:
+    // The running rise of each slot, so that a slot reused before its message has gone restarts
+    // cleanly instead of being hidden by the older message's end.
+    std::vector<engine::Tween> _msgTweens;
+};

@@ -1,0 +1,183 @@
+// The UI's real pixels: the example screen (resources/ui/examples/UiSample) drawn by the UI
+// system's own GL program into a 540 × 960 window, under Xvfb when there is a display, otherwise
+// through SDL's offscreen driver; skipped when neither gives an OpenGL 3.3 context. The frame is
+// written to render-checks/ui_sample.png in the build folder; the checks look at a few of its
+// pixels and tap through the window's screen.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Input.h"
+#include "engine/app/Window.h"
+#include "engine/log/Log.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/ui/Animation.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Template.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/UiSystem.h"
+#include "ExampleView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+using testing_support::ExampleView;
+using testing_support::resourcesRoot;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+class UiRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    bool open() {
+        EngineConfig config;
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+        engine = std::make_unique<Engine>(config);
+        if (!engine->openWindow()) return false;
+        engine->addSystem(std::make_unique<ResourceSystem>(resourcesRoot()));
+        ui = UiSystem::install(*engine);
+        ComponentRegistry::global().add<ExampleView>("UiSample");
+        engine->window()->setBeforePresent([this] { capture(); });
+        return true;
+    }
+
+    void capture() {
+        const int w = engine->window()->width(), h = engine->window()->height();
+        pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        width = w;
+        height = h;
+    }
+
+    // A pixel at a screen point (bottom-left origin), as the last frame drew it.
+    Rgb at(glm::vec2 p) const {
+        const int x = std::clamp(static_cast<int>(p.x), 0, width - 1), y = std::clamp(static_cast<int>(p.y), 0, height - 1);
+        const uint8_t* px = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return {px[0], px[1], px[2]};
+    }
+
+    bool savePng(const fs::path& file) const {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(s->pixels) + (height - 1 - y) * s->pitch, &pixels[static_cast<size_t>(y) * width * 4],
+                        static_cast<size_t>(width) * 4);
+        const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+        SDL_FreeSurface(s);
+        return ok;
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+    }
+
+    // The screen point of a node's centre.
+    static glm::vec2 centreOf(Node* node) {
+        glm::vec3 c[4];
+        node->getComponent<RectTransform>()->worldCorners(c);
+        return glm::vec2(c[0] + c[2]) * 0.5f;
+    }
+
+    std::unique_ptr<Engine> engine;
+    UiSystem* ui = nullptr;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTaps) {
+    if (const std::string missing = testing_support::missingExampleResources(); !missing.empty()) GTEST_SKIP() << missing;
+    if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
+
+    LogCapture log;
+    Node* canvasNode = engine->world().createNode("Canvas");
+    canvasNode->addComponent<Canvas>();
+    auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
+    for (int i = 0; i < 2000 && !request->done(); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(request->result()) << request->error();
+    Node* root = request->result()->instantiate(canvasNode);
+    auto* view = root->getComponent<ExampleView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(root->getComponent<Animation>()->play("ui_open"));
+    frames(30);
+    EXPECT_TRUE(view->opened);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+    const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
+    fs::create_directories(folder);
+    ASSERT_TRUE(savePng(folder / "ui_sample.png"));
+    EXPECT_GT(ui->lastQuadCount(), 100u);
+
+    // Offsets below are in canvas units, drawn at half size in this window.
+    const float scale = canvasNode->getComponent<Canvas>()->scaleFactor();
+    EXPECT_FLOAT_EQ(scale, 0.5f);
+    // The play button's face is green beside its label; the diamond counter's pill is dark
+    // beyond its number; the golden digits of the gold counter are drawn from the glyph atlas.
+    const Rgb play = at(centreOf(root->find("play")) + glm::vec2(-250, 0) * scale);
+    EXPECT_GT(play.g, play.r + 40);
+    EXPECT_GT(play.g, play.b + 40);
+    const Rgb pill = at(centreOf(root->find("topBar/diamond")) + glm::vec2(125, 0) * scale);
+    EXPECT_LT(pill.r + pill.g + pill.b, 3 * 110);
+    auto count = [&](Node* node, auto&& test) {
+        glm::vec3 c[4];
+        node->getComponent<RectTransform>()->worldCorners(c);
+        int n = 0;
+        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
+            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(at({x, y}));
+        return n;
+    };
+    const int golden = count(root->find("topBar/gold/amount"), [](Rgb p) { return p.r > 200 && p.g > 120 && p.b < 90; });
+    EXPECT_GT(golden, 100);
+    const int white = count(root->find("toast"), [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; });
+    EXPECT_GT(white, 60) << "the Chinese toast text shows";
+
+    // Taps through the window's screen reach the bound handlers.
+    Input* input = Input::current();
+    auto tap = [&](Node* node) {
+        const glm::vec2 p = centreOf(node);
+        input->injectTap(p.x, p.y);
+        frames(2);
+    };
+    tap(root->find("play"));
+    tap(root->find("cards/size/buy"));
+    tap(root->find("options/vibration/switch"));
+    tap(root->find("pages/viewport/content/page0/cell1"));
+    EXPECT_EQ(view->calls, (std::vector<std::string>{"play", "upgrade:SIZE", "on", "skin:Ruby"}));
+    // A swipe pages the skins and the page dots follow.
+    const glm::vec2 from = centreOf(root->find("pages")) + glm::vec2(150, 0);
+    input->injectPointer(PointerPhase::Down, from);
+    frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        input->injectPointer(PointerPhase::Move, from - glm::vec2(30.0f * i, 0));
+        frames(1);
+    }
+    input->injectPointer(PointerPhase::Up, from - glm::vec2(300, 0));
+    frames(30);
+    EXPECT_EQ(view->scrollPages->currentPage(), 1);
+    EXPECT_TRUE(view->togglesPage[1]->isOn());
+    EXPECT_FALSE(view->togglesPage[0]->isOn());
+}
+
+} // namespace

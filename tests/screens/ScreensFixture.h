@@ -1,0 +1,101 @@
+// ScreensFixture: a headless engine running the shipped resources of the source tree, the UI
+// system with MrUi's scene part, the silent audio device, a recording host, and the small screens'
+// views registered; a "level" scene that only counts how often it was built stands in for the
+// real one. Tests open screens through MrUi as the game does and tap them through the input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/Input.h"
+#include "engine/app/Screen.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/scene/World.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "screens/SmallScreenTypes.h"
+#include "support/RecordingHost.h"
+#include "support/TestEngine.h"
+#include "ui/MrUi.h"
+#include "ui/UiRootBuilder.h"
+
+namespace screens_test {
+
+inline std::filesystem::path shippedResources() {
+    const char* source = std::getenv("VH_SOURCE_DIR");
+    return source ? std::filesystem::path(source) / "resources" : std::filesystem::path();
+}
+
+inline int& levelBuilds() {
+    static int count = 0;
+    return count;
+}
+
+class ScreensFixture : public testing_support::TestEngine {
+protected:
+    ScreensFixture() {
+        levelBuilds() = 0;
+        engine::Screen::setVirtualSize(1080, 1920);
+        engine.addSystem(std::make_unique<engine::ResourceSystem>(shippedResources()));
+        engine.addSystem(std::make_unique<engine::AudioDevice>());
+        host = engine.addSystem(std::make_unique<testing_support::RecordingHost>());
+        engine::Input::install(engine);
+        engine::UiSystem::install(engine);
+        registerSmallScreenTypes();
+        world().registerScene("level", [](engine::Scene&) { ++levelBuilds(); });
+        ui = UiRootBuilder::build().ui;
+    }
+
+    // Runs frames until done() holds; loads finish on loader threads, so this waits a little
+    // between frames, at most a generous number of them.
+    template <class F>
+    bool framesUntil(F done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+
+    // Opens T on layer and runs frames until it is shown (its open clip has ended).
+    template <class T>
+    T* openShown(UiLayer layer = UiLayer::Normal) {
+        T* proxy = ui->open<T>(layer);
+        engine::Handle<BaseUiProxy> h(proxy);
+        EXPECT_TRUE(framesUntil([h] { return !h || h->uiState() == UiState::Resume; }))
+            << "the screen " << proxy->getUiPath() << " never finished opening";
+        return proxy;
+    }
+
+    // The view of a shown screen, as its class.
+    template <class V>
+    static V* viewOf(BaseUiProxy* proxy) {
+        return proxy && proxy->baseUi ? dynamic_cast<V*>(proxy->baseUi.get()) : nullptr;
+    }
+
+    // The screen point of a node's centre.
+    static glm::vec2 centreOf(const engine::Node* node) {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        return glm::vec2(c[0] + c[2]) * 0.5f;
+    }
+
+    void tap(glm::vec2 at) {
+        engine::Input::current()->injectTap(at.x, at.y);
+        frames(1);
+    }
+    void tap(const engine::Node* node) { tap(centreOf(node)); }
+
+    testing_support::RecordingHost* host = nullptr;
+    MrUi* ui = nullptr;
+};
+
+} // namespace screens_test
