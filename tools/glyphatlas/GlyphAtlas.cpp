@@ -88,11 +88,23 @@ void over(float* px, const Rgb& c, float a) {
 
 Glyph drawGlyph(TTF_Font* fill, TTF_Font* outline, Uint32 ch, const Style& style) {
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* f = SDL_ConvertSurfaceFormat(TTF_RenderGlyph32_Blended(fill, ch, white), SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_Surface* o = SDL_ConvertSurfaceFormat(TTF_RenderGlyph32_Blended(outline, ch, white), SDL_PIXELFORMAT_RGBA32, 0);
+    // The rendered glyphs are converted to RGBA, then freed: only the converted copies are used.
+    auto renderRgba = [&](TTF_Font* font) -> SDL_Surface* {
+        SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, ch, white);
+        if (!rendered) return nullptr;
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(rendered);
+        return converted;
+    };
+    SDL_Surface* f = renderRgba(fill);
+    SDL_Surface* o = renderRgba(outline);
     Glyph g;
     g.name = std::string(1, static_cast<char>(ch));
-    if (!f || !o) return g;
+    if (!f || !o) {
+        SDL_FreeSurface(f);
+        SDL_FreeSurface(o);
+        return g;
+    }
     g.width = o->w;
     g.height = o->h + SHADOW;
     g.rgba.assign(static_cast<size_t>(g.width) * g.height * 4, 0.0f);
