@@ -26,6 +26,7 @@
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "gameplay/LevelScene.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ int runGame(const CommandLine& cl) {
     engine::installRenderer(engine, render);
     // After the resources and the 3D renderer: the UI draws on top of the scene.
     engine::UiSystem::install(engine);
+    // The level scene "level", which the title screen loads.
+    LevelScene::install(engine);
     // Without a host every advertisement fails and every query answers false, as on a device
     // whose application offers none.
     DesktopHost* host = nullptr;

@@ -1,0 +1,28 @@
+// LevelScene: the level scene "level", built in code: the controller, the camera, the ground and
+// the base, the building body with a template box of each kind and the grid that draws the
+// standing boxes, the hammer (hanging node, head, chain), the hit marker, the loss label and
+// smoke pools, the win effect and the two recycle volumes. The values set here are the scene's
+// tuning: masses, pushes, the hinge, the debris budget, the camera's field of view.
+//
+//   LevelScene::install(engine);        // physics, resource types, the builder under "level"
+//   engine.world().loadScene("level");  // (the index screen does this in the game)
+//
+// The building is made at the first "LEVEL_RESTART", from the current level of MrData, which
+// must have loaded by then.
+#pragma once
+
+namespace engine {
+class Engine;
+class Scene;
+} // namespace engine
+
+class LevelScene {
+public:
+    static constexpr const char* NAME = "level";
+
+    // Adds what the scene needs to the engine (a PhysicsWorld, the hammer model and material
+    // resource types when the engine has resources) and registers the builder under NAME.
+    static void install(engine::Engine& engine);
+    // The builder: fills the scene being loaded.
+    static void build(engine::Scene& scene);
+};

@@ -1,0 +1,82 @@
+// LooseBoxBudget: keeps the physics of a building's debris inside the frame budget. Loose boxes
+// are the cost of the physics step (about 15 ms for 1,000 moving boxes on one core here), and a
+// collapse can loosen thousands at once. The budget sits on the building body node; every box
+// that breaks hands itself over, and each physics step the budget
+//   - freezes loose boxes that have settled (slow for settleSteps steps, asleep, or moving for
+//     longer than maxActiveSeconds): kinematic where they lie, still loose and solid, so that
+//     debris can pile on them but they cost the solver nothing and never wake each other up;
+//   - lets boxes go that it holds back (see holdReleases), lowest first, as long as fewer than
+//     maxActive boxes move, at most releasePerStep in one step: a large collapse then crumbles
+//     from the bottom over a second or two instead of stalling a frame;
+//   - recycles the oldest frozen boxes once more than maxLoose boxes are loose at all.
+// Breaks do not wait for it: a box counts as broken (events, hit points, keys) the moment it
+// breaks; only its fall may start a little later. Boxes the hammer or the chain break always
+// fall at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+class BuildingBox;
+
+class LooseBoxBudget : public engine::Component {
+public:
+    // Moving loose boxes beyond which held-back boxes wait.
+    int maxActive = 500;
+    // Loose boxes (moving and frozen) beyond which the oldest frozen ones are recycled.
+    int maxLoose = 2500;
+    // Held-back boxes let go in one physics step at most.
+    int releasePerStep = 150;
+    // A box slower than these (units/s, radians/s) for settleSteps steps has settled.
+    float settleSpeed = 0.35f;
+    float settleSpin = 0.7f;
+    int settleSteps = 8;
+    // A box still moving after this long is frozen anyway (it has long landed somewhere).
+    float maxActiveSeconds = 6.0f;
+
+    // While set, broken boxes wait to be let go by the budget (the collapse sets it).
+    bool holdReleases = false;
+
+    // A box just broke: let it go now, or hold it back while holdReleases is set.
+    void onBroken(BuildingBox& box);
+    // The box is standing again (reset, recycled): drop it from the lists.
+    void forget(BuildingBox& box);
+    // Forgets every box (the level is rebuilt).
+    void clear();
+    // Lets every held-back box go now.
+    void releaseAll();
+
+    void fixedUpdate() override;
+
+    int activeCount() const { return _activeCount; }
+    int frozenCount() const { return _frozenCount; }
+    int pendingCount() const { return _pendingCount; }
+
+private:
+    struct Entry {
+        BuildingBox* box;
+        uint32_t ticket;
+        int slowSteps;
+        float since;
+    };
+
+    bool current(const Entry& e) const;
+    void enter(BuildingBox& box, int list);
+    void releaseNow(BuildingBox& box);
+    void freezeNow(Entry& e);
+    void recycleOldest();
+    void settleActive();
+    void releasePending();
+
+    std::vector<Entry> _pending;
+    bool _pendingSorted = true;
+    std::vector<Entry> _active;
+    std::deque<Entry> _frozen;
+    int _activeCount = 0;
+    int _frozenCount = 0;
+    int _pendingCount = 0;
+};

@@ -1,0 +1,168 @@
+// SceneLevel: the controller of the level scene "level", a scene-bound singleton. It builds the
+// current level's building on "LEVEL_RESTART" (one box per voxel of the model, linked to its face
+// neighbours, the hit points shared out over the boxes, revealed layer by layer), turns an aimed
+// screen point into a hammer launch or a miss, keeps the books when boxes break (hit points, keys,
+// the floating loss label), lets parts that lost their hold on the ground collapse, raises dust
+// where boxes land, decides at the end of each swing whether the level goes on or is over, and
+// moves the camera between the overview and the side view. The screens hear of all this through
+// the event bus.
+//
+// Split by concern: SceneLevel.cpp (data, subscriptions, the build and reveal),
+// SceneLevelBreak.cpp (launch, breaking, collapse, dust, end of swing), SceneLevelCamera.cpp
+// (camera framing and moves).
+//
+// It owns the maps of standing boxes and the pools of labels and smoke; the boxes are children of
+// tranBuildingBody, reused from level to level and never destroyed here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "core/ISingleton.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextLabel3D.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Handle.h"
+#include "gameplay/BoxMap.h"
+
+class BuildingBox;
+class HammerHead;
+class LooseBoxBudget;
+
+class SceneLevel : public ISingleton<SceneLevel> {
+public:
+    // --- scene references ---------------------------------------------------------------
+    // The square base under the building; scaled per level.
+    engine::Handle<engine::Node> tranBuildingBase;
+    // Parent of every box; holds at least one template of each kind.
+    engine::Handle<engine::Node> tranBuildingBody;
+    engine::Handle<HammerHead> hammerHead;
+    // Marker shown at the struck point during a swing.
+    engine::Handle<engine::Node> anchorTarget;
+    // Container of the floating hit-point-loss labels.
+    engine::Handle<engine::Node> connHpChange;
+    // Played when the building is cleared.
+    engine::Handle<engine::ParticleSystem> grainWin;
+
+    // Grid offsets of the six face neighbours: up, down, left, right, forward, back.
+    static const std::array<glm::vec3, 6> linkedBoxesOffset;
+
+    // Every standing box of the current building, and those of them at grid y 0.
+    BoxMap cachedBoxMap;
+    BoxMap cachedGroundBoxMap;
+    // Smallest grounded group that stays up; the level's minCount at each reset.
+    int32_t baseBuildingCount = 1000;
+    // Height of the hammer's hanging point above the model's top.
+    float hammerHangShrink = 30;
+    // Margin added to the model's footprint diagonal to size the base.
+    float buildingBaseShrink = 2;
+    // Weight of the model height against its width when fitting the camera.
+    float modelWidthxHeight = 0.75f;
+    // World position of the hammer's hanging point for the current level.
+    glm::vec3 hammerHangPos{0.0f};
+    // Swings left in the current level.
+    int32_t currHammerCount = 0;
+    // Hit points lost since the last floating label, and where the next one starts (the zero
+    // vector: no start yet).
+    double cachedHpChange = 0;
+    glm::vec3 cachedHpAnimStart{0.0f};
+    // Pool of floating labels, made on first use; running index into it.
+    std::vector<engine::Handle<engine::TextLabel3D>> cachedHpChangeList;
+    int32_t cachedHpChangeIndex = 0;
+    // Ground-contact gate: percentage, interval (s) and the time it last opened.
+    int32_t p_vibrate = 5;
+    float vibrateDuration = 0.01f;
+    float vibrateEnd = 0;
+    // Container of the smoke effects, and the free ones (made on first use).
+    engine::Handle<engine::Node> connSmoke;
+    std::vector<engine::Handle<engine::ParticleSystem>> cachedSmokeList;
+    // Overview placement (yaw, pitch, distance) added to the fitted distance; side view of a swing.
+    glm::vec3 initCameraPosOffset{200, 15, 10};
+    glm::vec3 showCameraPos{230, 30, 100};
+    engine::Handle<engine::Camera> mainCamera;
+    // Fitted camera distance of the current level, as (0, 0, D).
+    glm::vec3 initBaseCameraPos{0.0f};
+    // Seconds of every camera move and of the hanging point's lift.
+    float changeCamreaTime = 1;
+    // Where the camera looked and stood after its last completed move.
+    glm::vec3 cachedCameraTarget{0.0f};
+    glm::vec3 cachedCameraPos{0.0f};
+    // A camera move is running.
+    bool isLookAniming = false;
+
+    // --- read by the screens ------------------------------------------------------------
+    int32_t totalBoxCount() const { return _totalBoxCount; }
+    double buildingUnitHp() const { return _buildingUnitHp; }
+    // Boxes still standing.
+    int32_t currBoxCount() const { return static_cast<int32_t>(cachedBoxMap.size()); }
+    // Swings and boxes left and the hammer hanging: an aim may start.
+    bool isReadyToBreak() const;
+    // The overview placement: initCameraPosOffset + initBaseCameraPos.
+    glm::vec3 initCameraPos() const { return initCameraPosOffset + initBaseCameraPos; }
+
+    void awake() override;
+    void onDestroy() override;
+
+    // --- building (SceneLevel.cpp) ------------------------------------------------------
+    // Builds the current level's building; handler of "LEVEL_RESTART".
+    void resetLevel();
+    // Dresses the boxes with the level's material, then reveals them (routine).
+    engine::Routine doResetModel(std::vector<BuildingBox*> boxes);
+    // Hides the boxes, then shows them one layer per frame from the bottom (routine).
+    engine::Routine playModelAnim(std::vector<BuildingBox*> boxes);
+
+    // --- breaking (SceneLevelBreak.cpp) --------------------------------------------------
+    // Launches a swing at a screen point (pixels, bottom-left origin).
+    void breakBuilding(glm::vec2 screenPos);
+    engine::Routine doBreakBuilding(glm::vec2 screenPos);
+    // Handler of "BOX_BROKEN": hit points, keys, the maps.
+    void breakBox(BuildingBox& box);
+    void checkHpChange(BuildingBox& box);
+    void playHpChangeAnim();
+    // Handler of "BOX_GROUND": dust at a box's first ground contact.
+    void groundBox(BuildingBox& box);
+    engine::Routine playBoxSmokeAnim(glm::vec3 pos);
+    // Handler of "HAMMER_BALANCE": every part not held by a large enough grounded group breaks.
+    void breakGroup();
+    // Handler of "HAMMER_END".
+    void onHammerEnd();
+    void eventMiss();
+    void delayFinish();
+
+    // --- camera (SceneLevelCamera.cpp) --------------------------------------------------
+    // Moves the camera to the placement value (yaw°, pitch°, distance) around the body in
+    // changeCamreaTime seconds; callback (may be empty) runs once the move has ended.
+    void lookAt(glm::vec3 value, std::function<void()> callback = {});
+    // The distance D at which a building of baseWidth and bodyHeight fits a screen of that size
+    // with a vertical field of view of fovDegrees.
+    static float fittedCameraDistance(float baseWidth, float bodyHeight, float modelWidthxHeight, int screenWidth,
+                                      int screenHeight, float fovDegrees);
+
+    // The building body's debris budget, when it has one.
+    LooseBoxBudget* looseBudget() const;
+    // The last reveal has shown every layer.
+    bool isModelShown() const { return _modelShown; }
+
+private:
+    // A component on node, for the helpers that take a container through one of its components.
+    static engine::Component* poolOwner(engine::Node* node);
+    void placeBoxes(const std::vector<glm::vec3>& positions, const std::vector<BuildingBox*>& boxes,
+                    const glm::vec3& half);
+    // Gives every standing box its face neighbours and its strength.
+    void linkBoxes(const glm::vec3& size);
+    void playHpChangeWhenDue();
+
+    int32_t _totalBoxCount = 0;
+    double _buildingUnitHp = 0;
+    bool _modelShown = false;
+    engine::RoutineHandle _resetRoutine;
+    // Game time at which the pending loss label is due; the label waits for the last break.
+    float _hpChangeDue = 0;
+    bool _hpChangePending = false;
+    bool _smokePoolMade = false;
+};

@@ -1,0 +1,248 @@
+// SceneLevel: the launch, the bookkeeping of broken boxes, the collapse, the dust and the end of a
+// swing.
+#include "gameplay/SceneLevel.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/CommonExtension.h"
+#include "core/GameExtension.h"
+#include "core/GameEvent.h"
+#include "core/MrAudio.h"
+#include "core/MrEvent.h"
+#include "data/MrData.h"
+#include "engine/app/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+#include "engine/time/Random.h"
+#include "engine/time/Time.h"
+#include "engine/tween/NodeTweens.h"
+#include "engine/tween/TweenManager.h"
+#include "gameplay/BuildingBox.h"
+#include "gameplay/HammerHead.h"
+#include "gameplay/LooseBoxBudget.h"
+
+namespace {
+
+const glm::vec3 UP(0, 1, 0);
+const glm::vec3 BACK(0, 0, -1);
+
+constexpr int HP_LABEL_POOL = 10;
+constexpr int SMOKE_POOL = 20;
+// Seconds from the last break of a burst to its loss label.
+constexpr float HP_LABEL_DELAY = 0.5f;
+
+} // namespace
+
+// --- launch ----------------------------------------------------------------------------------
+
+void SceneLevel::breakBuilding(glm::vec2 screenPos) { startRoutine(doBreakBuilding(screenPos)); }
+
+engine::Routine SceneLevel::doBreakBuilding(glm::vec2 screenPos) {
+    while (isLookAniming) co_await engine::nextFrame();
+    currHammerCount = currHammerCount - 1;
+
+    engine::Camera* camera = mainCamera.get();
+    HammerHead* head = hammerHead.get();
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
+    BuildingBox* target = nullptr;
+    engine::RaycastHit chosen;
+    if (camera && head && physics) {
+        const engine::Ray ray = camera->screenPointToRay(screenPos);
+        const glm::vec3 from = camera->node()->position();
+        const float w = head->node()->localScale().x;
+        float nearestZ = std::numeric_limits<float>::infinity();
+        // A wider hammer searches with a wider box, so an aim just beside the building still
+        // finds the edge the head would hit.
+        for (int i = 0; !target && static_cast<float>(i) < w * 0.5f; ++i) {
+            const float e = static_cast<float>(i);
+            // Only standing boxes are candidates, and only they are on this layer.
+            for (const engine::RaycastHit& hit :
+                 physics->boxSweep(from, glm::vec3(e), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), ray.direction,
+                                   std::numeric_limits<float>::infinity(), engine::layerBit(engine::PhysicsLayer::StandingBox))) {
+                BuildingBox* box = hit.collider->node()->getComponent<BuildingBox>();
+                if (!box || !box->isStanding()) continue;
+                const float z = box->node()->position().z;
+                if (!target || z < nearestZ) {
+                    target = box;
+                    nearestZ = z;
+                    chosen = hit;
+                }
+            }
+        }
+    }
+
+    if (!target) {
+        MrAudio::GetInstance()->playSound("sound/miss");
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_MISS);
+        invoke("eventMiss", 1.0f, [this] { eventMiss(); });
+        co_return;
+    }
+
+    if (engine::Node* hang = head->hang.get()) hang->setPosition(hammerHangPos);
+    glm::vec3 hitPoint = chosen.point;
+    const float baseY = tranBuildingBase ? tranBuildingBase->position().y : 0.0f;
+    hitPoint.y = std::max(hitPoint.y, baseY + head->node()->localScale().y * 0.5f);
+    head->hitBuildinng(hitPoint);
+    MrAudio::GetInstance()->playSound("sound/hammer");
+    engine::Handle<engine::Node> anchor = anchorTarget;
+    if (engine::Node* marker = anchor.get()) {
+        marker->setPosition(chosen.point + BACK * 0.1f);
+        marker->setActive(true);
+    }
+    lookAt(showCameraPos, [anchor] {
+        if (engine::Node* marker = anchor.get()) marker->setActive(false);
+    });
+}
+
+void SceneLevel::eventMiss() { MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE_MISS); }
+
+// --- broken boxes ------------------------------------------------------------------------------
+
+void SceneLevel::breakBox(BuildingBox& box) {
+    if (cachedBoxMap.remove(box.key)) {
+        if (dynamic_cast<BuildingKey*>(&box)) {
+            MrData* data = MrData::GetInstance();
+            data->setCurrKey(data->currKey() + 1);
+            data->setCurrKeyReward(false);
+            MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
+        }
+        checkHpChange(box);
+    }
+    cachedGroundBoxMap.remove(box.key);
+}
+
+void SceneLevel::checkHpChange(BuildingBox& box) {
+    cachedHpChange += box.definePower;
+    if (cachedHpAnimStart == glm::vec3(0.0f)) cachedHpAnimStart = box.node()->position();
+    // Putting off one pending call, rather than cancelling and making a new one per break: a
+    // collapse breaks thousands of boxes in one call, and the label still comes 0.5 s after the
+    // last of them.
+    _hpChangeDue = engine::Time::time() + HP_LABEL_DELAY;
+    if (!_hpChangePending) {
+        _hpChangePending = true;
+        invoke("playHpChangeAnim", HP_LABEL_DELAY, [this] { playHpChangeWhenDue(); });
+    }
+}
+
+void SceneLevel::playHpChangeWhenDue() {
+    const float left = _hpChangeDue - engine::Time::time();
+    if (left > 1e-4f) {
+        invoke("playHpChangeAnim", left, [this] { playHpChangeWhenDue(); });
+        return;
+    }
+    _hpChangePending = false;
+    playHpChangeAnim();
+}
+
+void SceneLevel::playHpChangeAnim() {
+    if (cachedHpChangeList.empty()) {
+        if (engine::Component* owner = poolOwner(connHpChange.get())) {
+            for (engine::TextLabel3D* label : CommonExtension::CloneInner<engine::TextLabel3D>(owner, HP_LABEL_POOL)) {
+                cachedHpChangeList.emplace_back(label);
+                label->node()->setActive(false);
+            }
+        }
+    }
+    engine::TextLabel3D* label = nullptr;
+    if (!cachedHpChangeList.empty()) {
+        label = cachedHpChangeList[static_cast<size_t>(cachedHpChangeIndex) % cachedHpChangeList.size()].get();
+        ++cachedHpChangeIndex;
+    }
+    if (label) {
+        GameExtension::setUnitText(label, cachedHpChange, "-{0:N3}");
+        engine::Node* node = label->node();
+        // A label taken again from the pool drops the rise it was still in.
+        engine::Engine::current()->tweens().killTweensOf(node);
+        node->setPosition(cachedHpAnimStart);
+        node->setActive(true);
+        engine::Handle<engine::Node> h(node);
+        engine::moveYTo(node, cachedHpAnimStart.y + 10.0f, 1.5f).onComplete([h] {
+            if (h) h->setActive(false);
+        });
+    }
+    cachedHpChange = 0;
+    cachedHpAnimStart = glm::vec3(0.0f);
+}
+
+// --- dust ------------------------------------------------------------------------------------
+
+void SceneLevel::groundBox(BuildingBox& box) {
+    if (box.recycleCounter != 1) return;
+    const float now = engine::Time::time();
+    if (now - vibrateEnd > vibrateDuration && engine::Random::range(0, 100) < p_vibrate) vibrateEnd = now;
+    startRoutine(playBoxSmokeAnim(box.node()->position()));
+}
+
+engine::Routine SceneLevel::playBoxSmokeAnim(glm::vec3 pos) {
+    if (!_smokePoolMade) {
+        _smokePoolMade = true;
+        if (engine::Component* owner = poolOwner(connSmoke.get()))
+            for (engine::ParticleSystem* fx : CommonExtension::CloneInner<engine::ParticleSystem>(owner, SMOKE_POOL))
+                cachedSmokeList.emplace_back(fx);
+    }
+    if (cachedSmokeList.empty()) co_return;
+    engine::Handle<engine::ParticleSystem> smoke = cachedSmokeList.front();
+    cachedSmokeList.erase(cachedSmokeList.begin());
+    engine::ParticleSystem* fx = smoke.get();
+    if (!fx) co_return;
+    fx->node()->setPosition(pos);
+    fx->play();
+    co_await engine::seconds(fx->startLifetimeMultiplier() + fx->duration());
+    cachedSmokeList.push_back(smoke);
+}
+
+// --- collapse --------------------------------------------------------------------------------
+
+void SceneLevel::breakGroup() {
+    // The boxes of a collapse count as broken at once; their fall is let out by the budget.
+    LooseBoxBudget* budget = looseBudget();
+    const bool wasHolding = budget && budget->holdReleases;
+    if (budget) budget->holdReleases = true;
+
+    BoxMap kept;
+    BoxMap linked;
+    // Every ground box in build order starts a group unless an earlier group took it in: groups
+    // are whole connected parts, so skipping the ground boxes already grouped is the same as
+    // striking them from the list.
+    for (BuildingBox* start : cachedGroundBoxMap.values()) {
+        if (!start->isStanding() || kept.contains(start->key)) continue;
+        linked.clear();
+        start->pickLinkedBoxes(linked);
+        if (static_cast<int32_t>(linked.size()) < baseBuildingCount) {
+            linked.forEach([this](const glm::vec3&, BuildingBox* box) {
+                box->breakBox();
+                breakBox(*box);
+            });
+        } else {
+            linked.forEach([&kept](const glm::vec3& key, BuildingBox* box) { kept.add(key, box); });
+        }
+    }
+    for (BuildingBox* box : cachedBoxMap.values()) {
+        if (kept.contains(box->key)) continue;
+        box->breakBox();
+        breakBox(*box);
+    }
+
+    if (budget) budget->holdReleases = wasHolding;
+}
+
+// --- end of a swing --------------------------------------------------------------------------
+
+void SceneLevel::onHammerEnd() {
+    if (HammerHead* head = hammerHead.get())
+        if (engine::Node* hang = head->hang.get()) engine::moveTo(hang, hammerHangPos + UP * 100.0f, changeCamreaTime);
+    if (currBoxCount() > 0) {
+        lookAt(initCameraPos());
+        MrEvent::GetInstance()->dispatch(currHammerCount > 0 ? GameEvent::LEVEL_CONTINUE : GameEvent::LEVEL_FINISH);
+        return;
+    }
+    lookAt(initCameraPos(), [this] {
+        if (engine::ParticleSystem* fx = grainWin.get()) fx->play();
+        MrAudio::GetInstance()->playSound("sound/pass1");
+        invoke("delayFinish", 2.0f, [this] { delayFinish(); });
+    });
+}
+
+void SceneLevel::delayFinish() { MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH); }
