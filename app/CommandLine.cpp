@@ -38,6 +38,9 @@ std::string CommandLine::usage() {
            "  --resources DIR     load the game's resources from DIR (default: beside the program)\n"
            "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
            "  --no-host           run without a host: every advertisement fails, every query is false\n"
+           "  --sandbox           show a level without the screens: click to strike, R restart, N/P next/previous\n"
+           "  --level N           the level the sandbox starts at, from 1 (default: the saved level)\n"
+           "  --trace FILE        write one JSON line per event dispatch (frame, game time, channel key) to FILE\n"
            "  --validate          check every level, model, table and path of the content, then exit\n"
            "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
@@ -62,6 +65,14 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             cl.fullscreen = true;
         } else if (arg == "--no-host") {
             cl.noHost = true;
+        } else if (arg == "--sandbox") {
+            cl.sandbox = true;
+        } else if (arg == "--level") {
+            auto v = value(i, "--level");
+            if (cl.error.empty() && (!parseNumber(v, cl.level) || cl.level < 1))
+                cl.error = "--level needs a level number from 1, not \"" + std::string(v) + "\"";
+        } else if (arg == "--trace") {
+            cl.traceFile = value(i, "--trace");
         } else if (arg == "--validate") {
             cl.validate = true;
         } else if (arg == "--frames") {

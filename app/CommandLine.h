@@ -27,6 +27,12 @@ struct CommandLine {
     bool noHost = false;
     // Check the shipped content and exit: non-zero when it has errors.
     bool validate = false;
+    // Level designers' mode: the level without the screens, click to strike (Sandbox.h).
+    bool sandbox = false;
+    // The level the sandbox starts at, counting from 1; 0 for the saved level.
+    int level = 0;
+    // Write one JSON line per event-bus dispatch to this file; empty for none.
+    std::string traceFile;
     // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
     std::string demo;
     // Set when the command line could not be read; the program prints it with the usage.

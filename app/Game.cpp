@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "app/Demo.h"
+#include "app/Sandbox.h"
 #include "core/Launcher.h"
+#include "core/MrEvent.h"
 #include "data/ContentValidator.h"
 #include "data/MrData.h"
 #include "host/DesktopHost.h"
@@ -21,6 +23,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
@@ -76,6 +79,19 @@ void setUpStartUp() {
     Launcher::setStartUp(std::move(steps));
 }
 
+// One JSON line per dispatch: frame, game time and channel key, in the order they happened.
+void startTrace(std::FILE* file) {
+    MrEvent::setDispatchObserver([file](const std::string& key) {
+        std::string escaped;
+        for (char c : key) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            if (static_cast<unsigned char>(c) >= 0x20) escaped += c;
+        }
+        std::fprintf(file, "{\"frame\":%lld,\"time\":%.4f,\"key\":\"%s\"}\n",
+                     static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), escaped.c_str());
+    });
+}
+
 } // namespace
 
 int runGame(const CommandLine& cl) {
@@ -127,7 +143,19 @@ int runGame(const CommandLine& cl) {
 
     // Screen views must be known before the first template loads: loader threads read the registry.
     registerSmallScreenTypes();
-    setUpStartUp();
+    if (cl.sandbox)
+        setUpSandbox(cl.level);
+    else
+        setUpStartUp();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
+    if (!cl.traceFile.empty()) {
+        trace.reset(std::fopen(cl.traceFile.c_str(), "w"));
+        if (!trace) {
+            std::fprintf(stderr, "voxel-hammer: cannot write the trace to %s\n", cl.traceFile.c_str());
+            return 1;
+        }
+        startTrace(trace.get());
+    }
     engine.world().registerScene("start", [host](engine::Scene&) { buildStartScene(host); });
     if (!cl.demo.empty()) {
         registerDemoScenes(engine.world());
@@ -135,5 +163,7 @@ int runGame(const CommandLine& cl) {
     } else {
         engine.world().loadSceneNow("start");
     }
-    return engine.run();
+    int status = engine.run();
+    MrEvent::setDispatchObserver({});
+    return status;
 }

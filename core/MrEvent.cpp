@@ -14,6 +14,7 @@ void MrEvent::dispatch(std::string_view key) {
 }
 
 void MrEvent::cacheDispatchKey(std::string value) {
+    if (_dispatchObserver) _dispatchObserver(value);
     if (cachedKeyList.size() >= CACHED_KEY_LIMIT) cachedKeyList.pop_front();
     cachedKeyList.push_back(std::move(value));
 }

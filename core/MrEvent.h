@@ -14,6 +14,8 @@
 // Persistent singleton: reach it through MrEvent::GetInstance().
 #pragma once
 
+#include <functional>
+
 #include <cassert>
 #include <deque>
 #include <map>
@@ -95,6 +97,12 @@ public:
     // Appends a channel key to the history, dropping the oldest beyond CACHED_KEY_LIMIT.
     void cacheDispatchKey(std::string value);
 
+    // Told the channel key of every dispatch, after its handlers ran (the --trace writer).
+    // Empty by default.
+    static void setDispatchObserver(std::function<void(const std::string&)> observer) {
+        _dispatchObserver = std::move(observer);
+    }
+
     // The history, oldest first. For diagnostics and tests; the game does not read it.
     const std::deque<std::string>& cachedKeys() const { return cachedKeyList; }
     // Handlers in the list of a channel key (its do-nothing handler included); 0 when the
@@ -150,4 +158,5 @@ private:
     std::map<std::string, std::unique_ptr<EventListenerListBase>, std::less<>> cbMap;
     // Keys of the most recent dispatches, oldest first.
     std::deque<std::string> cachedKeyList;
+    static inline std::function<void(const std::string&)> _dispatchObserver;
 };

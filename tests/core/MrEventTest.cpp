@@ -279,3 +279,17 @@ TEST_F(MrEventTest, TheBusAndItsHandlersSurviveASceneLoad) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MrEventTest, TheDispatchObserverHearsEveryChannelKeyInOrder) {
+    std::vector<std::string> heard;
+    MrEvent::setDispatchObserver([&](const std::string& key) { heard.push_back(key); });
+    bus->dispatch("LEVEL_RESTART");
+    bus->dispatch<std::any>(GameEvent::TOAST_MSG, std::string("x"));
+    MrEvent::setDispatchObserver({});
+    bus->dispatch("LEVEL_FINISH");
+    EXPECT_EQ(heard, (std::vector<std::string>{"LEVEL_RESTART", "TOAST_MSG-Object"}));
+}
+
+} // namespace
