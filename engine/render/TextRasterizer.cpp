@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,39 +9,13 @@
 
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
+#include "engine/text/FontLibrary.h"
 
 namespace engine {
 namespace {
 
-// Fonts fontconfig lists for a family; enough to find one for any script the game writes.
-constexpr int MAX_CANDIDATES = 24;
 // Transparent pixels around the text, so that filtering never reaches the bitmap's edge.
 constexpr int MARGIN = 2;
-
-bool isLayoutOnly(char32_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000 || (c >= 0x200B && c <= 0x200D); }
-
-// The code points of a UTF-8 text; invalid bytes are skipped.
-std::vector<char32_t> codePoints(std::string_view s) {
-    std::vector<char32_t> result;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + static_cast<size_t>(length) > s.size()) {
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        bool ok = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((next >> 6) != 0x2) ok = false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        i += ok ? static_cast<size_t>(length) : 1;
-        if (ok) result.push_back(c);
-    }
-    return result;
-}
 
 // The text drawn by one font in one colour, as RGBA32; nullptr when SDL2_ttf fails.
 SDL_Surface* renderRgba(TTF_Font* font, const std::string& text, glm::u8vec4 color) {
@@ -104,20 +77,9 @@ size_t TextRasterizer::KeyHash::operator()(const Key& key) const {
     return h;
 }
 
-TextRasterizer::TextRasterizer(size_t byteBudget) : _budget(byteBudget) {
-    FcInit();
-    _ttfReady = TTF_WasInit() > 0 || TTF_Init() == 0;
-    if (!_ttfReady) Log::error(std::string("labels: SDL2_ttf failed to start: ") + TTF_GetError());
-}
+TextRasterizer::TextRasterizer(size_t byteBudget) : _budget(byteBudget) {}
 
-TextRasterizer::~TextRasterizer() {
-    // SDL2_ttf may have been shut down by someone else already; its fonts went with it then.
-    if (TTF_WasInit() > 0)
-        for (auto& [key, font] : _fonts)
-            if (font) TTF_CloseFont(font);
-    for (auto& [key, list] : _families)
-        for (auto& c : list) FcCharSetDestroy(c.charset);
-}
+TextRasterizer::~TextRasterizer() = default;
 
 TextRasterizer& TextRasterizer::shared() {
     static TextRasterizer rasterizer;
@@ -157,97 +119,19 @@ std::shared_ptr<const TextBitmap> TextRasterizer::get(std::string_view text, con
     return bitmap;
 }
 
-const std::vector<TextRasterizer::Candidate>& TextRasterizer::candidates(const std::string& family, bool bold) {
-    auto key = std::make_pair(family, bold);
-    if (auto it = _families.find(key); it != _families.end()) return it->second;
-    std::vector<Candidate>& list = _families[key];
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pattern) return list;
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    // Best first; the first is what FcFontMatch would give, but its character set may not cover
-    // the text, which is why the rest are kept.
-    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
-        for (int i = 0; i < sorted->nfont && static_cast<int>(list.size()) < MAX_CANDIDATES; ++i) {
-            FcChar8* file = nullptr;
-            FcCharSet* charset = nullptr;
-            int index = 0, weight = FC_WEIGHT_REGULAR;
-            if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch || !charset) continue;
-            FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-            FcPatternGetInteger(sorted->fonts[i], FC_WEIGHT, 0, &weight);
-            list.push_back({{reinterpret_cast<const char*>(file), index, weight >= FC_WEIGHT_BOLD}, FcCharSetCopy(charset)});
-        }
-        FcFontSetDestroy(sorted);
-    }
-    FcPatternDestroy(pattern);
-    return list;
-}
-
-TextRasterizer::Face TextRasterizer::faceFor(const std::string& family, bool bold, std::string_view utf8) {
-    const auto& list = candidates(family, bold);
-    if (list.empty()) {
-        if (!_reported[family]) {
-            _reported[family] = true;
-            Log::error("labels: fontconfig has no font for \"" + family + "\"");
-        }
-        return {};
-    }
-    const std::vector<char32_t> chars = codePoints(utf8);
-    const Candidate* best = &list.front();
-    size_t bestCovered = 0;
-    for (const Candidate& c : list) {
-        size_t covered = 0, needed = 0;
-        for (char32_t ch : chars) {
-            if (isLayoutOnly(ch)) continue;
-            ++needed;
-            if (FcCharSetHasChar(c.charset, ch)) ++covered;
-        }
-        if (covered == needed) return c.face;
-        if (covered > bestCovered) {
-            bestCovered = covered;
-            best = &c;
-        }
-    }
-    return best->face;
-}
-
 std::string TextRasterizer::fontFileFor(std::string_view family, bool bold, std::string_view utf8) {
-    return faceFor(std::string(family), bold, utf8).file;
-}
-
-TTF_Font* TextRasterizer::font(const Face& face, int pixelSize, int outline, bool bold) {
-    if (!_ttfReady || face.file.empty()) return nullptr;
-    auto key = std::make_tuple(face, pixelSize, outline, bold);
-    if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
-    if (!font) {
-        if (!_reported[face.file]) {
-            _reported[face.file] = true;
-            Log::error("labels: cannot open font " + face.file + ": " + TTF_GetError());
-        }
-    } else {
-        // fontconfig was asked for a bold face; when the family has none, SDL2_ttf emboldens.
-        if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        if (outline > 0) TTF_SetFontOutline(font, outline);
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    }
-    _fonts[key] = font;
-    return font;
+    return FontLibrary::instance().faceFor(family, bold, utf8).file;
 }
 
 std::shared_ptr<const TextBitmap> TextRasterizer::render(std::string_view text, const LabelStyle& style) {
     if (text.empty() || style.pixelSize <= 0) return nullptr;
-    const Face face = faceFor(style.family, style.bold, text);
-    // A face that is bold itself needs no emboldening on top.
-    const bool synthetic = style.bold && !face.bold;
-    TTF_Font* fill = font(face, style.pixelSize, 0, synthetic);
+    FontLibrary& fonts = FontLibrary::instance();
+    // Bold is drawn by SDL2_ttf only where the face is not bold itself.
+    const FontFace face = fonts.faceFor(style.family, style.bold, text);
+    TTF_Font* fill = fonts.font(face, style.pixelSize, 0, style.bold);
     if (!fill) return nullptr;
     const int outline = std::max(style.outline, 0);
-    TTF_Font* rim = outline > 0 ? font(face, style.pixelSize, outline, synthetic) : nullptr;
+    TTF_Font* rim = outline > 0 ? fonts.font(face, style.pixelSize, outline, style.bold) : nullptr;
     const std::string utf8(text);
 
     SDL_Surface* fillSurface = renderRgba(fill, utf8, {255, 255, 255, 255});

@@ -4,9 +4,8 @@
 // a bitmap in use stays alive with its users. The fill is drawn white, so that a label's colour
 // tints it without a new bitmap; outline and shadow are baked in their own colours.
 //
-// Fonts come from fontconfig: for each text, the first face in fontconfig's order for the family
-// whose character set covers every character, so "当前无广告" falls back to a CJK face while
-// Latin text keeps the preferred one. Collections (.ttc) are opened at the matched face's index.
+// Faces come from the shared FontLibrary (the same lookup and CJK fallback as the UI's text), so
+// "当前无广告" falls back to a CJK face while Latin text keeps the preferred one.
 // Works without a window (headless tests look at the bitmaps). Main thread only: SDL2_ttf is not
 // thread-safe.
 #pragma once
@@ -14,18 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
-#include <vector>
 
 #include <glm/glm.hpp>
-
-struct _TTF_Font;
-struct _FcCharSet;
 
 namespace engine {
 
@@ -82,16 +75,6 @@ public:
     std::string fontFileFor(std::string_view family, bool bold, std::string_view utf8);
 
 private:
-    struct Face {
-        std::string file;
-        int index = 0;     // face index inside a collection
-        bool bold = false; // the face itself is bold
-        friend auto operator<=>(const Face&, const Face&) = default;
-    };
-    struct Candidate {
-        Face face;
-        _FcCharSet* charset = nullptr; // owned copy
-    };
     struct Key {
         std::string text;
         LabelStyle style;
@@ -106,20 +89,11 @@ private:
         size_t bytes = 0;
     };
 
-    const std::vector<Candidate>& candidates(const std::string& family, bool bold);
-    Face faceFor(const std::string& family, bool bold, std::string_view utf8);
-    _TTF_Font* font(const Face& face, int pixelSize, int outline, bool bold);
-
     size_t _budget;
     size_t _bytes = 0;
     uint64_t _hits = 0, _misses = 0;
     std::unordered_map<Key, Entry, KeyHash> _entries;
     std::list<const Key*> _lru; // most recent first
-
-    bool _ttfReady = false;
-    std::map<std::pair<std::string, bool>, std::vector<Candidate>> _families;
-    std::map<std::tuple<Face, int, int, bool>, _TTF_Font*> _fonts;
-    std::map<std::string, bool> _reported;
 };
 
 } // namespace engine

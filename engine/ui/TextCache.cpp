@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/res/ImageAsset.h"
-#include "engine/ui/FontLibrary.h"
+#include "engine/text/FontLibrary.h"
 
 namespace engine {
 namespace {

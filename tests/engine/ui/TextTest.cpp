@@ -6,7 +6,7 @@
 
 #include "engine/res/ImageAsset.h"
 #include "engine/scene/Node.h"
-#include "engine/ui/FontLibrary.h"
+#include "engine/text/FontLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextCache.h"
 #include "UiFixture.h"

@@ -1,9 +1,10 @@
-// FontLibrary: the system fonts the UI's texts are drawn with, found through fontconfig and opened
-// with SDL2_ttf. A family ("sans-serif", "DejaVu Sans") names a preference; for each text the
-// library picks the first face in fontconfig's order for that family whose character set covers
-// every character of the text, so a Chinese line ("当前无广告") falls back to a CJK face while
-// digits keep the preferred one. Collections (.ttc) are opened at the matched face's index.
-// Fonts stay open for the life of the process. Main thread only (SDL2_ttf is not thread-safe).
+// FontLibrary: the system fonts texts are drawn with (UI text and 3D labels alike), found through
+// fontconfig and opened with SDL2_ttf. A family ("sans-serif", "DejaVu Sans") names a preference;
+// for each text the library picks the first face in fontconfig's order for that family whose
+// character set covers every character of the text, so a Chinese line ("当前无广告") falls back to
+// a CJK face while digits keep the preferred one. Collections (.ttc) are opened at the matched
+// face's index. Fonts stay open for the life of the process. Main thread only (SDL2_ttf is not
+// thread-safe).
 #pragma once
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "engine/ui/FontLibrary.h"
+#include "engine/text/FontLibrary.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -23,7 +23,7 @@ FontLibrary& FontLibrary::instance() {
 FontLibrary::FontLibrary() {
     FcInit();
     _ttfReady = TTF_WasInit() > 0 || TTF_Init() == 0;
-    if (!_ttfReady) Log::error(std::string("text: SDL2_ttf failed to start: ") + TTF_GetError());
+    if (!_ttfReady) Log::error(std::string("fonts: SDL2_ttf failed to start: ") + TTF_GetError());
 }
 
 FontLibrary::~FontLibrary() {
@@ -99,7 +99,7 @@ FontFace FontLibrary::faceFor(std::string_view family, bool bold, std::string_vi
     if (list.empty()) {
         if (!_reported[std::string(family)]) {
             _reported[std::string(family)] = true;
-            Log::error("text: fontconfig has no font for \"" + std::string(family) + "\"");
+            Log::error("fonts: fontconfig has no font for \"" + std::string(family) + "\"");
         }
         return {};
     }
@@ -131,7 +131,7 @@ _TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize, int outline, b
     if (!font) {
         if (!_reported[face.file]) {
             _reported[face.file] = true;
-            Log::error("text: cannot open font " + face.file + ": " + TTF_GetError());
+            Log::error("fonts: cannot open font " + face.file + ": " + TTF_GetError());
         }
     } else {
         if (synthetic) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
