@@ -8,7 +8,7 @@
 //   G, R or none: the shortest text that reads back as the same double
 // Rounding is half away from zero on the exact value of the double (999.5 → "1000", 0.125 with
 // two decimals → "0.13"); a result that rounds to zero has no minus sign. NaN is "NaN", the
-// infinities "Infinity" and "-Infinity", whatever the spec. Anything that does not parse is kept
+// infinities "Infinity" and "-Infinity", whatever the format. Anything that does not parse is kept
 // as literal text: formatting never fails.
 #pragma once
 
