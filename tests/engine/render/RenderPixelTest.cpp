@@ -27,63 +27,19 @@
 #include "engine/res/ImageAsset.h"
 #include "engine/res/ResourceSystem.h"
 
+#include "PixelCheck.h"
+
 namespace {
 
 using namespace engine;
 
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    float luminance() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-};
-
-std::string outputFile(const std::string& name) {
-    const char* dir = std::getenv("VH_BINARY_DIR");
-    std::filesystem::path folder = dir && *dir ? std::filesystem::path(dir) / "render-checks"
-                                               : std::filesystem::temp_directory_path() / "vh-render-checks";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
-
-// A decoded PNG, RGBA, top row first.
-class Picture {
-public:
-    explicit Picture(const std::string& file) {
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        if (!loaded) return;
-        _surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Picture() {
-        if (_surface) SDL_FreeSurface(_surface);
-    }
-    bool valid() const { return _surface != nullptr; }
-    int width() const { return _surface->w; }
-    int height() const { return _surface->h; }
-    // Mean colour of the 3 × 3 pixels around a screen point (pixels, bottom-left origin).
-    Rgb at(const glm::vec2& screen) const {
-        const int cx = static_cast<int>(screen.x), cy = _surface->h - 1 - static_cast<int>(screen.y);
-        Rgb sum;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int x = std::clamp(cx + dx, 0, _surface->w - 1), y = std::clamp(cy + dy, 0, _surface->h - 1);
-                const auto* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
-                sum.r += p[0] / 9.0f;
-                sum.g += p[1] / 9.0f;
-                sum.b += p[2] / 9.0f;
-            }
-        return sum;
-    }
-
-private:
-    SDL_Surface* _surface = nullptr;
-};
+using pixel_check::outputFile;
+using pixel_check::Picture;
+using pixel_check::Rgb;
 
 class RenderPixelTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
+    static void SetUpTestSuite() { pixel_check::chooseVideoDriver(); }
 
     // Opens a 270 × 480 window with a renderer; false when there is no usable GL.
     bool open(const RenderOptions& options = {}, int64_t frameLimit = -1) {
