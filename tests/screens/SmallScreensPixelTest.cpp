@@ -41,14 +41,13 @@
 #include "ui/proxies/UiIndexProxy.h"
 #include "ui/proxies/UiSettingProxy.h"
 #include "ui/proxies/UiToastProxy.h"
+#include "support/FrameCapture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using testing_support::Rgb;
 
 class SmallScreensPixelTest : public ::testing::Test {
 protected:
@@ -74,19 +73,8 @@ protected:
         return true;
     }
 
-    void capture() {
-        const int w = engine->window()->width(), h = engine->window()->height();
-        pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        width = w;
-        height = h;
-    }
-
-    Rgb at(glm::vec2 p) const {
-        const int x = std::clamp(static_cast<int>(p.x), 0, width - 1), y = std::clamp(static_cast<int>(p.y), 0, height - 1);
-        const uint8_t* px = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return {px[0], px[1], px[2]};
-    }
+    void capture() { frame.grab(*engine->window()); }
+    Rgb at(glm::vec2 p) const { return frame.at(p); }
 
     // How many pixels of a node's rectangle pass the test.
     int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
@@ -107,13 +95,7 @@ protected:
     bool savePng(const std::string& name) const {
         const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
         fs::create_directories(folder);
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<uint8_t*>(s->pixels) + (height - 1 - y) * s->pitch,
-                        &pixels[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4);
-        const bool ok = IMG_SavePNG(s, (folder / name).string().c_str()) == 0;
-        SDL_FreeSurface(s);
-        return ok;
+        return frame.savePng(folder / name);
     }
 
     template <class F>
@@ -138,8 +120,7 @@ protected:
 
     std::unique_ptr<engine::Engine> engine;
     MrUi* ui = nullptr;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+    testing_support::FrameCapture frame;
 };
 
 TEST_F(SmallScreensPixelTest, TheTitleWithAToastAndTheSettingsScreenDrawAsDesigned) {

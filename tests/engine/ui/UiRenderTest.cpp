@@ -30,6 +30,7 @@
 #include "engine/ui/TypeBuilder.h"
 #include "engine/ui/UiSystem.h"
 #include "ExampleView.h"
+#include "support/FrameCapture.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ using namespace engine;
 using testing_support::ExampleView;
 using testing_support::resourcesRoot;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using testing_support::Rgb;
 
 class UiRenderTest : public ::testing::Test {
 protected:
@@ -62,30 +61,10 @@ protected:
         return true;
     }
 
-    void capture() {
-        const int w = engine->window()->width(), h = engine->window()->height();
-        pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        width = w;
-        height = h;
-    }
+    void capture() { frame.grab(*engine->window()); }
+    Rgb at(glm::vec2 p) const { return frame.at(p); }
 
-    // A pixel at a screen point (bottom-left origin), as the last frame drew it.
-    Rgb at(glm::vec2 p) const {
-        const int x = std::clamp(static_cast<int>(p.x), 0, width - 1), y = std::clamp(static_cast<int>(p.y), 0, height - 1);
-        const uint8_t* px = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return {px[0], px[1], px[2]};
-    }
-
-    bool savePng(const fs::path& file) const {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<uint8_t*>(s->pixels) + (height - 1 - y) * s->pitch, &pixels[static_cast<size_t>(y) * width * 4],
-                        static_cast<size_t>(width) * 4);
-        const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-        SDL_FreeSurface(s);
-        return ok;
-    }
+    bool savePng(const fs::path& file) const { return frame.savePng(file); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
@@ -100,8 +79,7 @@ protected:
 
     std::unique_ptr<Engine> engine;
     UiSystem* ui = nullptr;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+    testing_support::FrameCapture frame;
 };
 
 TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTaps) {
