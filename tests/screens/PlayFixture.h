@@ -1,0 +1,80 @@
+// PlayFixture: the real level scene and the real UI together, headless: the level scene's
+// services and a resources folder the test fills with its own levels and models (LevelFixture),
+// plus the UI system, MrUi's part of the first scene, the shipped templates, sprites, clips and
+// glyph atlases (copied from the resources the build assembled) and every screen view registered.
+// Tests open screens through MrUi as the game does and tap them through the input.
+#pragma once
+
+#include <filesystem>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/Input.h"
+#include "engine/app/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "gameplay/LevelFixture.h"
+#include "screens/SmallScreenTypes.h"
+#include "ui/BaseUiProxy.h"
+#include "ui/MrUi.h"
+#include "ui/UiRootBuilder.h"
+
+namespace testing_support {
+
+class PlayFixture : public LevelFixture {
+protected:
+    PlayFixture() {
+        engine::Screen::setVirtualSize(1080, 1920);
+        engine::UiSystem::install(engine);
+        copyAssembled("ui");
+        copyAssembled("img");
+        registerSmallScreenTypes();
+        ui = UiRootBuilder::build().ui;
+    }
+
+    // Copies a folder of the resources the build assembled beside the game (the shipped files
+    // and the generated ones, such as the glyph atlases) into the test's resources.
+    void copyAssembled(const std::string& folder) {
+        const char* binary = std::getenv("VH_BINARY_DIR");
+        ASSERT_NE(binary, nullptr) << "VH_BINARY_DIR names the build tree";
+        const std::filesystem::path from = std::filesystem::path(binary) / "resources" / folder;
+        ASSERT_TRUE(std::filesystem::exists(from)) << from << " is missing: build the vh_resources target";
+        const std::filesystem::path to = resourcesFolder.path() / folder;
+        std::filesystem::create_directories(to);
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
+                                            std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Opens T on layer and runs frames until it is shown (its open clip has ended).
+    template <class T>
+    T* openShown(UiLayer layer = UiLayer::Normal) {
+        T* proxy = ui->open<T>(layer);
+        engine::Handle<BaseUiProxy> h(proxy);
+        EXPECT_TRUE(runUntil([h] { return !h || h->uiState() == UiState::Resume; }, 60 * 20))
+            << "the screen " << proxy->getUiPath() << " never finished opening";
+        return proxy;
+    }
+
+    // The view of a screen, as its class.
+    template <class V>
+    static V* viewOf(BaseUiProxy* proxy) {
+        return proxy && proxy->baseUi ? dynamic_cast<V*>(proxy->baseUi.get()) : nullptr;
+    }
+
+    // The screen point of a UI node's centre.
+    static glm::vec2 centreOf(const engine::Node* node) {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        return glm::vec2(c[0] + c[2]) * 0.5f;
+    }
+
+    void tap(glm::vec2 at) {
+        engine::Input::current()->injectTap(at.x, at.y);
+        frames(1);
+    }
+    void tap(const engine::Node* node) { tap(centreOf(node)); }
+
+    MrUi* ui = nullptr;
+};
+
+} // namespace testing_support
