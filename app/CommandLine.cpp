@@ -41,6 +41,9 @@ std::string CommandLine::usage() {
            "  --sandbox           show a level without the screens: click to strike, R restart, N/P next/previous\n"
            "  --level N           the level the sandbox starts at, from 1 (default: the saved level)\n"
            "  --trace FILE        write one JSON line per event dispatch (frame, game time, channel key) to FILE\n"
+"  --script FILE       play from a script of commands (tap, press, wait, waitEvent, dump, focus, clock,\n"
+           "                      screenshot), one report line each; exits 1 when a command fails\n"
+           "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
            "  --validate          check every level, model, table and path of the content, then exit\n"
            "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
@@ -73,6 +76,13 @@ CommandLine CommandLine::parse(int argc, char** argv) {
                 cl.error = "--level needs a level number from 1, not \"" + std::string(v) + "\"";
         } else if (arg == "--trace") {
             cl.traceFile = value(i, "--trace");
+        } else if (arg == "--script") {
+            cl.scriptFile = value(i, "--script");
+            if (cl.error.empty() && cl.scriptFile.empty()) cl.error = "--script needs a file name";
+        } else if (arg == "--autoplay") {
+            auto v = value(i, "--autoplay");
+            if (cl.error.empty() && (!parseNumber(v, cl.autoplay) || cl.autoplay < 1))
+                cl.error = "--autoplay needs a number of levels from 1, not \"" + std::string(v) + "\"";
         } else if (arg == "--validate") {
             cl.validate = true;
         } else if (arg == "--frames") {
@@ -118,6 +128,10 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             cl.error = "unknown option \"" + std::string(arg) + "\"";
         }
     }
+    if (cl.error.empty() && !cl.scriptFile.empty() && cl.autoplay > 0)
+        cl.error = "--script and --autoplay both drive the game: choose one";
+    if (cl.error.empty() && cl.sandbox && (!cl.scriptFile.empty() || cl.autoplay > 0))
+        cl.error = "the sandbox has no screens to script or autoplay";
     if (cl.error.empty() && afterGiven && cl.screenshotPath.empty()) cl.error = "--after goes with --screenshot FILE";
     if (cl.error.empty() && cl.headless && !cl.screenshotPath.empty())
         cl.error = "--screenshot needs a window: leave out --headless (xvfb-run or SDL_VIDEODRIVER=offscreen work)";

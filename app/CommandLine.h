@@ -33,6 +33,10 @@ struct CommandLine {
     int level = 0;
     // Write one JSON line per event-bus dispatch to this file; empty for none.
     std::string traceFile;
+    // Play the game from this script of commands (ScriptDriver.h); empty for none.
+    std::string scriptFile;
+    // Levels the autoplay bot plays (Autoplay.h); 0 for none.
+    int autoplay = 0;
     // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
     std::string demo;
     // Set when the command line could not be read; the program prints it with the usage.

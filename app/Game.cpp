@@ -3,16 +3,19 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/Demo.h"
 #include "app/Sandbox.h"
+#include "app/ScriptDriver.h"
 #include "core/Launcher.h"
 #include "core/MrEvent.h"
 #include "data/ContentValidator.h"
 #include "data/MrData.h"
 #include "host/DesktopHost.h"
-#include "screens/SmallScreenTypes.h"
+#include "screens/ScreenTypes.h"
 #include "ui/AdOverlay.h"
 #include "ui/MrUi.h"
 #include "ui/UiRootBuilder.h"
@@ -142,11 +145,25 @@ int runGame(const CommandLine& cl) {
                                     cl.hostFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.hostFile));
 
     // Screen views must be known before the first template loads: loader threads read the registry.
-    registerSmallScreenTypes();
+    registerScreenTypes();
     if (cl.sandbox)
         setUpSandbox(cl.level);
     else
         setUpStartUp();
+    std::vector<ScriptCommand> commands;
+    if (!cl.scriptFile.empty()) {
+        std::ifstream in(cl.scriptFile);
+        if (!in) {
+            std::fprintf(stderr, "voxel-hammer: cannot read the script %s\n", cl.scriptFile.c_str());
+            return 2;
+        }
+        ScriptParse script = parseScript(in);
+        if (!script.error.empty()) {
+            std::fprintf(stderr, "voxel-hammer: %s: %s\n", cl.scriptFile.c_str(), script.error.c_str());
+            return 2;
+        }
+        commands = std::move(script.commands);
+    }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, std::fclose);
     if (!cl.traceFile.empty()) {
         trace.reset(std::fopen(cl.traceFile.c_str(), "w"));
@@ -163,6 +180,8 @@ int runGame(const CommandLine& cl) {
     } else {
         engine.world().loadSceneNow("start");
     }
+    if (!cl.scriptFile.empty()) ScriptDriver::start(std::move(commands), std::cout);
+    if (cl.autoplay > 0) Autoplay::start(cl.autoplay, std::cout);
     int status = engine.run();
     MrEvent::setDispatchObserver({});
     return status;

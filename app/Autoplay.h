@@ -1,0 +1,81 @@
+// Autoplay: a bot that plays the real game through its screens with taps, as a patient player
+// would (--autoplay N): it taps the title, takes the plain reward after a win, gives up after a
+// loss, buys the cheapest upgrade it can pay for in gold, and aims at the middle of what still
+// stands by timing its two taps to the sweeping lines. It prints one line per level
+// played and a summary, then quits; headless it runs as fast as the machine allows.
+//
+// A run that cannot go on (nothing to tap for a minute of game time) prints the state and
+// quits with status 1, so a broken screen flow fails loudly instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "core/EventHandler.h"
+#include "engine/scene/Component.h"
+
+class UiGameRun;
+
+class Autoplay : public engine::Component {
+public:
+    // Game seconds without anything to do before the run is declared stuck.
+    static constexpr float STUCK_SECONDS = 60.0f;
+
+    // Starts the bot on a node that survives scene loads; it plays levels levels.
+    static Autoplay* start(int levels, std::ostream& out);
+
+    void onDestroy() override;
+    // After the tweens of the frame: the sweeping lines are where the next tap will find them.
+    void lateUpdate() override;
+
+private:
+    struct Attempt {
+        int32_t level = 0;
+        int32_t type = 0;
+        int32_t swingsGiven = 0;
+        int32_t boxesTotal = 0;
+        bool started = false;
+    };
+
+    // One step of play; true when it did something (tapped, or is waiting on a running swing).
+    bool act();
+    bool aim(UiGameRun& run);
+    bool tapButton(const std::string& screen, const char* handler);
+    bool buyOrPlay();
+    bool openKeyCells();
+    void onLevelRestart();
+    void readLevelStart();
+    void noteResult(bool won);
+    void report();
+
+    std::ostream* _out = nullptr;
+    int _levels = 0;
+    int _played = 0;
+    Attempt _attempt;
+    bool _restartSeen = false;
+    // The result of the level being closed, printed once its reward has been paid.
+    bool _resultNoted = false, _won = false;
+    int32_t _swingsUsed = 0, _boxesBroken = 0;
+    int64_t _reportFrame = -1;
+    float _lastAction = 0;
+    // Aiming: the screen point aimed at, and where the moving line was a frame ago.
+    bool _hasTarget = false;
+    glm::vec2 _target{0.0f};
+    float _previousLine = -1;
+    int _previousStatus = -1;
+    int64_t _tapFrame = -1;
+    // Totals for the summary.
+    std::map<int32_t, int> _attemptsByLevel;
+    int _wonFirstTry = 0, _wonCount = 0;
+    int64_t _firstFrame = -1;
+    double _firstRealSeconds = 0;
+    int64_t _swingsUsedTotal = 0, _swingsGivenTotal = 0;
+    double _worstFrameSeconds = 0;
+    double _lastRealSeconds = -1;
+    std::shared_ptr<EventHandler<>> _restartHandler;
+};

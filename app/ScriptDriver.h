@@ -1,0 +1,103 @@
+// ScriptDriver: plays the real game from a script of commands (--script FILE), headless or in the
+// window, through the same input a player gives: taps land on the screen, presses hit the
+// control under a node path the way a finger would (a covered control does not take them). One
+// line is printed per command ("ok …", "fail …", or the JSON line of a dump); the first failing
+// command ends the run with exit status 1, a script that cannot be read with status 2, and the
+// end of the script with status 0.
+//
+// Commands, one per line ('#' starts a comment):
+//   tap                  tap at the aiming crosshair (waits until it sweeps)
+//   tap X Y              tap at screen pixels X Y, origin top-left as in a screenshot
+//   press PATH           tap the control at a node path, e.g. UiGameStart/btnRun (waits until
+//                        its screen is shown and nothing covers it)
+//   wait SECONDS         let game time pass
+//   waitEvent NAME [S]   until the event bus dispatches NAME (default 30 s of game time); a
+//                        dispatch during the previous command counts, so `press` then
+//                        `waitEvent` cannot miss an event the press caused at once
+//   dump                 one JSON line of the game's state
+//   focus lost|gained    the app loses or regains focus
+//   clock +SECONDS       moves the UTC clock forward (offline time)
+//   screenshot FILE      writes the next drawn frame as PNG (skipped headless: nothing is drawn)
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/EventHandler.h"
+#include "engine/scene/Component.h"
+
+struct ScriptCommand {
+    int line = 0;
+    // As written, for the report.
+    std::string text;
+    std::string name;
+    std::vector<std::string> args;
+};
+
+struct ScriptParse {
+    std::vector<ScriptCommand> commands;
+    // Empty when the whole script is understood; else the first problem, with its line.
+    std::string error;
+};
+
+// Reads a script; checks every command's name and arguments before anything runs.
+ScriptParse parseScript(std::istream& in);
+
+class ScriptDriver : public engine::Component {
+public:
+    // Waits of `press` and `tap` for their target, in game seconds.
+    static constexpr float TARGET_TIMEOUT = 15.0f;
+    static constexpr float DEFAULT_EVENT_TIMEOUT = 30.0f;
+
+    // Creates the driver on a node that survives scene loads. out receives the report lines.
+    static ScriptDriver* start(std::vector<ScriptCommand> commands, std::ostream& out);
+
+    void awake() override;
+    void onDestroy() override;
+    void update() override;
+
+    // The state a dump prints, as one JSON object.
+    static std::string stateJson();
+
+private:
+    enum class Step { Running, Done, Failed };
+
+    Step startCommand(const ScriptCommand& c);
+    Step pollCommand(const ScriptCommand& c);
+    void finish(const ScriptCommand& c, Step step, const std::string& detail = {});
+
+    Step pollTapCrosshair();
+    Step pollPress(const std::string& path);
+    Step pollWaitEvent(const std::string& name);
+
+    void listenFor(const std::string& name);
+
+    std::vector<ScriptCommand> _commands;
+    std::ostream* _out = nullptr;
+    size_t _next = 0;
+    bool _running = false;
+    // When the running command began, and the deadline of its wait.
+    float _began = 0;
+    float _deadline = 0;
+    std::string _failure;
+    // Said after "ok", such as where a tap landed.
+    std::string _detail;
+    bool _shotDone = false, _shotOk = false;
+    // Set once a press or tap has been injected; the command ends the frame after.
+    bool _injected = false;
+
+    // Every dispatch of the names the script waits for, numbered in order.
+    struct Heard {
+        uint64_t seq;
+        std::string name;
+    };
+    std::vector<Heard> _heard;
+    uint64_t _seq = 0;
+    // The first dispatch a waitEvent may take: none before the previous command began, none
+    // taken by an earlier waitEvent.
+    uint64_t _previousStartSeq = 0, _currentStartSeq = 0, _consumedSeq = 0;
+    std::vector<std::pair<std::string, std::shared_ptr<EventHandler<>>>> _listeners;
+};

@@ -1,0 +1,89 @@
+// UiResultBase: what the three level result screens (UiResultSucc, UiResultDiamond, UiResultFail)
+// share: the level they were opened for, kept from the moment they open, and the reward that
+// needs a rewarded advertisement first (a busy flag against a second advertisement, the
+// placement, the "no advertisement" toast).
+//
+// The level is captured in onUiOpenStart and every amount is read from it afterwards: when a won
+// screen closes, the game screen's close-start step makes the next level current inside close(),
+// so MrData::levelInfo() read after close() would belong to the next level.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/GameAd.h"
+#include "data/LevelMap.pb.h"
+#include "ui/BaseUi.h"
+
+namespace engine {
+class Animation;
+}
+class ImageText;
+
+class UiResultBase : public BaseUi {
+public:
+    static constexpr const char* SOUND_CLICK = "sound/click_yes";
+    static constexpr const char* SOUND_REWARD = "sound/reward";
+    // Shown when the host has no advertisement to give.
+    static constexpr const char* NO_AD_MSG = "当前无广告";
+    // Multipliers above this get the big-reward emphasis; up to it the label shows at once.
+    static constexpr int32_t BIG_REWARD_EXTRA = 9;
+    // The emphasis clips of a big multiplier, played one after the other.
+    static constexpr const char* ANIM_FOCUS_EXTRA = "focus_extra";
+    static constexpr const char* ANIM_FOCUS_EXTRA_2 = "focus_extra_2";
+
+    // Busy flag of the advertisement button: set while an advertisement is asked for, so that a
+    // second tap starts no second one. A new screen (one per level end) starts with it false.
+    bool isAnim = false;
+
+    // The level the screen was opened for (an empty level before onUiOpenStart or without levels).
+    const ProtoLevel& cachedLevelInfo() const;
+
+    // Saturating 64-bit arithmetic for amounts: a huge configured multiplier or balance pins at
+    // the largest (or smallest) value instead of wrapping into a negative balance.
+    static int64_t multiplied(int64_t amount, int64_t multiplier);
+    static int64_t added(int64_t balance, int64_t amount);
+
+    // "x{0}" and "+{0}" with value in decimal.
+    static std::string timesText(int64_t value);
+    static std::string plusText(int64_t value);
+    // The placement names made of a member and a multiplier: "{member}{extra}", and
+    // "{member}{extra}_OfLevel_{level}".
+    static std::string extraName(GameAd member, int32_t extra);
+    static std::string extraOfLevelName(GameAd member, int32_t extra, int32_t level);
+    // Announces a placement by name, without a result handler.
+    static void announce(const std::string& name);
+
+protected:
+    // Keeps the current level as the screen's level; the first thing onUiOpenStart does.
+    void captureLevel();
+
+    // A multiplier label whose emphasis is not needed shows at once: its group opacity (the fade
+    // factor of the label and its children) becomes 1. A bigger multiplier keeps the template's
+    // opacity for the emphasis clips to bring in.
+    static void showRewardTime(ImageText* label, int32_t rewadExtra);
+    // For a big multiplier: the emphasis clips on player, queued one after the other, and the
+    // reward sound.
+    static void playBigReward(engine::Animation* player, int32_t rewadExtra);
+
+    // The reward that waits for an advertisement: the click, nothing more while one is asked for,
+    // else the busy flag, the extra names announced, and the placement asked for with
+    // onRewardAd as its handler.
+    void startRewardAd(const std::vector<std::string>& extraNames, GameAd placement);
+    // The answer to the advertisement, for this screen: pay (and close) or tell the player.
+    virtual void onRewardAd(bool succ) = 0;
+    // The toast of no advertisement.
+    static void toastNoAd();
+    // Whether the screen's closing was requested: nothing may be paid any more.
+    bool isClosing() const;
+
+private:
+    // The host's answer. Heard only while this screen waits for one and has not started to
+    // close: the bridge keeps the handler until the placement is asked for again, so a repeated
+    // answer, or one arriving after the plain reward was taken, must pay nothing.
+    void onAdAnswer(bool succ);
+
+    const ProtoLevel* _level = nullptr;
+    bool _adPending = false;
+};

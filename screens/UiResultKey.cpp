@@ -1,0 +1,345 @@
+#include "screens/UiResultKey.h"
+
+#include <algorithm>
+#include <any>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "core/CommonExtension.h"
+#include "core/GameEvent.h"
+#include "core/GameExtension.h"
+#include "core/MrAudio.h"
+#include "core/MrEvent.h"
+#include "core/MrNative.h"
+#include "core/VaskSdkUtil.h"
+#include "data/MrData.h"
+#include "engine/app/Engine.h"
+#include "engine/scene/Node.h"
+#include "engine/time/Random.h"
+#include "engine/tween/NodeTweens.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Animation.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/SpriteSheet.h"
+#include "engine/ui/Toggle.h"
+#include "ui/MrUi.h"
+#include "ui/proxies/UiResultSkinProxy.h"
+
+namespace {
+
+// A component of a container node, for the helpers that take the parent as a component: every
+// UI node has at least its rect transform.
+engine::Component* hostOf(engine::Node* node) {
+    return node && node->componentCount() > 0 ? node->component(0) : nullptr;
+}
+
+void setShown(const engine::Handle<engine::Node>& node, bool shown) {
+    if (engine::Node* n = node.get()) n->setActive(shown);
+}
+
+// Loads the picture at path into image once it has arrived and turns the image on (an image
+// without a picture draws a plain box, so the templates keep the icons off until then);
+// nativeSize sizes the image to it. A missing picture is logged by the loader and changes nothing.
+void loadIcon(const std::string& path, engine::Image* image, bool nativeSize) {
+    if (!image) return;
+    engine::Handle<engine::Image> target(image);
+    MrNative::GetInstance()->loadRes<engine::SpriteSheet>(
+        path, [target, nativeSize](std::shared_ptr<const engine::SpriteSheet> sheet) {
+            engine::Image* img = target.get();
+            if (!img || !sheet) return;
+            img->setSprite(engine::SpriteSheet::sprite(sheet));
+            if (nativeSize) img->setNativeSize();
+            img->setEnabled(true);
+        });
+}
+
+// The cell's clip player: the Animation on the cell's own node, else the first one below it.
+engine::Animation* playerOf(RandomSlotCell* cell) {
+    if (auto* own = cell->getComponent<engine::Animation>()) return own;
+    return cell->node()->getComponentInChildren<engine::Animation>(true);
+}
+
+// The cell's burst: the engine's particles are drawn in the 3D pass, under the UI, so the burst
+// of an opened cell is a clip on a node of its own below the cell.
+engine::Animation* burstOf(RandomSlotCell* cell, const engine::Animation* player) {
+    for (engine::Animation* a : cell->node()->getComponentsInChildren<engine::Animation>(true))
+        if (a != player) return a;
+    return nullptr;
+}
+
+// Balances saturate: a configured amount cannot wrap a balance into the negative.
+int64_t added(int64_t balance, int64_t amount) {
+    if (amount > 0 && balance > std::numeric_limits<int64_t>::max() - amount) return std::numeric_limits<int64_t>::max();
+    if (amount < 0 && balance < std::numeric_limits<int64_t>::min() - amount) return std::numeric_limits<int64_t>::min();
+    return balance + amount;
+}
+
+void announce(GameAd placement) { GameExtension::CreateAd(VaskSdkUtil::GetInstance(), placement); }
+
+} // namespace
+
+// --- opening ------------------------------------------------------------------------------
+
+void UiResultKey::onUiOpenStart() {
+    MrAudio::GetInstance()->playSound(SOUND_FORTUNE);
+    MrData* data = MrData::GetInstance();
+
+    // The skin every skin cell of this deal stands for: one of the key skins not yet owned.
+    std::vector<const ProtoHammerSkin*> unowned;
+    for (const ProtoHammerSkin& skin : data->hammerSkinList())
+        if (skin.skintype() == SKIN_TYPE_KEY && !data->ownHammerSkin(skin.skinid())) unowned.push_back(&skin);
+    randomHammerSkin = unowned.empty() ? nullptr : unowned[engine::Random::range(0, static_cast<int>(unowned.size()))];
+
+    // The deal: each entry goes in at a random place, so the cells come in a random order.
+    keyRewardList.clear();
+    bestReward = nullptr;
+    for (const ProtoKeyReward& reward : data->keyRewardList()) {
+        if (reward.rewardtype() == REWARD_TYPE_SKIN && !randomHammerSkin) continue;
+        const int at = engine::Random::range(0, static_cast<int>(keyRewardList.size()) + 1);
+        keyRewardList.insert(keyRewardList.begin() + at, &reward);
+        if (!bestReward || reward.rewardquality() > bestReward->rewardquality()) bestReward = &reward;
+        if (static_cast<int>(keyRewardList.size()) >= MAX_CELL_COUNT) break;
+    }
+
+    if (bestReward) loadIcon(iconOf(*bestReward), imgBest.get(), false);
+
+    keyRewardCells.clear();
+    if (engine::Component* host = hostOf(connGood.get())) {
+        const auto cells = CommonExtension::CloneInner<RandomSlotCell>(host, static_cast<int>(keyRewardList.size()));
+        // A template without a cell to clone deals nothing it cannot show.
+        if (cells.size() < keyRewardList.size()) keyRewardList.resize(cells.size());
+        engine::Handle<UiResultKey> self(this);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            RandomSlotCell* cell = cells[i];
+            const ProtoKeyReward& reward = *keyRewardList[i];
+            keyRewardCells.emplace_back(cell);
+            cell->setCurrFrame(ResultKeyCellStatus::Lock);
+            cell->setIsRandomActive(false);
+            if (ImageText* count = cell->txtCount.get())
+                count->setText(reward.rewardtype() == REWARD_TYPE_SKIN ? std::string() : std::to_string(reward.rewardvalue()));
+            if (engine::Image* good = cell->conGood.get()) good->node()->setActive(false);
+            if (engine::Animation* player = playerOf(cell)) {
+                // Each cell starts its wobble somewhere else in the loop, so they do not move in step.
+                player->playQueued(ANIM_IDLE);
+                if (engine::Animation::State* idle = player->state(ANIM_IDLE)) {
+                    idle->setNormalizedTime(engine::Random::range(0.0f, 5.0f));
+                    player->sample();
+                }
+            }
+            if (auto* button = cell->node()->getComponentInChildren<engine::Button>(true)) {
+                engine::Handle<RandomSlotCell> target(cell);
+                button->onClick.addListener([self, target] {
+                    UiResultKey* view = self.get();
+                    RandomSlotCell* c = target.get();
+                    if (view && c) view->openCell(c);
+                });
+            }
+            loadIcon(iconOf(reward), cell->imgGood.get(), true);
+        }
+    }
+
+    if (ImageText* label = txtReward.get()) label->setText("+" + std::to_string(REWARD_KEY_COUNT));
+    refreshCtrUi();
+    refreshDiaUi(false);
+}
+
+std::string UiResultKey::iconOf(const ProtoKeyReward& reward) const {
+    if (reward.rewardtype() == REWARD_TYPE_SKIN && randomHammerSkin) return iconPath(*randomHammerSkin);
+    return iconPath(reward);
+}
+
+// --- cells --------------------------------------------------------------------------------
+
+void UiResultKey::openCell(RandomSlotCell* cell) {
+    MrAudio::GetInstance()->playSound(SOUND_CLICK);
+    MrData* data = MrData::GetInstance();
+    if (!cell || isAniming || data->currKey() <= 0 || cell->currFrame() != static_cast<int>(ResultKeyCellStatus::Lock))
+        return;
+    // Only a cell still dealt can be opened: a face-down cell outside the deal pays nothing.
+    const auto it = std::find(keyRewardCells.begin(), keyRewardCells.end(), cell);
+    if (it == keyRewardCells.end()) return;
+
+    isAniming = true;
+    data->setCurrKey(data->currKey() - 1);
+    MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
+
+    float tapLength = 0.0f;
+    if (engine::Animation* player = playerOf(cell)) {
+        player->stop();
+        player->playQueued(ANIM_TAP);
+        tapLength = player->clipLength(ANIM_TAP);
+    }
+    engine::Handle<UiResultKey> self(this);
+    engine::Handle<RandomSlotCell> target(cell);
+    CommonExtension::CallDelay(
+        cell,
+        [self, target] {
+            UiResultKey* view = self.get();
+            RandomSlotCell* c = target.get();
+            if (view && c) view->onCellOpened(c);
+        },
+        tapLength);
+}
+
+void UiResultKey::onCellOpened(RandomSlotCell* cell) {
+    isAniming = false;
+    cell->setCurrFrame(ResultKeyCellStatus::UnLock);
+    if (engine::Image* good = cell->conGood.get()) good->node()->setActive(true);
+    if (engine::Animation* player = playerOf(cell)) {
+        player->playQueued(ANIM_ICON);
+        if (engine::Animation* burst = burstOf(cell, player)) burst->play();
+    }
+
+    const auto it = std::find(keyRewardCells.begin(), keyRewardCells.end(), cell);
+    if (it == keyRewardCells.end()) return;
+    const size_t index = static_cast<size_t>(it - keyRewardCells.begin());
+    const ProtoKeyReward* reward = keyRewardList[index];
+    keyRewardCells.erase(it);
+    keyRewardList.erase(keyRewardList.begin() + static_cast<std::ptrdiff_t>(index));
+
+    pay(*reward, *cell);
+    refreshCtrUi();
+    announce(GameAd::Click_ResultKeyClick);
+}
+
+void UiResultKey::pay(const ProtoKeyReward& reward, RandomSlotCell& cell) {
+    MrData* data = MrData::GetInstance();
+    switch (reward.rewardtype()) {
+    case REWARD_TYPE_GOLD:
+        // No event and no animation: the gold shows on the screens that follow.
+        data->setCurrGold(added(data->currGold(), reward.rewardvalue()));
+        break;
+    case REWARD_TYPE_DIAMOND:
+        data->setCurrDiamond(added(data->currDiamond(), reward.rewardvalue()));
+        startRoutine(doIncreaseDiaUi(cell.node()));
+        break;
+    case REWARD_TYPE_SKIN:
+        if (randomHammerSkin) {
+            data->addOwnHammerSkin(randomHammerSkin->skinid());
+            openSkinResult(*randomHammerSkin);
+        }
+        break;
+    default: break;
+    }
+}
+
+void UiResultKey::openSkinResult(const ProtoHammerSkin& skin) {
+    auto* result = MrUi::GetInstance()->open<UiResultSkinProxy>(UiLayer::Normal);
+    const ProtoHammerSkin* shown = &skin;
+    result->cbUiOpenStart.add([shown](BaseUiProxy& p) {
+        BaseUi* view = p.baseUi.get();
+        if (view && cbSetSkin) cbSetSkin(*view, *shown);
+    });
+}
+
+// --- controls and diamonds ----------------------------------------------------------------
+
+void UiResultKey::refreshCtrUi() {
+    const size_t left = keyRewardCells.size();
+    const int32_t keys = MrData::GetInstance()->currKey();
+    setShown(connKeys, left > 0 && keys > 0);
+    setShown(connReward, left > 0 && keys <= 0);
+    setShown(connConfirm, left == 0);
+    if (engine::Component* host = hostOf(connKeys.get())) {
+        const auto toggles = CommonExtension::CloneInner<engine::Toggle>(host, REWARD_KEY_COUNT);
+        for (size_t i = 0; i < toggles.size(); ++i) toggles[i]->setInteractable(static_cast<int32_t>(i) < keys);
+    }
+}
+
+void UiResultKey::refreshDiaUi(bool useAnim) {
+    const int64_t diamonds = MrData::GetInstance()->currDiamond();
+    _diaTween.kill();
+    if (!useAnim) {
+        cachedDiamond = diamonds;
+        if (ImageText* label = txtDiamond.get()) label->setText(std::to_string(cachedDiamond));
+        return;
+    }
+    engine::Handle<UiResultKey> self(this);
+    _diaTween = engine::Engine::current()
+                    ->tweens()
+                    .to<int64_t>([self] { return self ? self->cachedDiamond : int64_t{0}; },
+                                 [self](int64_t value) {
+                                     UiResultKey* view = self.get();
+                                     if (!view) return;
+                                     view->cachedDiamond = value;
+                                     if (ImageText* label = view->txtDiamond.get()) label->setText(std::to_string(value));
+                                 },
+                                 diamonds, DIA_COUNT_TIME)
+                    .setTarget(this);
+}
+
+engine::Routine UiResultKey::doIncreaseDiaUi(engine::Node* diaAnimStart) {
+    isAniming = true;
+    float longest = 0.0f;
+    engine::Node* end = diaAnimEnd.get();
+    engine::Component* host = hostOf(connDiaAnim.get());
+    if (diaAnimStart && end && host) {
+        const glm::vec3 from = diaAnimStart->position();
+        const glm::vec3 to = end->position();
+        const glm::vec3 origin = node()->transformPoint(glm::vec3(0.0f));
+        for (engine::Image* image : CommonExtension::CloneInner<engine::Image>(host, DIA_ANIM_COUNT)) {
+            const float time = engine::Random::range(0.5f * rewardAnimTimeRandom, rewardAnimTimeRandom);
+            longest = std::max(longest, time);
+            const float spread = rewardAnimPosRandom;
+            const glm::vec3 offset(engine::Random::range(-spread, spread), engine::Random::range(-spread, spread),
+                                   engine::Random::range(-spread, spread));
+            const glm::vec3 worldOffset = node()->transformPoint(offset) - origin;
+            engine::Node* flying = image->node();
+            flying->setLocalScale(glm::vec3(1.0f) * engine::Random::range(rewardAnimScaleRandom, 1.0f));
+            // At the start already in this frame: the move writes first in the next update.
+            flying->setPosition(from + worldOffset);
+            engine::Handle<engine::Node> gone(flying);
+            engine::moveTo(flying, to, time).setEase(engine::Ease::InFlash).onComplete([gone] {
+                if (engine::Node* n = gone.get()) n->setActive(false);
+            });
+        }
+    }
+    MrAudio::GetInstance()->playSound(SOUND_REWARD_DIAMOND);
+    co_await engine::seconds(longest);
+    isAniming = false;
+    refreshDiaUi(true);
+}
+
+// --- advertisement and closing ------------------------------------------------------------
+
+void UiResultKey::event_reward() {
+    MrAudio::GetInstance()->playSound(SOUND_CLICK);
+    if (isAniming) return;
+    isAniming = true;
+    _adPending = true;
+    engine::Handle<UiResultKey> self(this);
+    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultKeyReward, [self](bool succ) {
+        if (UiResultKey* view = self.get()) view->onRewardAd(succ);
+    });
+}
+
+void UiResultKey::onRewardAd(bool succ) {
+    // The bridge keeps the handler until the placement is asked for again: a repeated answer
+    // must not give the keys twice.
+    if (!_adPending) return;
+    _adPending = false;
+    if (succ) {
+        MrData* data = MrData::GetInstance();
+        data->setCurrKey(data->currKey() + REWARD_KEY_COUNT);
+        MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
+        refreshCtrUi();
+    } else {
+        MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG));
+    }
+    isAniming = false;
+}
+
+void UiResultKey::event_confirm() {
+    MrAudio::GetInstance()->playSound(SOUND_CLICK);
+    announce(GameAd::Click_ResultKeyNo);
+    close();
+}
+
+void UiResultKey::event_close() {
+    MrAudio::GetInstance()->playSound(SOUND_CLICK);
+    announce(GameAd::Click_ResultKeyEnd);
+    close();
+}

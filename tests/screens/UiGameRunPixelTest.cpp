@@ -1,0 +1,170 @@
+// The aiming display drawn for real over the level scene with the shipped levels, on the first
+// key level with two keys found: a 540 × 960 window (under Xvfb when there is a display,
+// otherwise SDL's offscreen driver; skipped without an OpenGL 3.3 context). The frame is written
+// to render-checks/ui_game_run.png in the build folder; the checks look at a few things that must
+// be drawn: the white hit-point digits, the red bar, the blue pause and orange restart buttons,
+// two golden keys, the bright aiming lines and the level scene behind them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/GameEvent.h"
+#include "core/MrEvent.h"
+#include "data/LevelMapExtension.h"
+#include "data/MrData.h"
+#include "engine/app/Engine.h"
+#include "engine/app/Input.h"
+#include "engine/app/Window.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/storage/StorageSystem.h"
+#include "engine/ui/ComponentRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "gameplay/LevelScene.h"
+#include "gameplay/SceneLevel.h"
+#include "screens/SmallScreenTypes.h"
+#include "screens/UiGameRun.h"
+#include "support/FrameCapture.h"
+#include "support/TempFolder.h"
+#include "ui/MrUi.h"
+#include "ui/UiRootBuilder.h"
+#include "ui/proxies/UiGameRunProxy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::Rgb;
+
+class UiGameRunPixelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    bool open() {
+        engine::EngineConfig config;
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+        engine = std::make_unique<engine::Engine>(config);
+        if (!engine->openWindow()) return false;
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
+        engine->addSystem(std::make_unique<engine::AudioDevice>());
+        engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
+        engine::Input::install(*engine);
+        engine::installRenderer(*engine);
+        engine::UiSystem::install(*engine);
+        LevelScene::install(*engine);
+        registerSmallScreenTypes();
+        engine::ComponentRegistry::global().add<UiGameRun>("UiGameRun");
+        ui = UiRootBuilder::build().ui;
+        return true;
+    }
+
+    // Reads every frame back from now on. Installed once the renderer has drawn (it puts its own
+    // hook in at its first frame, and this one replaces it: the test takes no screenshots).
+    void capture() {
+        ASSERT_TRUE(engine::Renderer::current() && engine::Renderer::current()->ready());
+        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+    }
+
+    // How many pixels of a node's rectangle pass the test.
+    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        int n = 0;
+        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
+            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
+        return n;
+    }
+
+    bool savePng(const std::string& name) const {
+        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
+        fs::create_directories(folder);
+        return frame.savePng(folder / name);
+    }
+
+    template <class F>
+    bool framesUntil(F done, int limit = 2000) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+    }
+
+    testing_support::TempFolder store;
+    std::unique_ptr<engine::Engine> engine;
+    MrUi* ui = nullptr;
+    testing_support::FrameCapture frame;
+};
+
+TEST_F(UiGameRunPixelTest, TheHudCrosshairAndKeyRowDrawOverTheLevel) {
+    if (!std::getenv("VH_SOURCE_DIR") || !std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
+    engine::LogCapture log;
+    MrData* data = MrData::GetInstance();
+    engine::RoutineHandle loading = data->loadData();
+    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
+    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    int keyLevel = -1;
+    for (size_t i = 0; i < data->levelInfoList().size() && keyLevel < 0; ++i)
+        if (data->levelInfoList()[i]->type() == TYPE_KEY) keyLevel = static_cast<int>(i);
+    ASSERT_GE(keyLevel, 0) << "the shipped levels have a key level";
+    data->setCurrLevelIndex(keyLevel);
+    data->setCurrKey(2);
+
+    engine->world().loadSceneNow(LevelScene::NAME);
+    SceneLevel* level = SceneLevel::PeekInstance();
+    ASSERT_NE(level, nullptr);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);
+    ASSERT_TRUE(framesUntil([&] { return level->isModelShown() && !level->isLookAniming; }, 3000));
+
+    UiGameRunProxy* proxy = ui->open<UiGameRunProxy>(UiLayer::Normal);
+    engine::Handle<BaseUiProxy> h(proxy);
+    ASSERT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
+    auto* view = dynamic_cast<UiGameRun*>(proxy->baseUi.get());
+    ASSERT_NE(view, nullptr);
+    // Once the vertical line sweeps through the left half of the screen.
+    capture();
+    ASSERT_TRUE(framesUntil([&] {
+        const float x = view->anchorVertical->node()->position().x;
+        return x > 120.0f && x < 220.0f;
+    }));
+    frames(1);
+    ASSERT_TRUE(savePng("ui_game_run.png"));
+
+    auto white = [](Rgb p) { return p.r > 225 && p.g > 225 && p.b > 225; };
+    EXPECT_GT(count(view->txtBuildingHp->node(), white), 300) << "the white digits of the hit points";
+    auto red = [](Rgb p) { return p.r > 190 && p.g < 110 && p.b < 100; };
+    EXPECT_GT(count(view->slidBuildingHp->node(), red), 2500) << "the full red bar";
+    auto blue = [](Rgb p) { return p.b > 200 && p.b > p.r + 80; };
+    EXPECT_GT(count(view->node()->find("hud/btnPause"), blue), 1000) << "the blue pause button";
+    auto orange = [](Rgb p) { return p.r > 220 && p.g > 120 && p.g < 220 && p.b < 90; };
+    EXPECT_GT(count(view->node()->find("hud/btnRestart"), orange), 1000) << "the orange restart button";
+    auto golden = [](Rgb p) { return p.r > 220 && p.g > 160 && p.b < 100; };
+    EXPECT_GT(count(view->connKeys.get(), golden), 300) << "two golden keys";
+    EXPECT_GT(count(view->anchorVertical->node(), white), 600) << "the vertical line's bright core";
+    EXPECT_GT(count(view->anchorHorizontal->node(), white), 600) << "the horizontal line's bright core";
+    EXPECT_GT(count(view->anchorTarget.get(), white), 300) << "the crosshair ring";
+    // Away from the lines, the level scene shows through the aiming area.
+    const glm::vec2 free(450.0f, 300.0f);
+    const Rgb behind = frame.at(free);
+    EXPECT_FALSE(behind.r < 20 && behind.g < 20 && behind.b < 20) << "the scene draws behind the screen";
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("ui/UiGameRun"), std::string::npos) << line;
+}
+
+} // namespace

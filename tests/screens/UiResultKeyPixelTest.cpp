@@ -1,0 +1,174 @@
+// The key reward screen drawn for real on the shipped content: a 540 × 960 window (under Xvfb when
+// there is a display, otherwise SDL's offscreen driver; skipped without an OpenGL 3.3 context).
+// The frames are written to render-checks/ (ui_result_key.png, ui_result_key_open.png) in the build
+// folder, and ui_result_key_offer.png with the keys spent; the checks look at a few things: the purple
+// chests face down, the golden title and keys, the diamond counter, an opened cell's light face with
+// its coins, and the orange offer button in place of the keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "data/MrData.h"
+#include "engine/app/Engine.h"
+#include "engine/app/Input.h"
+#include "engine/app/Window.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/storage/StorageSystem.h"
+#include "engine/ui/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/UiSystem.h"
+#include "screens/RandomSlotCell.h"
+#include "screens/UiResultKey.h"
+#include "support/FrameCapture.h"
+#include "support/RecordingHost.h"
+#include "support/TempFolder.h"
+#include "ui/MrUi.h"
+#include "ui/UiRootBuilder.h"
+#include "ui/proxies/UiResultKeyProxy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::Rgb;
+
+class UiResultKeyPixelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    bool open() {
+        engine::EngineConfig config;
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+        config.seed = 7;
+        engine = std::make_unique<engine::Engine>(config);
+        if (!engine->openWindow()) return false;
+        // The resources the build assembled: the shipped content compiled, and the glyph atlases.
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
+        engine->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
+        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
+        engine::Input::install(*engine);
+        engine::UiSystem::install(*engine);
+        engine::ComponentRegistry::global().add<UiResultKey>("UiResultKey");
+        engine::ComponentRegistry::global().add<RandomSlotCell>("RandomSlotCell");
+        ui = UiRootBuilder::build().ui;
+        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+        return true;
+    }
+
+    // How many pixels of a node's rectangle pass the test.
+    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        int n = 0;
+        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
+            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
+        return n;
+    }
+
+    static glm::vec2 centreOf(const engine::Node* node) {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        return glm::vec2(c[0] + c[2]) * 0.5f;
+    }
+
+    bool savePng(const std::string& name) const {
+        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
+        fs::create_directories(folder);
+        return frame.savePng(folder / name);
+    }
+
+    template <class F>
+    bool framesUntil(F done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+    }
+
+    testing_support::TempFolder dataFolder;
+    std::unique_ptr<engine::Engine> engine;
+    MrUi* ui = nullptr;
+    testing_support::FrameCapture frame;
+};
+
+TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
+    if (!std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
+
+    MrData* data = MrData::GetInstance();
+    engine::RoutineHandle loading = data->loadData();
+    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
+    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    data->setCurrKey(3);
+    data->setCurrDiamond(120);
+
+    // A sky where the level scene would be.
+    engine::Node* sky = ui->objNormalRoot->createChild("sky");
+    sky->addComponent<engine::RectTransform>()->stretchToParent();
+    auto* skyImage = sky->addComponent<engine::Image>();
+    skyImage->setColor({0.49f, 0.78f, 0.96f, 1.0f});
+    skyImage->raycastTarget = false;
+
+    auto* proxy = ui->open<UiResultKeyProxy>(UiLayer::Normal);
+    engine::Handle<BaseUiProxy> h(proxy);
+    ASSERT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
+    auto* view = dynamic_cast<UiResultKey*>(proxy->baseUi.get());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->keyRewardCells.size(), static_cast<size_t>(UiResultKey::MAX_CELL_COUNT));
+    frames(20);
+    ASSERT_TRUE(savePng("ui_result_key.png"));
+
+    auto purple = [](Rgb p) { return p.b > 170 && p.r > 50 && p.r < 170 && p.g < 130; };
+    auto golden = [](Rgb p) { return p.r > 200 && p.g > 140 && p.b < 110; };
+    for (const auto& cell : view->keyRewardCells)
+        EXPECT_GT(count(cell->imgFrame->node(), purple), 3000) << "a face-down chest card";
+    EXPECT_GT(count(view->node()->find("panel/header"), golden), 2500) << "the golden title bar";
+    const auto keys = view->connKeys->getComponentsInChildren<engine::Toggle>();
+    ASSERT_EQ(keys.size(), 3u);
+    for (engine::Toggle* key : keys) EXPECT_GT(count(key->graphic->node(), golden), 300) << "a key held";
+    EXPECT_GT(count(view->diaAnimEnd.get(), [](Rgb p) { return p.b > 200 && p.g > 150 && p.r < 140; }), 300)
+        << "the diamond of the counter";
+
+    // A gold cell opened: the light face with the coins on it.
+    RandomSlotCell* goldCell = nullptr;
+    for (size_t i = 0; i < view->keyRewardList.size() && !goldCell; ++i)
+        if (view->keyRewardList[i]->rewardtype() == REWARD_TYPE_GOLD) goldCell = view->keyRewardCells[i].get();
+    ASSERT_NE(goldCell, nullptr);
+    const glm::vec2 at = centreOf(goldCell->node());
+    engine::Input::current()->injectTap(at.x, at.y);
+    ASSERT_TRUE(framesUntil([&] { return goldCell->currFrame() == static_cast<int>(ResultKeyCellStatus::UnLock); }));
+    frames(40);
+    ASSERT_TRUE(savePng("ui_result_key_open.png"));
+    auto cream = [](Rgb p) { return p.r > 235 && p.g > 200 && p.b > 120 && p.b < 235; };
+    EXPECT_GT(count(goldCell->imgFrame->node(), cream), 3000) << "the opened card's light face";
+    EXPECT_LT(count(goldCell->imgFrame->node(), purple), 200) << "the opened card still looks face down";
+    EXPECT_GT(count(goldCell->imgGood->node(), golden), 1000) << "the coins of the prize";
+
+    // Out of keys: the offer of three more in their place.
+    data->setCurrKey(0);
+    view->refreshCtrUi();
+    frames(2);
+    ASSERT_TRUE(savePng("ui_result_key_offer.png"));
+    auto orange = [](Rgb p) { return p.r > 220 && p.g > 120 && p.g < 230 && p.b < 90; };
+    EXPECT_GT(count(view->connReward->find("btnReward"), orange), 8000) << "the orange offer button";
+}
+
+} // namespace

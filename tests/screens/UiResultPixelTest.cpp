@@ -1,0 +1,220 @@
+// The three result screens drawn for real: a 540 × 960 window (under Xvfb when there is a display,
+// otherwise SDL's offscreen driver; skipped without an OpenGL 3.3 context) over a sky standing in
+// for the level scene, with game data of a level 12 that pays 300 gold, 30 diamonds and x10 after
+// an advertisement. The frames are written to render-checks/ (ui_result_succ, ui_result_diamond,
+// ui_result_fail, ui_result_fail_end .png) in the build folder; the checks look at a few things that must be drawn:
+// the title ribbon, the sprite-drawn amounts and multiplier, the advertisement button's green.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/MrNative.h"
+#include "data/MrData.h"
+#include "engine/app/Engine.h"
+#include "engine/app/Input.h"
+#include "engine/app/Window.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/log/Log.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/storage/StorageSystem.h"
+#include "engine/ui/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "screens/SmallScreenTypes.h"
+#include "screens/UiResultDiamond.h"
+#include "screens/UiResultFail.h"
+#include "screens/UiResultSucc.h"
+#include "support/FrameCapture.h"
+#include "support/RecordingHost.h"
+#include "support/TempFolder.h"
+#include "ui/MrUi.h"
+#include "ui/UiRootBuilder.h"
+#include "ui/proxies/UiResultDiamondProxy.h"
+#include "ui/proxies/UiResultFailProxy.h"
+#include "ui/proxies/UiResultSuccProxy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::Rgb;
+
+class UiResultPixelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+
+    // The assembled templates, sprites, glyph atlases and sounds, and game data of one level.
+    void writeResources() {
+        const fs::path assembled = fs::path(std::getenv("VH_BINARY_DIR")) / "resources";
+        for (const char* folder : {"ui", "img", "audio"})
+            fs::copy(assembled / folder, resources.path() / folder, fs::copy_options::recursive);
+        resources.write("data/model/tower.json", R"({"Blocks": [0, 0, 0, 1, 0, 0], "Size": {"x": 2, "y": 1, "z": 1}})");
+        LevelMap map;
+        ProtoLevel* level = map.add_levels();
+        level->set_level(12);
+        level->set_type(TYPE_DEFAULT);
+        level->set_modelname("tower");
+        level->set_levelcount(1);
+        level->set_modelgold(300);
+        level->set_modelmindiamond(30);
+        level->set_modelmaxdiamond(30);
+        level->set_rewadextra(10);
+        level->set_hammerextra(3);
+        map.add_hammerpowers();
+        map.add_hammersizes();
+        map.add_hammergolds();
+        std::string wire;
+        ASSERT_TRUE(map.SerializeToString(&wire));
+        resources.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
+    }
+
+    bool open() {
+        engine::EngineConfig config;
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+        engine = std::make_unique<engine::Engine>(config);
+        if (!engine->openWindow()) return false;
+        engine->addSystem(std::make_unique<engine::StorageSystem>(storage.path()));
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
+        engine->addSystem(std::make_unique<engine::AudioDevice>());
+        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
+        engine::Input::install(*engine);
+        engine::UiSystem::install(*engine);
+        registerSmallScreenTypes();
+        engine::ComponentRegistry& registry = engine::ComponentRegistry::global();
+        registry.add<UiResultSucc>("UiResultSucc");
+        registry.add<UiResultDiamond>("UiResultDiamond");
+        registry.add<UiResultFail>("UiResultFail");
+        ui = UiRootBuilder::build().ui;
+        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+        return true;
+    }
+
+    // How many pixels of a node's rectangle pass the test.
+    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        int n = 0;
+        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
+            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
+        return n;
+    }
+
+    bool savePng(const std::string& name) const {
+        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
+        fs::create_directories(folder);
+        return frame.savePng(folder / name);
+    }
+
+    template <class F>
+    bool framesUntil(F done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+    }
+
+    template <class T>
+    T* openShown() {
+        T* proxy = ui->open<T>(UiLayer::Normal);
+        engine::Handle<BaseUiProxy> h(proxy);
+        EXPECT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
+        return proxy;
+    }
+    void closeShown(BaseUiProxy* proxy) {
+        engine::Handle<BaseUiProxy> h(proxy);
+        proxy->close();
+        EXPECT_TRUE(framesUntil([h] { return !h; }));
+    }
+
+    static bool golden(Rgb p) { return p.r > 200 && p.g > 120 && p.b < 120; }
+    static bool green(Rgb p) { return p.g > p.r + 40 && p.g > p.b + 40; }
+    static bool orange(Rgb p) { return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 80; }
+
+    testing_support::TempFolder storage;
+    testing_support::TempFolder resources;
+    std::unique_ptr<engine::Engine> engine;
+    MrUi* ui = nullptr;
+    testing_support::FrameCapture frame;
+};
+
+TEST_F(UiResultPixelTest, TheResultScreensDrawTheirTitlesAmountsAndButtons) {
+    if (!std::getenv("VH_SOURCE_DIR") || !std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
+    writeResources();
+    if (HasFatalFailure()) return;
+    if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
+    engine::LogCapture log;
+    engine::RoutineHandle loading = MrData::GetInstance()->loadData();
+    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
+    ASSERT_TRUE(MrData::GetInstance()->isDataLoaded) << MrData::GetInstance()->loadError();
+
+    // A sky where the level scene would be, under every screen.
+    engine::Node* sky = ui->objNormalRoot->createChild("sky");
+    sky->addComponent<engine::RectTransform>()->stretchToParent();
+    auto* skyImage = sky->addComponent<engine::Image>();
+    skyImage->setColor({0.49f, 0.78f, 0.96f, 1.0f});
+    skyImage->raycastTarget = false;
+
+    // The gold screen once the emphasis of the x10 has played in.
+    auto* succ = openShown<UiResultSuccProxy>();
+    auto* view = dynamic_cast<UiResultSucc*>(succ->baseUi.get());
+    ASSERT_NE(view, nullptr);
+    frames(50);
+    ASSERT_TRUE(savePng("ui_result_succ.png"));
+    engine::Node* root = view->node();
+    EXPECT_GT(count(root->find("panel/ribbon"), orange), 5000) << "the orange title ribbon";
+    EXPECT_GT(count(view->txtLevel->node(), [](Rgb p) { return p.r > 220 && p.g > 220 && p.b > 220; }), 150)
+        << "the white level number";
+    EXPECT_GT(count(view->txtGold->node(), golden), 400) << "the golden 300";
+    EXPECT_GT(count(view->txtRewardTime->node(), golden), 400) << "the x10, brought in by its clips";
+    EXPECT_GT(count(root->find("panel/btnReward"), green), 20000) << "the green advertisement button";
+    closeShown(succ);
+
+    auto* diamond = openShown<UiResultDiamondProxy>();
+    ASSERT_NE(diamond->baseUi, nullptr);
+    frames(50);
+    ASSERT_TRUE(savePng("ui_result_diamond.png"));
+    auto blue = [](Rgb p) { return p.b > 200 && p.r < 140; };
+    EXPECT_GT(count(diamond->baseUi->node()->find("panel/ribbon"), blue), 3500) << "the blue title ribbon";
+    closeShown(diamond);
+
+    // The fail screen with its revive offer; nothing stands in the way of the lowest grade.
+    auto* fail = openShown<UiResultFailProxy>();
+    auto* failView = dynamic_cast<UiResultFail*>(fail->baseUi.get());
+    ASSERT_NE(failView, nullptr);
+    frames(2);
+    ASSERT_TRUE(savePng("ui_result_fail.png"));
+    EXPECT_GT(count(failView->imgTitle->node(), [](Rgb p) { return p.b > 200 && p.r > 120 && p.r < 240; }), 5000)
+        << "the light blue NICE TRY! of the lowest grade";
+    EXPECT_GT(count(failView->imgDesc->node(), [](Rgb p) { return p.b > 100 && p.r < 80; }), 700)
+        << "the dark blue line of its description";
+    EXPECT_GT(count(fail->baseUi->node()->find("panel/connRevive/btnReward"), green), 20000) << "the revive button";
+    closeShown(fail);
+
+    // Once the revives are used up: the blue try-again button in their place.
+    MrData::GetInstance()->currLevelCount = 0;
+    fail = openShown<UiResultFailProxy>();
+    ASSERT_NE(fail->baseUi, nullptr);
+    frames(2);
+    ASSERT_TRUE(savePng("ui_result_fail_end.png"));
+    EXPECT_GT(count(fail->baseUi->node()->find("panel/connEnd/btnConfirm"), blue), 6000) << "the try-again button";
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+} // namespace
