@@ -152,10 +152,14 @@ void Autoplay::lateUpdate() {
     if (_reportFrame >= 0 && engine::Time::frameCount() >= _reportFrame) report();
     if (_played >= _levels) return;
 
-    if (act()) {
+    const int64_t tapsBefore = _tapFrame;
+    act();
+    // Every level asks for a tap within a minute of game time (a swing, the screens' moves and
+    // the camera take seconds): a longer wait means the game hangs.
+    if (_tapFrame != tapsBefore) {
         _lastAction = engine::Time::time();
     } else if (engine::Time::time() - _lastAction > STUCK_SECONDS) {
-        *_out << "autoplay: stuck, nothing to tap for " << STUCK_SECONDS << " s: " << ScriptDriver::stateJson() << "\n";
+        *_out << "autoplay: stuck, no tap for " << STUCK_SECONDS << " s of game time: " << ScriptDriver::stateJson() << "\n";
         _out->flush();
         _played = _levels;
         engine::Engine::current()->quit(1);

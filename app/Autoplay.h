@@ -4,8 +4,8 @@
 // stands by timing its two taps to the sweeping lines. It prints one line per level
 // played and a summary, then quits; headless it runs as fast as the machine allows.
 //
-// A run that cannot go on (nothing to tap for a minute of game time) prints the state and
-// quits with status 1, so a broken screen flow fails loudly instead of hanging.
+// A run that cannot go on (no tap for a minute of game time: a screen that never shows, a swing
+// that never ends) prints the state and quits with status 1, so it fails loudly instead of hanging.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ class UiGameRun;
 
 class Autoplay : public engine::Component {
 public:
-    // Game seconds without anything to do before the run is declared stuck.
+    // Game seconds without a tap before the run is declared stuck.
     static constexpr float STUCK_SECONDS = 60.0f;
 
     // Starts the bot on a node that survives scene loads; it plays levels levels.
@@ -42,7 +42,7 @@ private:
         bool started = false;
     };
 
-    // One step of play; true when it did something (tapped, or is waiting on a running swing).
+    // One step of play: a tap when one is due. True when it tapped or has something to wait for.
     bool act();
     bool aim(UiGameRun& run);
     bool tapButton(const std::string& screen, const char* handler);
