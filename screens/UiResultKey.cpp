@@ -188,10 +188,9 @@ void UiResultKey::onCellOpened(RandomSlotCell* cell) {
     isAniming = false;
     cell->setCurrFrame(ResultKeyCellStatus::UnLock);
     if (engine::Image* good = cell->conGood.get()) good->node()->setActive(true);
-    if (engine::Animation* player = playerOf(cell)) {
-        player->playQueued(ANIM_ICON);
-        if (engine::Animation* burst = burstOf(cell, player)) burst->play();
-    }
+    engine::Animation* player = playerOf(cell);
+    if (player) player->playQueued(ANIM_ICON);
+    if (engine::Animation* burst = burstOf(cell, player)) burst->play();
 
     const auto it = std::find(keyRewardCells.begin(), keyRewardCells.end(), cell);
     if (it == keyRewardCells.end()) return;

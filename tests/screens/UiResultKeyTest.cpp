@@ -364,6 +364,7 @@ TEST_F(UiResultKeyTest, ThreeKeysOpenThreeCellsThenTheOfferShowsAndAnAdvertiseme
         EXPECT_EQ(cell->currFrame(), UNLOCK);
         EXPECT_TRUE(cell->conGood->node()->activeSelf());
         EXPECT_TRUE(cell->getComponent<engine::Animation>()->isPlaying(UiResultKey::ANIM_ICON));
+        EXPECT_TRUE(cell->node()->find("burst")->getComponent<engine::Animation>()->isPlaying()) << "no burst";
         EXPECT_EQ(data->currKey(), 3 - opened);
         EXPECT_EQ(events.count(GameEvent::KEY_CHANGE), opened);
         EXPECT_EQ(view->keyRewardCells.size(), static_cast<size_t>(5 - opened));
