@@ -9,14 +9,25 @@ void MrEvent::off(std::string_view key, const EventHandler<>& cb) {
 }
 
 void MrEvent::dispatch(std::string_view key) {
+    if (_dispatchObserver) _dispatchObserver(std::string(key));
     if (auto* list = find<>(key)) list->call();
-    cacheDispatchKey(std::string(key));
+    recordKey(key);
 }
 
-void MrEvent::cacheDispatchKey(std::string value) {
-    if (_dispatchObserver) _dispatchObserver(value);
-    if (cachedKeyList.size() >= CACHED_KEY_LIMIT) cachedKeyList.pop_front();
-    cachedKeyList.push_back(std::move(value));
+void MrEvent::recordKey(std::string_view key) {
+    // A run of one key (every box of a collapse) leaves a history full of it as it is.
+    const bool same = !cachedKeyList.empty() && cachedKeyList.back() == key;
+    _sameKeyRun = same ? _sameKeyRun + 1 : 1;
+    if (same && _sameKeyRun > CACHED_KEY_LIMIT) return;
+    if (cachedKeyList.size() >= CACHED_KEY_LIMIT) {
+        // The dropped key's storage takes the new one: a dispatch allocates nothing here.
+        std::string reused = std::move(cachedKeyList.front());
+        cachedKeyList.pop_front();
+        reused.assign(key);
+        cachedKeyList.push_back(std::move(reused));
+    } else {
+        cachedKeyList.emplace_back(key);
+    }
 }
 
 size_t MrEvent::listenerCount(std::string_view channel) const {

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "core/EventHandler.h"
 #include "core/EventListenerList.h"
@@ -82,9 +83,18 @@ public:
     // derived class: dispatch<BaseUiProxy>(key, *this).
     template <class T>
     void dispatch(std::string_view key, T& value) {
-        std::string channel = channelKey<T>(key);
+        // Boxes break by the thousand in one collapse: a channel's key and list are looked up
+        // once per name and type, not built and searched again for every dispatch.
+        if (const TypedChannel* channel = typedChannel<T>(key)) {
+            if (_dispatchObserver) _dispatchObserver(channel->key);
+            if (channel->list) static_cast<EventListenerList<T&>*>(channel->list)->call(value);
+            recordKey(channel->key);
+            return;
+        }
+        const std::string channel = channelKey<T>(key);
+        if (_dispatchObserver) _dispatchObserver(channel);
         if (auto* list = find<T&>(channel)) list->call(value);
-        cacheDispatchKey(std::move(channel));
+        recordKey(channel);
     }
     // For a value made on the spot: dispatch<std::any>(GameEvent::TOAST_MSG, std::string(text)).
     template <class T>
@@ -95,10 +105,10 @@ public:
     }
 
     // Appends a channel key to the history, dropping the oldest beyond CACHED_KEY_LIMIT.
-    void cacheDispatchKey(std::string value);
+    void cacheDispatchKey(std::string value) { recordKey(value); }
 
-    // Told the channel key of every dispatch, after its handlers ran (the --trace writer).
-    // Empty by default.
+    // Told the channel key of every dispatch before its handlers run, so that dispatches made
+    // inside handlers come after the one that caused them (the --trace writer). Empty by default.
     static void setDispatchObserver(std::function<void(const std::string&)> observer) {
         _dispatchObserver = std::move(observer);
     }
@@ -123,6 +133,46 @@ private:
     template <class T, class P>
     using ChannelOf = std::conditional_t<std::is_void_v<T>, std::remove_cvref_t<P>, T>;
 
+    // A typed channel as dispatch needs it: its key, and its list once it has one (nullptr while
+    // nobody registered, or when the key holds a list of another value type).
+    struct TypedChannel {
+        const std::type_info* type;
+        const std::type_info* listType;
+        std::string name;
+        std::string key;
+        EventListenerListBase* list;
+    };
+    // Typed channel names are few (a dozen); past this many, dispatch looks a channel up afresh.
+    static constexpr size_t TYPED_CHANNEL_CACHE_LIMIT = 64;
+
+    // The remembered channel of T under name (remembered now if it is new); nullptr when the
+    // memory is full.
+    template <class T>
+    const TypedChannel* typedChannel(std::string_view name) {
+        const std::type_info& type = typeid(T);
+        // The same channel many times in a row is the common case.
+        if (_lastTyped < _typedChannels.size()) {
+            const TypedChannel& last = _typedChannels[_lastTyped];
+            if (*last.type == type && last.name == name) return &last;
+        }
+        for (size_t i = 0; i < _typedChannels.size(); ++i) {
+            const TypedChannel& c = _typedChannels[i];
+            if (*c.type == type && c.name == name) {
+                _lastTyped = i;
+                return &c;
+            }
+        }
+        if (_typedChannels.size() >= TYPED_CHANNEL_CACHE_LIMIT) return nullptr;
+        std::string key = channelKey<T>(name);
+        EventListenerListBase* list = find<T&>(key);
+        _typedChannels.push_back({&type, &typeid(EventListenerList<T&>), std::string(name), std::move(key), list});
+        _lastTyped = _typedChannels.size() - 1;
+        return &_typedChannels.back();
+    }
+
+    // The history and the observer; reuses the storage of the key it drops.
+    void recordKey(std::string_view key);
+
     // The list of a channel, or nullptr when there is none or it holds another handler type
     // (an untyped name that happens to look like a typed key).
     template <class... Args>
@@ -135,8 +185,12 @@ private:
     template <class... Args>
     EventListenerList<Args...>* entry(std::string_view channel) {
         auto it = cbMap.find(channel);
-        if (it == cbMap.end())
+        if (it == cbMap.end()) {
             it = cbMap.emplace(std::string(channel), std::make_unique<EventListenerList<Args...>>()).first;
+            // A typed channel dispatched before anyone registered to it has its list now.
+            for (TypedChannel& c : _typedChannels)
+                if (c.key == channel && *c.listType == it->second->type()) c.list = it->second.get();
+        }
         return castList<Args...>(*it->second);
     }
     template <class... Args>
@@ -156,7 +210,12 @@ private:
     // Channel key -> its listeners. Entries are never removed, so a list outlives any dispatch
     // that is calling it.
     std::map<std::string, std::unique_ptr<EventListenerListBase>, std::less<>> cbMap;
-    // Keys of the most recent dispatches, oldest first.
+    // Keys of the most recent dispatches, oldest first; how many of the last ones were the same.
     std::deque<std::string> cachedKeyList;
+    size_t _sameKeyRun = 0;
+    // Typed channels dispatched so far (a deque: a handler's own dispatch may add one while an
+    // outer dispatch still holds its entry), and the one used last.
+    std::deque<TypedChannel> _typedChannels;
+    size_t _lastTyped = 0;
     static inline std::function<void(const std::string&)> _dispatchObserver;
 };

@@ -25,7 +25,7 @@ uint32_t BoxMap::find(const glm::vec3& key) const {
     for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
         const uint32_t c = _cells[i];
         if (c == EMPTY) return NONE;
-        if (c != TOMB && _slots[c].key == key) return static_cast<uint32_t>(i);
+        if (c != TOMB && _slots[c].box && _slots[c].key == key) return static_cast<uint32_t>(i);
     }
 }
 
@@ -43,7 +43,7 @@ bool BoxMap::add(const glm::vec3& key, BuildingBox* box) {
     for (;; i = (i + 1) & mask) {
         const uint32_t c = _cells[i];
         if (c == EMPTY) break;
-        if (c == TOMB) {
+        if (c == TOMB || !_slots[c].box) {
             if (tomb == SIZE_MAX) tomb = i;
         } else if (_slots[c].key == key) {
             return false;
@@ -65,10 +65,23 @@ bool BoxMap::remove(const glm::vec3& key) {
     if (cell == NONE) return false;
     _slots[_cells[cell]].box = nullptr;
     _cells[cell] = TOMB;
+    entryRemoved();
+    return true;
+}
+
+bool BoxMap::remove(const glm::vec3& key, size_t hint) {
+    // The collapse removes thousands of boxes in a row: going straight to the entry saves the
+    // index lookup, a cache miss each. The index cell is left pointing at the emptied entry.
+    if (hint >= _slots.size() || !_slots[hint].box || !(_slots[hint].key == key)) return remove(key);
+    _slots[hint].box = nullptr;
+    entryRemoved();
+    return true;
+}
+
+void BoxMap::entryRemoved() {
     --_count;
     // Keeps iteration proportional to what is left once most of a building has broken.
     if (++_removed > 64 && _removed * 2 > _slots.size()) compact();
-    return true;
 }
 
 void BoxMap::clear() {

@@ -33,6 +33,10 @@ public:
     bool add(const glm::vec3& key, BuildingBox* box);
     // Removes the entry of key; false when there was none.
     bool remove(const glm::vec3& key);
+    // The same for a caller that knows where the entry stands: hint is its place in insertion
+    // order (the n-th add), which holds until the map is compacted (after half its entries
+    // have gone) or cleared. A wrong hint costs only the lookup it would have saved.
+    bool remove(const glm::vec3& key, size_t hint);
     void clear();
     void reserve(size_t count);
 
@@ -47,7 +51,8 @@ public:
 
 private:
     static constexpr uint32_t NONE = ~0u;
-    // Index cells: EMPTY, TOMB (removed) or a slot index.
+    // Index cells: EMPTY, TOMB (removed) or a slot index. A cell whose slot was removed by
+    // hint still points at it and counts as a TOMB.
     static constexpr uint32_t EMPTY = ~0u;
     static constexpr uint32_t TOMB = ~0u - 1;
 
@@ -61,6 +66,7 @@ private:
     uint32_t find(const glm::vec3& key) const;
     void rehash(size_t cells);
     void compact();
+    void entryRemoved();
 
     std::vector<Slot> _slots;
     std::vector<uint32_t> _cells;

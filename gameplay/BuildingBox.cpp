@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
 #include "gameplay/BoxMap.h"
+#include "gameplay/BuildingLinks.h"
 #include "gameplay/LooseBoxBudget.h"
 
 namespace {
@@ -52,7 +53,8 @@ bool BuildingBox::breakBox(double& value) {
         value = 0;
     }
 
-    for (BuildingBox* neighbour : linkedBoxes) std::erase(neighbour->linkedBoxes, this);
+    for (BuildingBox* neighbour : linkedBoxes) neighbour->linkedBoxes.erase(this);
+    if (_links) _links->detach(_linkSlot);
 
     if (LooseBoxBudget* budget = _budget.get())
         budget->onBroken(*this);
@@ -88,16 +90,22 @@ void BuildingBox::freeze() {
 
 void BuildingBox::resetBox() {
     node()->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    if (engine::BoxCollider* c = boxCollider.get()) {
-        c->setTrigger(true);
-        c->setLayer(engine::PhysicsLayer::StandingBox);
+    // A box that stands still has the collider and body of a standing box: only release()
+    // changes them, and it makes the box loose first. A rebuild of thirty thousand standing
+    // boxes then touches the boxes alone, not their physics components.
+    if (_state != State::Standing) {
+        if (engine::BoxCollider* c = boxCollider.get()) {
+            c->setTrigger(true);
+            c->setLayer(engine::PhysicsLayer::StandingBox);
+        }
+        if (engine::Rigidbody* rb = boxRigid.get()) rb->setKinematic(true);
     }
-    if (engine::Rigidbody* rb = boxRigid.get()) rb->setKinematic(true);
     recycleCounter = 0;
     _state = State::Standing;
     _released = false;
     _frozen = false;
-    if (LooseBoxBudget* budget = _budget.get()) budget->forget(*this);
+    if (_budgetList != BudgetList::None)
+        if (LooseBoxBudget* budget = _budget.get()) budget->forget(*this);
     syncLook(node()->activeInHierarchy());
 }
 
@@ -115,13 +123,16 @@ void BuildingBox::pickLinkedBoxes(BoxMap& linked) {
 }
 
 void BuildingBox::placeCell() {
-    engine::VoxelGridRenderer* g = grid.get();
-    if (!g) return;
+    if (!grid.get()) return;
     _cell = glm::ivec3(std::lround(key.x), std::lround(key.y), std::lround(key.z));
     _hasCell = true;
-    g->setCell(_cell, gridMaterial(), cellColor());
-    if (_renderer) _renderer->setTint(glm::vec4(glm::vec3(cellColor()) / 255.0f, 1.0f));
+    _cellInGrid = false;
     syncLook(node()->activeInHierarchy());
+}
+
+void BuildingBox::dropCell() {
+    _hasCell = false;
+    _cellInGrid = false;
 }
 
 void BuildingBox::setMaterial(std::shared_ptr<const engine::Material> material) {
@@ -131,9 +142,25 @@ void BuildingBox::setMaterial(std::shared_ptr<const engine::Material> material) 
 void BuildingBox::syncLook(bool shown) {
     // A box the budget has not let go of yet still stands where it stood.
     const bool inGrid = _state == State::Standing || !_released;
-    if (engine::MeshRenderer* r = _renderer.get()) r->setEnabled(!inGrid);
-    if (_hasCell)
-        if (engine::VoxelGridRenderer* g = grid.get()) g->setCellVisible(_cell, shown && inGrid);
+    // The renderer is only ever switched here: it is looked at only when it has to change.
+    if (_rendererOn != static_cast<int8_t>(!inGrid)) {
+        if (engine::MeshRenderer* r = _renderer.get()) {
+            // The loose box keeps the shade its cell had; it is drawn only from now on.
+            if (!inGrid && _hasCell) r->setTint(glm::vec4(glm::vec3(cellColor()) / 255.0f, 1.0f));
+            r->setEnabled(!inGrid);
+        }
+        _rendererOn = static_cast<int8_t>(!inGrid);
+    }
+    if (!_hasCell) return;
+    engine::VoxelGridRenderer* g = grid.get();
+    if (!g) return;
+    const bool visible = shown && inGrid;
+    if (_cellInGrid) {
+        g->setCellVisible(_cell, visible);
+    } else if (visible) {
+        g->setCell(_cell, gridMaterial(), cellColor());
+        _cellInGrid = true;
+    }
 }
 
 glm::u8vec4 BuildingBox::cellColor() const {

@@ -37,8 +37,10 @@
 #include "engine/render/VoxelGridRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "gameplay/LinkedBoxList.h"
 
 class BoxMap;
+class BuildingLinks;
 class LooseBoxBudget;
 
 class BuildingBox : public engine::Component {
@@ -61,7 +63,7 @@ public:
     // Range of the push when the box breaks: x and z uniform in [-x, x] and [-z, z], y as given.
     glm::vec3 breakForce{0.0f};
     // The face neighbours still attached; rebuilt at each level reset. Not owned (see BoxMap.h).
-    std::vector<BuildingBox*> linkedBoxes;
+    LinkedBoxList linkedBoxes;
     // Entries into a recycle volume that did not recycle the box.
     int32_t recycleCounter = 0;
     // The grid that draws the standing building; set on the template in the scene.
@@ -84,6 +86,15 @@ public:
     // Adds this box and every box reachable through linkedBoxes to linked, depth first in list
     // order (pre-order), with an explicit stack: one connected group can hold tens of thousands.
     void pickLinkedBoxes(BoxMap& linked);
+    // The compact copy of the building's links this box is part of, and its slot there (set by
+    // the level controller at each build, cleared when the box leaves the building). A break
+    // detaches the slot there as well as from the neighbours' lists.
+    void setLinkSlot(BuildingLinks* links, uint32_t slot) {
+        _links = links;
+        _linkSlot = slot;
+    }
+    BuildingLinks* links() const { return _links; }
+    uint32_t linkSlot() const { return _linkSlot; }
 
     bool isStanding() const { return _state == State::Standing; }
     bool isLoose() const { return _state == State::Loose; }
@@ -93,8 +104,15 @@ public:
 
     // The kind's palette index in the grid.
     virtual uint8_t gridMaterial() const { return GRID_BRICK; }
-    // Enters the box's cell (its key, rounded) into the grid, shown when the box is.
+    // A BuildingKey: breaking it gives the player a key.
+    virtual bool isKeyBox() const { return false; }
+    // Gives the box its cell of the grid (its key, rounded) for this building. The grid must not
+    // hold that cell for another box (the build clears it first). The cell enters the grid when
+    // the box is first shown: a building is placed hidden and revealed later, and a cell that
+    // is entered only then costs the grid nothing in between.
     void placeCell();
+    // Lets go of the box's cell without touching the grid, for a build that clears the grid.
+    void dropCell();
     // The material of the box template, which the box wears unless a level material replaces it.
     const std::shared_ptr<const engine::Material>& ownMaterial() const { return _ownMaterial; }
     // The material its renderer draws the loose box with.
@@ -128,8 +146,14 @@ private:
     State _state = State::Standing;
     bool _released = false;
     bool _frozen = false;
+    // A cell is assigned (placeCell), and it has been entered into the grid since.
     bool _hasCell = false;
+    bool _cellInGrid = false;
+    // Whether syncLook last switched the renderer on (1) or off (0); -1 before it first did.
+    int8_t _rendererOn = -1;
     glm::ivec3 _cell{0};
+    BuildingLinks* _links = nullptr;
+    uint32_t _linkSlot = 0;
     BudgetList _budgetList = BudgetList::None;
     uint32_t _budgetTicket = 0;
 };
@@ -140,16 +164,17 @@ struct EventTypeName<BuildingBox> {
 };
 
 // An ordinary box; takes the level's material.
-class BuildingBrick : public BuildingBox {};
+class BuildingBrick final : public BuildingBox {};
 
 // Breaking it gives the player the level's key.
-class BuildingKey : public BuildingBox {
+class BuildingKey final : public BuildingBox {
 public:
     uint8_t gridMaterial() const override { return GRID_KEY; }
+    bool isKeyBox() const override { return true; }
 };
 
 // The box of diamond levels.
-class BuildingDiamond : public BuildingBox {
+class BuildingDiamond final : public BuildingBox {
 public:
     uint8_t gridMaterial() const override { return GRID_DIAMOND; }
 };

@@ -9,7 +9,9 @@
 
 void BuildingRecycle::onTriggerEnter(engine::Collider& other) {
     BuildingBox* box = other.node()->getComponent<BuildingBox>();
-    if (!box || !box->isReleased()) return;
+    // Loose boxes that move under physics only: a frozen box is kinematic, and one that goes
+    // down into a volume is settled debris the budget is already sinking out of play.
+    if (!box || !box->isReleased() || box->isFrozen()) return;
     const int r = engine::Random::range(0, 100);
     if (r < recycle) {
         MrEvent::GetInstance()->dispatch<BuildingBox>(GameEvent::BOX_RECYCLE, *box);

@@ -1,8 +1,8 @@
 // BuildingRecycle: a trigger volume below or around the building that loose boxes fall into.
 // Of the loose boxes that enter it, recycle percent are taken out of play ("BOX_RECYCLE", then
 // reset and hidden until the next level build); the others stay in play and count as a ground
-// contact ("BOX_GROUND", after their recycleCounter was raised). Standing boxes, recycled ones and
-// anything that is not a box are ignored. The level scene has one volume of each sort: a ground
+// contact ("BOX_GROUND", after their recycleCounter was raised). Standing boxes, recycled ones,
+// frozen debris (kinematic, see LooseBoxBudget) and anything that is not a box are ignored. The level scene has one volume of each sort: a ground
 // layer that reports the dust of landing boxes (recycle 0) and the ground beyond the base, which
 // takes fallen boxes away (recycle 100).
 #pragma once

@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerChain.h"
 #include "gameplay/HammerSkinModel.h"
@@ -47,6 +48,7 @@ void HammerHead::resetHammer(const glm::vec3& hitPoint) {
     isFirstHit = true;
     status = HammerStatus::Hang;
     breakBoxes.clear();
+    restoreDamping();
 
     engine::Rigidbody* rb = hanmerRigid.get();
     if (rb) {
@@ -124,26 +126,64 @@ void HammerHead::update() {
     engine::Rigidbody* rb = hanmerRigid.get();
     if (!rb) return;
     const float v = glm::length(rb->velocity());
+    const float lastSpeed = _lastSpeed;
+    _lastSpeed = v;
+    const bool backTooLong = engine::Time::time() - _backSince > backSeconds;
     switch (status) {
     case HammerStatus::Hang:
         if (v > resetForce) status = HammerStatus::Hit;
         break;
     case HammerStatus::Hit:
         if (v < resetForce) {
-            status = HammerStatus::BackStart;
+            enterBack(HammerStatus::BackStart);
             pushBack();
         }
         break;
     case HammerStatus::BackStart:
-        if (v > resetForce) status = HammerStatus::BackFinish;
+        if (v > resetForce)
+            status = HammerStatus::BackFinish;
+        else if (backTooLong)
+            endSwing();
         break;
-    case HammerStatus::BackFinish:
-        if (v < resetForce) {
-            status = HammerStatus::Hang;
-            rb->setKinematic(true);
-            MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
+    case HammerStatus::BackFinish: {
+        // Above the pivot the head is far clear of the building, and a speed that stops falling
+        // there is a turn the frame sampling stepped over, or the top of a swing right round.
+        const engine::Node* pivot = hang.get();
+        const bool turned = pivot && node()->position().y > pivot->position().y && v > lastSpeed;
+        if (v < resetForce || turned || backTooLong) endSwing();
+        break;
+    }
+    }
+}
+
+void HammerHead::enterBack(HammerStatus back) {
+    if (status != HammerStatus::BackStart && status != HammerStatus::BackFinish) {
+        _backSince = engine::Time::time();
+        engine::Rigidbody* rb = hanmerRigid.get();
+        if (rb && !_damped) {
+            _ownLinearDamping = rb->linearDamping();
+            _ownAngularDamping = rb->angularDamping();
+            rb->setLinearDamping(std::max(_ownLinearDamping, backDamping));
+            rb->setAngularDamping(std::max(_ownAngularDamping, backDamping));
+            _damped = true;
         }
-        break;
+    }
+    status = back;
+}
+
+void HammerHead::endSwing() {
+    status = HammerStatus::Hang;
+    if (engine::Rigidbody* rb = hanmerRigid.get()) rb->setKinematic(true);
+    restoreDamping();
+    MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
+}
+
+void HammerHead::restoreDamping() {
+    if (!_damped) return;
+    _damped = false;
+    if (engine::Rigidbody* rb = hanmerRigid.get()) {
+        rb->setLinearDamping(_ownLinearDamping);
+        rb->setAngularDamping(_ownAngularDamping);
     }
 }
 
@@ -169,7 +209,7 @@ void HammerHead::onTriggerEnter(engine::Collider& other) {
                                                                                  : "sound/break_brick");
     }
     if (status == HammerStatus::Hit && hitPower == 0) {
-        status = HammerStatus::BackStart;
+        enterBack(HammerStatus::BackStart);
         pushBack();
     }
     if (!alive) return;
@@ -190,7 +230,7 @@ void HammerHead::boxExit(BuildingBox& box) {
     if (!breakBoxes.remove(box.key)) return;
     if (!breakBoxes.empty()) return;
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
-    if (hitPower > 0) status = HammerStatus::BackFinish;
+    if (hitPower > 0) enterBack(HammerStatus::BackFinish);
 }
 
 void HammerHead::refreshHammerSkin() {

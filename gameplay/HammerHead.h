@@ -7,6 +7,12 @@
 // the forward swing has died and ends the swing ("HAMMER_END") when the back swing has died too.
 // It also wears the player's hammer skin.
 //
+// A strong, wide hammer goes through a building with little loss, and a head on a rigid hinge that
+// keeps that much speed swings right round its pivot, never slowing below resetForce. So once the
+// forward swing is over (pushed back, or through with power to spare) the head loses speed
+// (backDamping), a back swing that has turned above the pivot ends at that turn, and none lasts
+// longer than backSeconds.
+//
 // On the head's node: a Rigidbody (mass 1: the pushes below are velocity changes), a HingeJoint
 // whose axis is the head's local x, a trigger BoxCollider on the Hammer layer, and this. The head
 // is a child of `hang`, and so is the chain, so that moving `hang` while the head is frozen
@@ -52,6 +58,11 @@ public:
     float resetForce = 1;
     // Power pool at launch; recomputed at every reset.
     double initPower = 100;
+    // Fraction of its speed the head loses per second once the forward swing is over (0 to 1);
+    // the head's own damping comes back when the swing ends.
+    float backDamping = 0.5f;
+    // Longest back swing, seconds of game time: a head still moving after that is stopped.
+    float backSeconds = 4.0f;
     // Children of the head that survive a skin change.
     std::vector<engine::Handle<engine::Node>> alivedChildren;
 
@@ -86,6 +97,13 @@ public:
 private:
     // Velocity becomes back × backForce (mass 1).
     void pushBack();
+    // status becomes BackStart or BackFinish; the first of the two starts the back swing's clock
+    // and its damping.
+    void enterBack(HammerStatus back);
+    // Hang, frozen where it is, "HAMMER_END".
+    void endSwing();
+    // The head's own damping again, after a back swing changed it.
+    void restoreDamping();
     // Midway between hang and the head, pointing at hang.
     void placeChain();
 
@@ -98,4 +116,11 @@ private:
     float predictHitForce = 0;
     engine::Handle<engine::HingeJoint> _hinge;
     engine::Handle<engine::BoxCollider> _collider;
+    // Game time the back swing began; the head's speed a frame ago.
+    float _backSince = 0;
+    float _lastSpeed = 0;
+    // The back swing's damping is on; the head's own values it replaced.
+    bool _damped = false;
+    float _ownLinearDamping = 0;
+    float _ownAngularDamping = 0;
 };

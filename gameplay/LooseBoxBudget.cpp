@@ -15,7 +15,7 @@ bool LooseBoxBudget::current(const Entry& e) const { return e.box->_budgetTicket
 
 void LooseBoxBudget::enter(BuildingBox& box, int list) {
     forget(box);
-    Entry e{&box, box._budgetTicket, 0, engine::Time::time()};
+    Entry e{&box, box._budgetTicket, 0, engine::Time::time(), 0.0f};
     switch (static_cast<List>(list)) {
     case List::Pending:
         _pending.push_back(e);
@@ -69,6 +69,7 @@ void LooseBoxBudget::clear() {
     _active.clear();
     _frozen.clear();
     _activeCount = _frozenCount = _pendingCount = 0;
+    _recycledCount = 0;
 }
 
 void LooseBoxBudget::releaseAll() {
@@ -115,7 +116,7 @@ void LooseBoxBudget::freezeNow(Entry& e) {
     box._budgetList = List::None;
     box.freeze();
     box._budgetList = List::Frozen;
-    _frozen.push_back({&box, box._budgetTicket, 0, engine::Time::time()});
+    _frozen.push_back({&box, box._budgetTicket, 0, engine::Time::time(), box.node()->position().y});
     ++_frozenCount;
 }
 
@@ -123,9 +124,10 @@ void LooseBoxBudget::releasePending() {
     if (_pending.empty()) return;
     if (!_pendingSorted) {
         // Lowest first: what a part stands on falls before what it carries. Taken from the back.
-        std::stable_sort(_pending.begin(), _pending.end(), [](const Entry& a, const Entry& b) {
-            return a.box->node()->position().y > b.box->node()->position().y;
-        });
+        // Each box's height is worked out once, not at every comparison: a collapse holds back
+        // thousands of boxes, and a world position is a walk up the node's parents.
+        for (Entry& e : _pending) e.height = e.box->node()->position().y;
+        std::stable_sort(_pending.begin(), _pending.end(), [](const Entry& a, const Entry& b) { return a.height > b.height; });
         _pendingSorted = true;
     }
     int budget = std::min(releasePerStep, maxActive - _activeCount);
@@ -145,12 +147,40 @@ void LooseBoxBudget::recycleOldest() {
         Entry e = _frozen.front();
         _frozen.pop_front();
         if (!current(e)) continue;
-        BuildingBox& box = *e.box;
-        // Taken out of play the way a recycle volume does it, so that the hammer, which may
-        // still count it as carried, hears of it.
-        MrEvent::GetInstance()->dispatch<BuildingBox>(GameEvent::BOX_RECYCLE, box);
-        box.resetBox();
-        box.node()->setActive(false);
+        recycle(*e.box);
         return;
+    }
+}
+
+void LooseBoxBudget::recycle(BuildingBox& box) {
+    ++_recycledCount;
+    MrEvent::GetInstance()->dispatch<BuildingBox>(GameEvent::BOX_RECYCLE, box);
+    box.resetBox();
+    box.node()->setActive(false);
+}
+
+void LooseBoxBudget::update() { sinkSettled(); }
+
+void LooseBoxBudget::sinkSettled() {
+    if (sinkSeconds <= 0.0f) return;
+    const float now = engine::Time::time();
+    // The frozen list is in the order the boxes came to rest: the boxes that have sunk all the
+    // way are at its front, those still lying still at its back.
+    while (!_frozen.empty()) {
+        const Entry e = _frozen.front();
+        if (current(e) && now - e.since < sinkDelay + sinkSeconds) break;
+        _frozen.pop_front();
+        // Its listeners may break boxes, which enter the other lists, never this one.
+        if (current(e)) recycle(*e.box);
+    }
+    for (const Entry& e : _frozen) {
+        const float t = (now - e.since - sinkDelay) / sinkSeconds;
+        if (t < 0.0f) break;
+        if (!current(e)) continue;
+        engine::Node* n = e.box->node();
+        glm::vec3 p = n->position();
+        // Slowly at first, as if the ground gave way under it.
+        p.y = e.height - sinkDepth * t * t;
+        n->setPosition(p);
     }
 }

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <string_view>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -28,16 +30,20 @@ namespace {
 const glm::vec3 UP(0, 1, 0);
 const glm::vec3 BACK(0, 0, -1);
 
-// "{0}.{1}.{2}" of a grid position: whole numbers without a fraction ("3.0.12").
-std::string boxName(const glm::vec3& p) {
-    std::string name;
-    char buffer[32];
+// "{0}.{1}.{2}" of a grid position into out, whole numbers without a fraction ("3.0.12");
+// returns the length. out holds at least 48 characters.
+size_t boxName(const glm::vec3& p, char* out) {
+    char* at = out;
     for (int i = 0; i < 3; ++i) {
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, p[i]);
-        if (i) name += '.';
-        name.append(buffer, ec == std::errc() ? end : buffer);
+        if (i) *at++ = '.';
+        const float v = p[i];
+        // Whole numbers, all the game ships, print as integers; -0 prints as 0 either way.
+        const auto [end, ec] = v == std::floor(v) && std::fabs(v) < 1e9f
+                                   ? std::to_chars(at, out + 48, static_cast<long long>(v))
+                                   : std::to_chars(at, out + 48, v);
+        if (ec == std::errc()) at = end;
     }
-    return name;
+    return static_cast<size_t>(at - out);
 }
 
 // The order in which inserting every item at a uniformly random index between 0 and the list's
@@ -47,24 +53,27 @@ std::string boxName(const glm::vec3& p) {
 std::vector<size_t> insertionShuffleOrder(size_t n) {
     std::vector<int> draws(n);
     for (size_t i = 0; i < n; ++i) draws[i] = engine::Random::range(0, static_cast<int>(i) + 1);
-    // A Fenwick tree of free places, to find the k-th free one in O(log n).
-    std::vector<int> tree(n + 1, 0);
+    // A Fenwick tree of free places, to find the k-th free one in O(log n). It is padded to a
+    // power of two with entries no rank can pass, so that the descent needs no bounds test and
+    // no branch the draws would make unpredictable.
+    size_t top = 1;
+    while (top <= n) top *= 2;
+    std::vector<int> tree(top + 1, std::numeric_limits<int>::max());
+    for (size_t i = 1; i <= n; ++i) tree[i] = 0;
     for (size_t i = 1; i <= n; ++i) {
         tree[i] += 1;
         const size_t parent = i + (i & (~i + 1));
         if (parent <= n) tree[parent] += tree[i];
     }
-    size_t top = 1;
-    while (top * 2 <= n) top *= 2;
     std::vector<size_t> placeOf(n);
     for (size_t i = n; i-- > 0;) {
         int k = draws[i] + 1; // 1-based rank among the free places
         size_t pos = 0;
-        for (size_t step = top; step; step >>= 1) {
-            if (pos + step <= n && tree[pos + step] < k) {
-                pos += step;
-                k -= tree[pos];
-            }
+        for (size_t step = top / 2; step; step >>= 1) {
+            const int t = tree[pos + step];
+            const bool right = t < k;
+            pos += right ? step : 0;
+            k -= right ? t : 0;
         }
         placeOf[i] = pos; // 0-based place
         for (size_t j = pos + 1; j <= n; j += j & (~j + 1)) tree[j] -= 1;
@@ -132,7 +141,7 @@ void SceneLevel::resetLevel() {
 
     // 1. The level and its model; a missing model builds an empty level.
     const glm::vec3 size = model ? model->Size : glm::vec3(0.0f);
-    const std::vector<glm::vec3> positions = model ? model->positions() : std::vector<glm::vec3>{};
+    const std::vector<glm::vec3> positions = model ? modelPositions(*model) : std::vector<glm::vec3>{};
 
     // 2. Base.
     const float baseWidth = std::sqrt(size.x * size.x + size.z * size.z) + buildingBaseShrink;
@@ -161,47 +170,48 @@ void SceneLevel::resetLevel() {
     // 6.-7. Boxes by kind.
     const int n = static_cast<int>(positions.size());
     const int k = data->isCurrKeyReward() ? 1 : 0;
-    int bricks = 0, keys = 0, diamonds = 0;
+    std::array<int, BOX_KINDS> wanted{};
     switch (level ? level->type() : 0) {
-    case TYPE_DEFAULT: bricks = n; break;
+    case TYPE_DEFAULT: wanted[KIND_BRICK] = n; break;
     case TYPE_KEY:
         // A key level without voxels asks for no key box and no negative number of bricks.
-        keys = std::min(k, n);
-        bricks = n - keys;
+        wanted[KIND_KEY] = std::min(k, n);
+        wanted[KIND_BRICK] = n - wanted[KIND_KEY];
         break;
-    case TYPE_DIAMOND: diamonds = n; break;
+    case TYPE_DIAMOND: wanted[KIND_DIAMOND] = n; break;
     default: break;
     }
-    // The body is hidden from here until the reveal starts: a clone starts where its original
-    // stands, and thousands of boxes entering the physics world on one spot cost seconds, as does
-    // taking them all out again when the reveal hides them. The boxes themselves are shown and
-    // placed as usual; with the body hidden none of them is in the world or drawn until the
-    // reveal shows it, layer by layer.
-    body->setActive(false);
-    engine::Component* self = poolOwner(body);
-    std::vector<BuildingBox*> boxes;
-    boxes.reserve(static_cast<size_t>(n));
-    for (BuildingBrick* b : CommonExtension::CloneInner<BuildingBrick>(self, bricks)) boxes.push_back(b);
-    for (BuildingKey* b : CommonExtension::CloneInner<BuildingKey>(self, keys)) boxes.push_back(b);
-    for (BuildingDiamond* b : CommonExtension::CloneInner<BuildingDiamond>(self, diamonds)) boxes.push_back(b);
+    // Every box leaves play before any is placed again: the reveal shows the new building from
+    // nothing, and a box that is hidden while it is placed neither moves in the physics world
+    // nor is drawn. The rest of the body (the grid, the win effect) is hidden with them until
+    // the reveal starts, as if the whole body had been.
+    takeDownBuilding(*body);
+    std::array<size_t, BOX_KINDS> taken{};
+    std::vector<BuildingBox*> boxes = takeBoxes(*body, wanted, taken);
 
-    // 8. Shuffle: a key box lands on a random voxel.
+    // 8. Shuffle: a key box lands on a random voxel. What the shuffle decides is the kind of
+    // box on each voxel; which box of that kind stands there is all the same to the game, so
+    // the boxes of a kind go to their voxels in their own order. Boxes that stand side by side
+    // then lie side by side in memory too, and every later walk over the building (the reveal,
+    // the collapse, the next build) is not a walk through random memory.
     std::vector<BuildingBox*> shuffled(boxes.size());
-    const std::vector<size_t> placeOf = insertionShuffleOrder(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i) shuffled[placeOf[i]] = boxes[i];
+    {
+        const std::vector<size_t> placeOf = insertionShuffleOrder(boxes.size());
+        // boxes holds the bricks, then the key boxes, then the diamond boxes.
+        const size_t keysFrom = taken[KIND_BRICK];
+        const size_t diamondsFrom = keysFrom + taken[KIND_KEY];
+        std::vector<uint8_t> kindAt(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            kindAt[placeOf[i]] = static_cast<uint8_t>(i < keysFrom ? KIND_BRICK : i < diamondsFrom ? KIND_KEY : KIND_DIAMOND);
+        std::array<size_t, BOX_KINDS> next = {0, keysFrom, diamondsFrom};
+        for (size_t v = 0; v < boxes.size(); ++v) shuffled[v] = boxes[next[kindAt[v]]++];
+    }
 
-    // 9. Placement. Without enough templates some voxels stay empty.
-    placeBoxes(positions, shuffled, size * 0.5f);
-
-    // 10. Totals.
-    _totalBoxCount = static_cast<int32_t>(cachedBoxMap.size());
-    // An empty building has no hit points rather than a non-finite share of them.
-    _buildingUnitHp = _totalBoxCount > 0 ? (level ? level->modelhp() : 0.0) / _totalBoxCount : 0.0;
+    // 9.-11. Placement, totals, links and strength. Without enough templates some voxels stay
+    // empty. An empty building has no hit points rather than a non-finite share of them.
+    placeBoxes(positions, shuffled, size * 0.5f, level ? level->modelhp() : 0.0);
     currHammerCount = level ? level->hammercount() : 0;
     baseBuildingCount = level ? level->mincount() : 0;
-
-    // 11. Links and strength.
-    linkBoxes(size);
 
     // 12. No marker, no labels.
     if (engine::Node* anchor = anchorTarget.get()) anchor->setActive(false);
@@ -219,73 +229,258 @@ void SceneLevel::resetLevel() {
     _resetRoutine = startRoutine(doResetModel(std::move(shuffled)));
 }
 
+std::vector<glm::vec3> SceneLevel::modelPositions(const ProtoModel& model) {
+    // Models are whole-numbered voxels in a small box: seen positions are ticked off in a
+    // bitmap over that box instead of a hash set. Anything else takes the model's own path.
+    const std::vector<float>& blocks = model.Blocks;
+    const size_t triples = blocks.size() / 3;
+    if (triples == 0) return {};
+    glm::ivec3 lo(std::numeric_limits<int>::max()), hi(std::numeric_limits<int>::min());
+    for (size_t i = 0; i < triples * 3; ++i) {
+        const float v = blocks[i];
+        if (!(v == std::floor(v)) || std::fabs(v) > 1e6f) return model.positions();
+        const int c = static_cast<int>(v);
+        lo[static_cast<int>(i % 3)] = std::min(lo[static_cast<int>(i % 3)], c);
+        hi[static_cast<int>(i % 3)] = std::max(hi[static_cast<int>(i % 3)], c);
+    }
+    const glm::i64vec3 dims = glm::i64vec3(hi - lo) + int64_t(1);
+    const int64_t cells = dims.x * dims.y * dims.z;
+    if (cells > 64ll * 1024 * 1024) return model.positions();
+    std::vector<bool> seen(static_cast<size_t>(cells), false);
+    std::vector<glm::vec3> result;
+    result.reserve(triples);
+    for (size_t i = 0; i < triples; ++i) {
+        const glm::vec3 p(blocks[3 * i], blocks[3 * i + 1], blocks[3 * i + 2]);
+        const glm::i64vec3 c = glm::i64vec3(glm::ivec3(p) - lo);
+        const size_t cell = static_cast<size_t>((c.z * dims.y + c.y) * dims.x + c.x);
+        if (seen[cell]) continue;
+        seen[cell] = true;
+        result.push_back(p);
+    }
+    return result;
+}
+
+bool SceneLevel::poolsMatch(const engine::Node& body) const {
+    if (_pools.body != &body || _pools.children.size() != body.childCount()) return false;
+    for (size_t i = 0; i < _pools.children.size(); ++i)
+        if (_pools.children[i] != body.child(i)) return false;
+    return true;
+}
+
+void SceneLevel::scanPools(engine::Node& body) {
+    _pools.body = &body;
+    _pools.children.clear();
+    _pools.others.clear();
+    for (auto& kind : _pools.kinds) kind.clear();
+    for (size_t i = 0; i < body.childCount(); ++i) {
+        engine::Node* child = body.child(i);
+        _pools.children.push_back(child);
+        // Which kinds the child is a box of: its first component of each, as the helpers that
+        // make children of a kind count them.
+        std::array<BuildingBox*, BOX_KINDS> found{};
+        for (size_t c = 0; c < child->componentCount(); ++c) {
+            engine::Component* component = child->component(c);
+            if (component->isDestroying()) continue;
+            if (!found[KIND_BRICK]) found[KIND_BRICK] = dynamic_cast<BuildingBrick*>(component);
+            if (!found[KIND_KEY]) found[KIND_KEY] = dynamic_cast<BuildingKey*>(component);
+            if (!found[KIND_DIAMOND]) found[KIND_DIAMOND] = dynamic_cast<BuildingDiamond*>(component);
+        }
+        bool any = false;
+        for (int kind = 0; kind < BOX_KINDS; ++kind) {
+            if (!found[static_cast<size_t>(kind)]) continue;
+            _pools.kinds[static_cast<size_t>(kind)].push_back(found[static_cast<size_t>(kind)]);
+            any = true;
+        }
+        if (!any) _pools.others.push_back(child);
+    }
+}
+
+void SceneLevel::takeDownBuilding(engine::Node& body) {
+    if (!poolsMatch(body)) scanPools(body);
+    // Loose boxes first: they are the ones the physics world pairs with each other, and each
+    // pair left in the world makes every later removal slower.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto& kind : _pools.kinds) {
+            for (BuildingBox* box : kind) {
+                if (pass == 0) {
+                    // No box belongs to a building any more; placeBoxes empties the grid all at
+                    // once and gives the boxes it uses their links and cells again.
+                    box->setLinkSlot(nullptr, 0);
+                    box->dropCell();
+                }
+                engine::Node* node = box->node();
+                if (node->activeSelf() && box->isLoose() == (pass == 0)) node->setActive(false);
+            }
+        }
+    }
+    for (engine::Node* other : _pools.others) {
+        if (!other->activeSelf()) continue;
+        other->setActive(false);
+        _hiddenExtras.emplace_back(other);
+    }
+}
+
+namespace {
+
+// The name a box that is not used goes by: "{kind}_".
+template <class T>
+const std::string& spareName() {
+    static const std::string name = typeNameOf<T>() + "_";
+    return name;
+}
+
+} // namespace
+
+template <class T>
+void SceneLevel::takeKind(engine::Node& body, int kind, int count, std::vector<BuildingBox*>& out) {
+    std::vector<BuildingBox*>& pool = _pools.kinds[static_cast<size_t>(kind)];
+    const size_t wanted = count > 0 ? static_cast<size_t>(count) : 0;
+    const size_t taken = std::min(wanted, pool.size());
+    out.insert(out.end(), pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(taken));
+    // The boxes of this kind that the level does not use keep out of sight under a name that
+    // says so; the ones it uses are named after their place below.
+    for (size_t i = taken; i < pool.size(); ++i) {
+        engine::Node* node = pool[i]->node();
+        if (node->name() != spareName<T>()) node->setName(spareName<T>());
+    }
+    if (taken == wanted || pool.empty()) return;
+    // Too few: copies of the last one, which is hidden by now, so that none of them enters the
+    // physics world on the spot of its original.
+    T* host = static_cast<T*>(pool.back());
+    engine::Node* hostNode = host->node();
+    size_t hostIndex = 0;
+    for (T* t : hostNode->getComponents<T>()) {
+        if (t == host) break;
+        ++hostIndex;
+    }
+    while (pool.size() < wanted) {
+        engine::Node* copy = hostNode->clone(&body);
+        const std::vector<T*> copies = copy->getComponents<T>();
+        if (hostIndex >= copies.size()) {
+            // The kind could not be copied (the engine logged why): no half copy stays.
+            copy->destroy();
+            break;
+        }
+        pool.push_back(copies[hostIndex]);
+        _pools.children.push_back(copy);
+        out.push_back(copies[hostIndex]);
+    }
+}
+
+std::vector<BuildingBox*> SceneLevel::takeBoxes(engine::Node& body, const std::array<int, BOX_KINDS>& wanted,
+                                                std::array<size_t, BOX_KINDS>& taken) {
+    std::vector<BuildingBox*> boxes;
+    boxes.reserve(static_cast<size_t>(wanted[KIND_BRICK]) + static_cast<size_t>(wanted[KIND_KEY]) +
+                  static_cast<size_t>(wanted[KIND_DIAMOND]));
+    takeKind<BuildingBrick>(body, KIND_BRICK, wanted[KIND_BRICK], boxes);
+    taken[KIND_BRICK] = boxes.size();
+    takeKind<BuildingKey>(body, KIND_KEY, wanted[KIND_KEY], boxes);
+    taken[KIND_KEY] = boxes.size() - taken[KIND_BRICK];
+    takeKind<BuildingDiamond>(body, KIND_DIAMOND, wanted[KIND_DIAMOND], boxes);
+    taken[KIND_DIAMOND] = boxes.size() - taken[KIND_BRICK] - taken[KIND_KEY];
+    // A copy that could not be made is not among the children any more at the end of the frame.
+    if (!poolsMatch(body)) _pools.body = nullptr;
+    return boxes;
+}
+
 void SceneLevel::placeBoxes(const std::vector<glm::vec3>& positions, const std::vector<BuildingBox*>& boxes,
-                            const glm::vec3& half) {
+                            const glm::vec3& half, double modelHp) {
     cachedBoxMap.clear();
     cachedGroundBoxMap.clear();
     cachedBoxMap.reserve(boxes.size());
     // The grid that draws the standing boxes shares their frame: cell p sits at p - half.
-    engine::VoxelGridRenderer* grid = nullptr;
     if (engine::Node* body = tranBuildingBody.get()) {
-        grid = body->getComponentInChildren<engine::VoxelGridRenderer>(true);
-        if (grid) {
+        if (auto* grid = body->getComponentInChildren<engine::VoxelGridRenderer>(true)) {
             grid->clear();
             grid->node()->setLocalPosition(-half);
             grid->node()->setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         }
     }
+    // The positions are distinct: every box placed is an entry of the map, and each box's
+    // share of the hit points is known before the first is placed.
     const size_t count = std::min(positions.size(), boxes.size());
+    _totalBoxCount = static_cast<int32_t>(count);
+    _buildingUnitHp = count > 0 ? modelHp / static_cast<double>(count) : 0.0;
+
+    // Neighbours come from a dense index over the positions' bounding box when the positions
+    // are whole numbers (all the game ships), so that one pass over the boxes places and links
+    // them: a pass over thirty thousand boxes costs its cache misses, whatever it does.
+    const LinkIndex index = makeLinkIndex(positions, count);
+    _placed.assign(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(count));
+    _links.reset(count);
+    _groundSlots.clear();
+    char name[48];
     for (size_t i = 0; i < count; ++i) {
         const glm::vec3& p = positions[i];
         BuildingBox* b = boxes[i];
         engine::Node* node = b->node();
-        node->setName(boxName(p));
+        const std::string_view wantedName(name, boxName(p, name));
+        // A box rebuilt on the voxel it had keeps its name.
+        if (node->name() != wantedName) node->setName(std::string(wantedName));
         node->setLocalPosition(p - half);
         b->resetBox();
         b->key = p;
-        cachedBoxMap.add(p, b);
-        if (p.y == 0.0f) cachedGroundBoxMap.add(p, b);
+        const auto slot = static_cast<uint32_t>(i);
+        b->setLinkSlot(&_links, slot);
+        if (!cachedBoxMap.add(p, b)) _links.setInMap(slot, false);
+        if (p.y == 0.0f && cachedGroundBoxMap.add(p, b)) _groundSlots.push_back(slot);
         b->placeCell();
+        if (index.dense) {
+            // Up, down, left, right, forward, back, as linkedBoxesOffset.
+            const std::ptrdiff_t cell = index.cellOf(p);
+            b->linkedBoxes.clear();
+            b->linkedBoxes.reserve(6);
+            for (int dir = 0; dir < BuildingLinks::DIRECTIONS; ++dir) {
+                const uint32_t other = _linkIndex[static_cast<size_t>(cell + index.steps[static_cast<size_t>(dir)])];
+                if (other == BuildingLinks::NONE) continue;
+                b->linkedBoxes.push_back(boxes[other]);
+                _links.setNeighbour(slot, dir, other);
+            }
+        }
+        b->definePower = _buildingUnitHp;
+    }
+    if (static_cast<size_t>(cachedBoxMap.size()) != count) {
+        // Only a position given twice gets here; the map counts what stands.
+        _totalBoxCount = static_cast<int32_t>(cachedBoxMap.size());
+        _buildingUnitHp = _totalBoxCount > 0 ? modelHp / _totalBoxCount : 0.0;
+        cachedBoxMap.forEach([this](const glm::vec3&, BuildingBox* b) { b->definePower = _buildingUnitHp; });
+    }
+    if (!index.dense) {
+        cachedBoxMap.forEach([this](const glm::vec3& p, BuildingBox* b) {
+            b->linkedBoxes.clear();
+            for (int dir = 0; dir < BuildingLinks::DIRECTIONS; ++dir) {
+                BuildingBox* neighbour = cachedBoxMap.get(p + linkedBoxesOffset[static_cast<size_t>(dir)]);
+                if (!neighbour) continue;
+                b->linkedBoxes.push_back(neighbour);
+                _links.setNeighbour(b->linkSlot(), dir, neighbour->linkSlot());
+            }
+        });
     }
 }
 
-void SceneLevel::linkBoxes(const glm::vec3& size) {
-    // Whole-numbered positions inside the model's size (all the game ships) are looked up in a
-    // dense index: six hash lookups per box are most of the cost of linking 30,000 boxes.
-    const glm::ivec3 dims(size);
-    const size_t cells = dims.x > 0 && dims.y > 0 && dims.z > 0
-                             ? static_cast<size_t>(dims.x) * static_cast<size_t>(dims.y) * static_cast<size_t>(dims.z)
-                             : 0;
-    bool dense = cells > 0 && cells <= 64u * 1024u * 1024u;
-    std::vector<BuildingBox*> index;
-    auto cellOf = [&dims](const glm::vec3& p) -> int64_t {
-        if (p.x < 0 || p.y < 0 || p.z < 0 || p.x >= dims.x || p.y >= dims.y || p.z >= dims.z) return -1;
-        if (p.x != std::floor(p.x) || p.y != std::floor(p.y) || p.z != std::floor(p.z)) return -1;
-        return (static_cast<int64_t>(p.z) * dims.y + static_cast<int64_t>(p.y)) * dims.x + static_cast<int64_t>(p.x);
-    };
-    if (dense) {
-        index.assign(cells, nullptr);
-        cachedBoxMap.forEach([&](const glm::vec3& p, BuildingBox* b) {
-            const int64_t c = cellOf(p);
-            if (c < 0) dense = false;
-            else index[static_cast<size_t>(c)] = b;
-        });
+SceneLevel::LinkIndex SceneLevel::makeLinkIndex(const std::vector<glm::vec3>& positions, size_t count) {
+    LinkIndex index;
+    glm::ivec3 lo(0), hi(0);
+    for (size_t i = 0; i < count; ++i) {
+        const glm::vec3& p = positions[i];
+        if (p != glm::floor(p) || glm::any(glm::greaterThan(glm::abs(p), glm::vec3(1e6f)))) return index;
+        const glm::ivec3 c(p);
+        lo = i == 0 ? c : glm::min(lo, c);
+        hi = i == 0 ? c : glm::max(hi, c);
     }
-    cachedBoxMap.forEach([&](const glm::vec3& p, BuildingBox* b) {
-        b->linkedBoxes.clear();
-        for (const glm::vec3& offset : linkedBoxesOffset) {
-            const glm::vec3 q = p + offset;
-            BuildingBox* neighbour = nullptr;
-            if (dense) {
-                const int64_t c = cellOf(q);
-                neighbour = c < 0 ? nullptr : index[static_cast<size_t>(c)];
-            } else {
-                neighbour = cachedBoxMap.get(q);
-            }
-            if (neighbour) b->linkedBoxes.push_back(neighbour);
-        }
-        b->definePower = _buildingUnitHp;
-    });
+    // One empty cell all round, so that a neighbour's cell always lies inside the index.
+    const glm::i64vec3 dims = glm::i64vec3(hi - lo) + int64_t(3);
+    const int64_t cells = dims.x * dims.y * dims.z;
+    // A sparse model spread far would make a large index for a few boxes: the map does then.
+    if (count == 0 || cells > std::max<int64_t>(16 * static_cast<int64_t>(count), 1 << 20)) return index;
+    index.dense = true;
+    index.lo = lo;
+    index.strideY = dims.x;
+    index.strideZ = dims.x * dims.y;
+    index.steps = {index.strideY, -index.strideY, -1, 1, index.strideZ, -index.strideZ};
+    _linkIndex.assign(static_cast<size_t>(cells), BuildingLinks::NONE);
+    for (size_t i = 0; i < count; ++i) _linkIndex[static_cast<size_t>(index.cellOf(positions[i]))] = static_cast<uint32_t>(i);
+    return index;
 }
 
 engine::Routine SceneLevel::doResetModel(std::vector<BuildingBox*> boxes) {
@@ -320,11 +515,15 @@ engine::Routine SceneLevel::playModelAnim(std::vector<BuildingBox*> boxes) {
     // Heights ascend exactly; whole-numbered voxel heights are all the game ships.
     std::map<float, std::vector<BuildingBox*>> layers;
     for (BuildingBox* box : boxes) {
+        // The build hid them already; this costs nothing then.
         box->node()->setActive(false);
         layers[box->key.y].push_back(box);
     }
-    // Hidden by the build; its boxes are hidden one by one now.
+    // The rest of the body comes back with the reveal.
     if (engine::Node* body = tranBuildingBody.get()) body->setActive(true);
+    for (const engine::Handle<engine::Node>& other : _hiddenExtras)
+        if (engine::Node* node = other.get()) node->setActive(true);
+    _hiddenExtras.clear();
     co_await engine::nextFrame();
     for (auto& [height, layer] : layers) {
         for (BuildingBox* box : layer) box->node()->setActive(true);

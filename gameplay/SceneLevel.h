@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -29,10 +30,12 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "gameplay/BoxMap.h"
+#include "gameplay/BuildingLinks.h"
 
 class BuildingBox;
 class HammerHead;
 class LooseBoxBudget;
+struct ProtoModel;
 
 class SceneLevel : public ISingleton<SceneLevel> {
 public:
@@ -149,13 +152,77 @@ public:
     bool isModelShown() const { return _modelShown; }
 
 private:
+    // Box kinds in the order the build takes them: bricks, key boxes, diamond boxes.
+    static constexpr int KIND_BRICK = 0;
+    static constexpr int KIND_KEY = 1;
+    static constexpr int KIND_DIAMOND = 2;
+    static constexpr int BOX_KINDS = 3;
+
+    // The body's children sorted by box kind, each kind in child order, as last seen; the
+    // build checks it against the body's children and looks again when they differ. Scanning
+    // thirty thousand children for their components is most of what taking the boxes costs.
+    struct BoxPools {
+        const engine::Node* body = nullptr;
+        std::vector<const engine::Node*> children;
+        std::array<std::vector<BuildingBox*>, BOX_KINDS> kinds;
+        // Children that are no box (the grid, the win effect).
+        std::vector<engine::Node*> others;
+    };
+
     // A component on node, for the helpers that take a container through one of its components.
     static engine::Component* poolOwner(engine::Node* node);
+    // The model's distinct positions in first-seen order.
+    static std::vector<glm::vec3> modelPositions(const ProtoModel& model);
+    bool poolsMatch(const engine::Node& body) const;
+    void scanPools(engine::Node& body);
+    // Hides every box of the body, loose ones first, and the body's other children.
+    void takeDownBuilding(engine::Node& body);
+    // The first count boxes of the kind in child order, copies of the last one added when there
+    // are too few (none when there is none at all); renames the ones left over.
+    template <class T>
+    void takeKind(engine::Node& body, int kind, int count, std::vector<BuildingBox*>& out);
+    // The boxes of every kind, bricks first, then key boxes, then diamond boxes; taken says how
+    // many of each it found or made.
+    std::vector<BuildingBox*> takeBoxes(engine::Node& body, const std::array<int, BOX_KINDS>& wanted,
+                                        std::array<size_t, BOX_KINDS>& taken);
+    // Puts box i on positions[i] (centred on half), enters it in the maps and gives it its face
+    // neighbours and its share of modelHp; sets the totals.
     void placeBoxes(const std::vector<glm::vec3>& positions, const std::vector<BuildingBox*>& boxes,
-                    const glm::vec3& half);
-    // Gives every standing box its face neighbours and its strength.
-    void linkBoxes(const glm::vec3& size);
+                    const glm::vec3& half, double modelHp);
+    // Where placeBoxes finds a box's neighbours: _linkIndex over the positions' bounding box,
+    // one empty cell all round.
+    struct LinkIndex {
+        bool dense = false;
+        glm::ivec3 lo{0};
+        int64_t strideY = 0;
+        int64_t strideZ = 0;
+        std::array<std::ptrdiff_t, 6> steps{};
+        std::ptrdiff_t cellOf(const glm::vec3& p) const {
+            const glm::i64vec3 c = glm::i64vec3(glm::ivec3(p) - lo) + int64_t(1);
+            return static_cast<std::ptrdiff_t>(c.z * strideZ + c.y * strideY + c.x);
+        }
+    };
+    // Fills _linkIndex with the slots of the first count positions; not dense when the
+    // positions are not whole numbers or spread too far.
+    LinkIndex makeLinkIndex(const std::vector<glm::vec3>& positions, size_t count);
     void playHpChangeWhenDue();
+
+    BoxPools _pools;
+    // The body's other children the build hid; the reveal shows them again.
+    std::vector<engine::Handle<engine::Node>> _hiddenExtras;
+    // Work space of placeBoxes, kept between builds: the slot on each cell of the index.
+    std::vector<uint32_t> _linkIndex;
+    // The boxes of the building by slot (box i stands on the model's i-th position), their
+    // links in compact form, and the slots of the ground boxes in build order.
+    std::vector<BuildingBox*> _placed;
+    BuildingLinks _links;
+    std::vector<uint32_t> _groundSlots;
+    // Work space of breakGroup: the mark of its last walk, one group and the walk's stack.
+    uint32_t _groupMark = 0;
+    std::vector<uint32_t> _group;
+    std::vector<uint32_t> _groupStack;
+    // Counts the breaks breakBox has booked (see breakGroup).
+    uint64_t _bookedBreaks = 0;
 
     int32_t _totalBoxCount = 0;
     double _buildingUnitHp = 0;

@@ -101,8 +101,12 @@ void SceneLevel::eventMiss() { MrEvent::GetInstance()->dispatch(GameEvent::HAMME
 // --- broken boxes ------------------------------------------------------------------------------
 
 void SceneLevel::breakBox(BuildingBox& box) {
-    if (cachedBoxMap.remove(box.key)) {
-        if (dynamic_cast<BuildingKey*>(&box)) {
+    ++_bookedBreaks;
+    // A box of this building was entered into the map as the slot-th: that is where it stands.
+    const bool placed = box.links() == &_links;
+    if (placed ? cachedBoxMap.remove(box.key, box.linkSlot()) : cachedBoxMap.remove(box.key)) {
+        if (placed) _links.setInMap(box.linkSlot(), false);
+        if (box.isKeyBox()) {
             MrData* data = MrData::GetInstance();
             data->setCurrKey(data->currKey() + 1);
             data->setCurrKeyReward(false);
@@ -201,29 +205,40 @@ void SceneLevel::breakGroup() {
     const bool wasHolding = budget && budget->holdReleases;
     if (budget) budget->holdReleases = true;
 
-    BoxMap kept;
-    BoxMap linked;
-    // Every ground box in build order starts a group unless an earlier group took it in: groups
-    // are whole connected parts, so skipping the ground boxes already grouped is the same as
-    // striking them from the list.
-    for (BuildingBox* start : cachedGroundBoxMap.values()) {
-        if (!start->isStanding() || kept.contains(start->key)) continue;
-        linked.clear();
-        start->pickLinkedBoxes(linked);
-        if (static_cast<int32_t>(linked.size()) < baseBuildingCount) {
-            linked.forEach([this](const glm::vec3&, BuildingBox* box) {
-                box->breakBox();
-                breakBox(*box);
-            });
+    // The walks run over the compact links, which marks the slots they reach instead of
+    // collecting boxes in maps: `grouped` is a slot of a group found in this call, `kept` one
+    // of a group that stays up. Groups are whole connected parts, so a slot one group reached is
+    // never reached by another.
+    if (_groupMark > std::numeric_limits<uint32_t>::max() - 2) {
+        // Two billion collapses later: the marks start again from a clean slate.
+        _groupMark = 0;
+        _links.clearMarks();
+    }
+    const uint32_t grouped = ++_groupMark;
+    const uint32_t kept = ++_groupMark;
+    // Breaks a box with its own strength and books it. Its break was booked through its event
+    // already when the bus reached breakBox meanwhile; only a box that did not break, or whose
+    // event nobody booked, is booked here.
+    auto collapse = [this](BuildingBox* box) {
+        const uint64_t booked = _bookedBreaks;
+        if (!box->breakBox() || _bookedBreaks == booked) breakBox(*box);
+    };
+
+    // Every ground box in build order starts a group unless an earlier group took it in. The
+    // ground boxes in the map are the ground slots still in it.
+    for (uint32_t start : _groundSlots) {
+        if (!_links.inMap(start) || _links.mark(start) >= grouped || !_placed[start]->isStanding()) continue;
+        _group.clear();
+        _links.pick(start, grouped, _group, _groupStack);
+        if (static_cast<int32_t>(_group.size()) < baseBuildingCount) {
+            for (uint32_t slot : _group) collapse(_placed[slot]);
         } else {
-            linked.forEach([&kept](const glm::vec3& key, BuildingBox* box) { kept.add(key, box); });
+            for (uint32_t slot : _group) _links.setMark(slot, kept);
         }
     }
-    for (BuildingBox* box : cachedBoxMap.values()) {
-        if (kept.contains(box->key)) continue;
-        box->breakBox();
-        breakBox(*box);
-    }
+    // Then every standing box outside the kept groups, in build order (the map's order).
+    for (uint32_t slot = 0; slot < _links.size(); ++slot)
+        if (_links.inMap(slot) && _links.mark(slot) != kept) collapse(_placed[slot]);
 
     if (budget) budget->holdReleases = wasHolding;
 }

@@ -292,4 +292,15 @@ TEST_F(MrEventTest, TheDispatchObserverHearsEveryChannelKeyInOrder) {
     EXPECT_EQ(heard, (std::vector<std::string>{"LEVEL_RESTART", "TOAST_MSG-Object"}));
 }
 
+TEST_F(MrEventTest, TheDispatchObserverHearsADispatchBeforeTheOnesItsHandlersMake) {
+    std::vector<std::string> heard;
+    EventHandler<> onEnd(listener("level"), 1, [&] { bus->dispatch("LEVEL_CONTINUE"); });
+    bus->on("HAMMER_END", onEnd);
+    MrEvent::setDispatchObserver([&](const std::string& key) { heard.push_back(key); });
+    bus->dispatch("HAMMER_END");
+    MrEvent::setDispatchObserver({});
+    bus->off("HAMMER_END", onEnd);
+    EXPECT_EQ(heard, (std::vector<std::string>{"HAMMER_END", "LEVEL_CONTINUE"}));
+}
+
 } // namespace

@@ -20,21 +20,41 @@ TEST(BoxMapTest, BehavesLikeAnOrderedListOfUniqueKeysUnderRandomChanges) {
     BoxMap map;
     // The model: entries in insertion order.
     std::vector<std::pair<glm::vec3, BuildingBox*>> model;
-    for (int step = 0; step < 20000; ++step) {
+    // The place in insertion order each key was added at since the last clear: the hint a
+    // caller would give, right until the map compacts itself, stale after.
+    std::vector<std::pair<glm::vec3, size_t>> addedAt;
+    size_t adds = 0;
+    for (int step = 0; step < 30000; ++step) {
         const glm::vec3 k(coord(random), coord(random), coord(random));
         auto it = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
-        const int op = static_cast<int>(random() % 10);
+        const int op = static_cast<int>(random() % 12);
         if (op < 6) {
             BuildingBox* box = fake(static_cast<size_t>(step));
             EXPECT_EQ(map.add(k, box), it == model.end());
-            if (it == model.end()) model.emplace_back(k, box);
+            if (it == model.end()) {
+                model.emplace_back(k, box);
+                addedAt.emplace_back(k, adds++);
+            }
         } else if (op < 9) {
             EXPECT_EQ(map.remove(k), it != model.end());
+            if (it != model.end()) model.erase(it);
+        } else if (op < 11) {
+            // Removal with a hint: the key's own place, another key's, or none at all.
+            size_t hint = static_cast<size_t>(random() % (adds + 2));
+            if (op == 9)
+                for (auto e = addedAt.rbegin(); e != addedAt.rend(); ++e)
+                    if (e->first == k) {
+                        hint = e->second;
+                        break;
+                    }
+            EXPECT_EQ(map.remove(k, hint), it != model.end());
             if (it != model.end()) model.erase(it);
         }
         if (step % 997 == 996) {
             map.clear();
             model.clear();
+            addedAt.clear();
+            adds = 0;
             it = model.end();
         }
         ASSERT_EQ(map.size(), model.size());

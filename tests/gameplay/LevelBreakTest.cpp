@@ -1,6 +1,8 @@
 // The level controller's breaking side: the launch search, misses, bookkeeping and keys, the
 // collapse, the loss label, dust and the end of a swing.
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "LevelFixture.h"
 #include "core/MrAudio.h"
@@ -207,6 +209,74 @@ TEST_F(LevelBreakTest, WhatLostItsHoldOnTheGroundCollapsesAndWhatHangsOnAPillarS
     std::vector<glm::vec3> standing;
     level->cachedBoxMap.forEach([&](const glm::vec3& q, BuildingBox*) { standing.push_back(q); });
     EXPECT_EQ(standing, (std::vector<glm::vec3>{{0, 0, 0}, {4, 0, 0}, {4, 1, 0}}));
+}
+
+TEST_F(LevelBreakTest, TheCollapseBreaksSmallGroupsInWalkOrderThenWhatFloatsInBuildOrder) {
+    // On the ground: a small branching group (a 2 × 2 × 2 cube with a tail), a large one (a
+    // 3 × 3 × 2 slab) and, above the slab but apart from it, a floating 2 × 2 × 2 cube. The
+    // same building once on whole grid positions and once half a unit aside, where the boxes
+    // are found through the map rather than a grid.
+    struct Case {
+        const char* what;
+        float shift;
+    };
+    for (const Case c : {Case{"whole positions", 0.0f}, Case{"half-unit positions", 0.5f}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<glm::vec3> p;
+        for (int y = 0; y < 2; ++y)
+            for (int z = 0; z < 2; ++z)
+                for (int x = 0; x < 2; ++x) p.emplace_back(x, y, z);
+        p.emplace_back(2, 0, 0);
+        p.emplace_back(2, 0, 1);
+        for (int y = 0; y < 2; ++y)
+            for (int z = 0; z < 3; ++z)
+                for (int x = 6; x < 9; ++x) p.emplace_back(x, y, z);
+        for (int y = 4; y < 6; ++y)
+            for (int z = 0; z < 2; ++z)
+                for (int x = 6; x < 8; ++x) p.emplace_back(x, y, z);
+        // The build walks the record in order: shuffle it so that build order is not walk order.
+        std::mt19937 random(11);
+        std::shuffle(p.begin(), p.end(), random);
+        for (glm::vec3& q : p) q.x += c.shift;
+        writeModelRecord("m", p, {9, 6, 3});
+        LevelSpec spec;
+        spec.minCount = 12;
+        start(content({spec}));
+        restart();
+        ASSERT_EQ(level->currBoxCount(), static_cast<int>(p.size()));
+
+        // What must break, and in which order, worked out on the standing building with the
+        // boxes' own walk: each ground box in build order starts a group unless one took it in.
+        std::vector<BuildingBox*> expected;
+        BoxMap kept, grouped;
+        for (BuildingBox* start : level->cachedGroundBoxMap.values()) {
+            if (grouped.contains(start->key)) continue;
+            BoxMap group;
+            start->pickLinkedBoxes(group);
+            group.forEach([&](const glm::vec3& k, BuildingBox* b) {
+                grouped.add(k, b);
+                if (static_cast<int>(group.size()) >= spec.minCount) kept.add(k, b);
+                else expected.push_back(b);
+            });
+        }
+        for (BuildingBox* b : level->cachedBoxMap.values())
+            if (!kept.contains(b->key) && !grouped.contains(b->key)) expected.push_back(b);
+        ASSERT_EQ(expected.size(), 10u + 8u);
+
+        std::vector<BuildingBox*> heard;
+        EventHandler<BuildingBox&> listen(this, 7, [&](BuildingBox& b) { heard.push_back(&b); });
+        MrEvent::GetInstance()->on<BuildingBox>(GameEvent::BOX_BROKEN, listen);
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
+        MrEvent::GetInstance()->off<BuildingBox>(GameEvent::BOX_BROKEN, listen);
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(level->currBoxCount(), 18);
+        // A second collapse finds nothing more to break.
+        heard.clear();
+        MrEvent::GetInstance()->on<BuildingBox>(GameEvent::BOX_BROKEN, listen);
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
+        MrEvent::GetInstance()->off<BuildingBox>(GameEvent::BOX_BROKEN, listen);
+        EXPECT_TRUE(heard.empty());
+    }
 }
 
 TEST_F(LevelBreakTest, ATowerOnOneGroundBoxFallsWhenThatBoxBreaks) {

@@ -205,6 +205,62 @@ TEST_F(LevelBuildTest, ARestartTakesTheBoxesOfTheLastSwingBack) {
     });
 }
 
+TEST_F(LevelBuildTest, BoxesAreReusedAcrossLevelsAndTheSpareOnesHiddenUnderASpareName) {
+    writeModelRecord("big", solidBlock(3, 3, 3), {3, 3, 3});
+    writeModelRecord("small", solidBlock(2, 2, 2), {2, 2, 2});
+    LevelSpec big, small;
+    big.model = "big";
+    small.model = "small";
+    start(content({big, small}));
+    restart();
+    // Half the building in rubble, then the next, smaller level.
+    for (BuildingBox* b : level->cachedBoxMap.values()) {
+        if (b->key.y > 0.0f) {
+            ASSERT_TRUE(b->breakBox());
+        }
+    }
+    frames(30);
+    const size_t made = allBoxes().size();
+    MrData::GetInstance()->setCurrLevelIndex(1);
+    restart();
+    auto* grid = level->tranBuildingBody->getComponentInChildren<engine::VoxelGridRenderer>(true);
+    ASSERT_NE(grid, nullptr);
+    int shown = 0, spare = 0;
+    for (BuildingBox* b : allBoxes()) {
+        if (b->node()->activeInHierarchy()) {
+            ++shown;
+            EXPECT_TRUE(b->isStanding());
+            EXPECT_TRUE(b->rigidbody()->isKinematic());
+            EXPECT_TRUE(b->collider()->isTrigger());
+            EXPECT_EQ(b->collider()->layer(), engine::PhysicsLayer::StandingBox);
+            EXPECT_FALSE(b->renderer()->enabled());
+            EXPECT_TRUE(grid->isCellVisible(glm::ivec3(b->key)));
+        } else {
+            // Spare boxes go by their kind's name; the key and diamond templates are spare too.
+            const char* name = dynamic_cast<BuildingKey*>(b)       ? "BuildingKey_"
+                               : dynamic_cast<BuildingDiamond*>(b) ? "BuildingDiamond_"
+                                                                   : "BuildingBrick_";
+            EXPECT_EQ(b->node()->name(), name);
+            spare += dynamic_cast<BuildingBrick*>(b) != nullptr;
+        }
+    }
+    EXPECT_EQ(shown, 8);
+    EXPECT_EQ(spare, 19);
+    EXPECT_EQ(grid->cellCount(), 8u);
+    // Back to the larger level: the same boxes serve again, none is made anew.
+    MrData::GetInstance()->setCurrLevelIndex(0);
+    restart();
+    EXPECT_EQ(allBoxes().size(), made);
+    EXPECT_EQ(level->totalBoxCount(), 27);
+    EXPECT_EQ(grid->cellCount(), 27u);
+    // A box that breaks now is drawn by its own renderer in the shade of its cell.
+    BuildingBox* top = boxAt({1, 2, 1});
+    ASSERT_TRUE(top->breakBox());
+    EXPECT_TRUE(top->renderer()->enabled());
+    EXPECT_FALSE(grid->isCellVisible({1, 2, 1}));
+    EXPECT_NE(top->renderer()->tint(), glm::vec4(1.0f));
+}
+
 TEST_F(LevelBuildTest, BrokenModelsBuildAnEmptyLevel) {
     struct Case {
         const char* what;
