@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "app/ScriptDriver.h"
@@ -22,6 +23,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "gameplay/BuildingBox.h"
+#include "gameplay/HammerHead.h"
 #include "gameplay/SceneLevel.h"
 #include "screens/HammerUpgradeItem.h"
 #include "screens/RandomSlotCell.h"
@@ -60,6 +62,36 @@ engine::Node* nodeOf(const H& handle) {
         return p;
     else
         return p->node();
+}
+
+// The box to strike: the head sweeps a strip as wide as itself through the building, so take the
+// strip holding the most standing boxes and, in it, the box nearest the camera and lowest (the
+// one the aim search finds first; cut at the ground, what stands above it loses its hold).
+BuildingBox* strikeTarget(const SceneLevel& level) {
+    const HammerHead* head = level.hammerHead.get();
+    const int width = std::max(1, static_cast<int>(std::lround(head ? head->node()->localScale().x : 1.0f)));
+    std::map<int, int> perX;
+    level.cachedBoxMap.forEach([&](const glm::vec3& key, BuildingBox*) { ++perX[static_cast<int>(key.x)]; });
+    int bestX = 0, bestCount = -1;
+    for (const auto& [x, count] : perX) {
+        int strip = 0;
+        for (int i = 0; i < width; ++i)
+            if (auto it = perX.find(x + i); it != perX.end()) strip += it->second;
+        if (strip > bestCount) {
+            bestCount = strip;
+            bestX = x;
+        }
+    }
+    BuildingBox* chosen = nullptr;
+    glm::vec3 chosenKey(0.0f);
+    level.cachedBoxMap.forEach([&](const glm::vec3& key, BuildingBox* box) {
+        if (key.x < bestX || key.x >= bestX + width) return;
+        if (!chosen || key.z < chosenKey.z || (key.z == chosenKey.z && key.y < chosenKey.y)) {
+            chosen = box;
+            chosenKey = key;
+        }
+    });
+    return chosen;
 }
 
 } // namespace
@@ -263,44 +295,13 @@ bool Autoplay::aim(UiGameRun& run) {
         return true;
     }
     if (!_hasTarget) {
-        // The densest block of standing boxes (3 × 3 grid columns), and in it the box nearest
-        // the block's middle: a swing there drives through the most boxes, while the middle of
-        // scattered remains may be empty air.
-        struct Block {
-            int count = 0;
-            glm::vec3 sum{0.0f};
-        };
-        std::map<std::pair<int, int>, Block> blocks;
-        auto blockOf = [](const glm::vec3& key) {
-            return std::pair<int, int>(static_cast<int>(std::floor(key.x / 3.0f)), static_cast<int>(std::floor(key.z / 3.0f)));
-        };
-        level->cachedBoxMap.forEach([&](const glm::vec3& key, BuildingBox* box) {
-            Block& b = blocks[blockOf(key)];
-            ++b.count;
-            b.sum += box->node()->position();
-        });
-        const Block* densest = nullptr;
-        std::pair<int, int> densestKey;
-        for (const auto& [key, block] : blocks)
-            if (!densest || block.count > densest->count) {
-                densest = &block;
-                densestKey = key;
-            }
-        BuildingBox* chosen = nullptr;
-        if (densest) {
-            const glm::vec3 middle = densest->sum / static_cast<float>(densest->count);
-            float nearest = std::numeric_limits<float>::infinity();
-            level->cachedBoxMap.forEach([&](const glm::vec3& key, BuildingBox* box) {
-                if (blockOf(key) != densestKey) return;
-                if (const float d = glm::distance(box->node()->position(), middle); d < nearest) {
-                    nearest = d;
-                    chosen = box;
-                }
-            });
-        }
+        BuildingBox* chosen = strikeTarget(*level);
         if (!chosen || !level->mainCamera) return true;
         const glm::vec3 s = level->mainCamera->worldToScreenPoint(chosen->node()->position());
-        _target = {s.x, s.y};
+        // A hand is never exact: a few pixels either way, so that a retried level plays out
+        // differently, as it would for a player.
+        std::uniform_real_distribution<float> jitter(-AIM_JITTER, AIM_JITTER);
+        _target = {s.x + jitter(_aimNoise), s.y + jitter(_aimNoise)};
         _hasTarget = true;
     }
     engine::Node* line = run.status() == AnchorStatus::Horizontal ? nodeOf(run.anchorVertical) : nodeOf(run.anchorHorizontal);

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -25,6 +26,8 @@ class Autoplay : public engine::Component {
 public:
     // Game seconds without a tap before the run is declared stuck.
     static constexpr float STUCK_SECONDS = 60.0f;
+    // Largest miss of an aim, in screen pixels either way.
+    static constexpr float AIM_JITTER = 12.0f;
 
     // Starts the bot on a node that survives scene loads; it plays levels levels.
     static Autoplay* start(int levels, std::ostream& out);
@@ -66,6 +69,8 @@ private:
     // Aiming: the screen point aimed at, and where the moving line was a frame ago.
     bool _hasTarget = false;
     glm::vec2 _target{0.0f};
+    // The bot's own draws, so that it leaves the game's random sequence alone.
+    std::mt19937 _aimNoise{20261223};
     float _previousLine = -1;
     int _previousStatus = -1;
     int64_t _tapFrame = -1;

@@ -451,11 +451,12 @@ TEST_F(UiGameStartTest, AnAdvertisementThatDoesNotCompleteGivesNothingAndToastsT
         toasts.clear();
         host->failing = c.hostFails;
         tap(button(GOLD));
-        if (!c.hostFails) EXPECT_TRUE(card->isAnim) << c.what;
-        if (c.hostFails)
+        if (c.hostFails) {
             frames(2);
-        else
+        } else {
+            EXPECT_TRUE(card->isAnim) << c.what;
             answerAd(GOLD.offerTaken, false);
+        }
         host->failing = false;
 
         EXPECT_EQ(toasts, std::vector<std::string>{"当前无广告"}) << c.what;
