@@ -65,8 +65,8 @@ engine::Node* nodeOf(const H& handle) {
 }
 
 // The box to strike: the head sweeps a strip as wide as itself through the building, so take the
-// strip holding the most standing boxes and, in it, the box nearest the camera and lowest (the
-// one the aim search finds first; cut at the ground, what stands above it loses its hold).
+// strip holding the most standing boxes and, in it, the lowest box nearest the camera: cut at the
+// ground, what stands above it loses its hold and comes down.
 BuildingBox* strikeTarget(const SceneLevel& level) {
     const HammerHead* head = level.hammerHead.get();
     const int width = std::max(1, static_cast<int>(std::lround(head ? head->node()->localScale().x : 1.0f)));
@@ -86,7 +86,7 @@ BuildingBox* strikeTarget(const SceneLevel& level) {
     glm::vec3 chosenKey(0.0f);
     level.cachedBoxMap.forEach([&](const glm::vec3& key, BuildingBox* box) {
         if (key.x < bestX || key.x >= bestX + width) return;
-        if (!chosen || key.z < chosenKey.z || (key.z == chosenKey.z && key.y < chosenKey.y)) {
+        if (!chosen || key.y < chosenKey.y || (key.y == chosenKey.y && key.z < chosenKey.z)) {
             chosen = box;
             chosenKey = key;
         }
