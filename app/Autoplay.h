@@ -1,8 +1,8 @@
 // Autoplay: a bot that plays the real game through its screens with taps, as a patient player
 // would (--autoplay N): it taps the title, takes the plain reward after a win, gives up after a
-// loss, buys the cheapest upgrade it can pay for in gold, and aims at the middle of what still
-// stands by timing its two taps to the sweeping lines. It prints one line per level
-// played and a summary, then quits; headless it runs as fast as the machine allows.
+// loss, buys the cheapest upgrade it can pay for in gold, and cuts the fullest strip of the
+// building at the ground by timing its two taps to the sweeping lines. It prints one line per
+// level played and a summary, then quits; headless it runs as fast as the machine allows.
 //
 // A run that cannot go on (no tap for a minute of game time: a screen that never shows, a swing
 // that never ends) prints the state and quits with status 1, so it fails loudly instead of hanging.
