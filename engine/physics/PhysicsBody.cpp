@@ -23,6 +23,7 @@ PhysicsBody::PhysicsBody(Node* node, Rigidbody* rigidbody)
 }
 
 PhysicsBody::~PhysicsBody() {
+    if (_parkedIn) _parkedIn->unpark(this);
     for (Collider* c : _colliders) {
         c->_owner = nullptr;
         c->_childIndex = -1;

@@ -31,7 +31,8 @@ public:
 
     // For a Rigidbody (rigidbody set) or for one static collider (rigidbody null).
     PhysicsBody(Node* node, Rigidbody* rigidbody);
-    // Must be out of the world; lets go of its colliders and joints.
+    // Must be out of the world; lets go of its colliders and joints (and of Bullet, when it was
+    // parked there).
     ~PhysicsBody();
     PhysicsBody(const PhysicsBody&) = delete;
     PhysicsBody& operator=(const PhysicsBody&) = delete;
@@ -99,6 +100,12 @@ private:
     bool _dirty = false;    // in PhysicsWorld::_dirty
     bool _awake = false;    // in PhysicsWorld::_awake
     int64_t _sleepAtStep = 0;
+    // Put in Bullet's lists by a Bullet world as static (or kinematic): not simulated by Bullet.
+    bool _bulletStatic = false;
+    // Out of the world but still in that world's Bullet world, switched off (see
+    // PhysicsWorld::park); index in its list of parked objects.
+    PhysicsWorld* _parkedIn = nullptr;
+    int _parkedEntry = -1;
 };
 
 } // namespace engine

@@ -144,6 +144,10 @@ PhysicsWorld::PhysicsWorld()
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (_currentWorld == this) {
+        _currentWorld = nullptr;
+        _currentEngine = nullptr;
+    }
     // Every constraint, then every object, leaves the Bullet world before anything is freed;
     // the components that outlive the world find themselves out of it.
     for (HingeJoint* j : _heldJoints) {
@@ -166,11 +170,25 @@ PhysicsWorld::~PhysicsWorld() {
         body->_awake = false;
     }
     _objects.clear();
+    for (PhysicsBody* body : _parked) {
+        if (btRigidBody* rb = body->rigid())
+            _world->removeRigidBody(rb);
+        else
+            _world->removeCollisionObject(body->object());
+        body->_parkedIn = nullptr;
+        body->_parkedEntry = -1;
+    }
+    _parked.clear();
 }
 
 PhysicsWorld* PhysicsWorld::current() {
     Engine* engine = Engine::current();
-    return engine ? engine->system<PhysicsWorld>() : nullptr;
+    if (!engine) return nullptr;
+    if (engine != _currentEngine || !_currentWorld) {
+        _currentEngine = engine;
+        _currentWorld = engine->system<PhysicsWorld>();
+    }
+    return _currentWorld;
 }
 
 PhysicsWorld* PhysicsWorld::forComponent() {
@@ -221,7 +239,10 @@ void PhysicsWorld::add(PhysicsBody* body) {
 
 void PhysicsWorld::remove(PhysicsBody* body) {
     if (body->_world != this) return;
-    removeFromBullet(body);
+    if (body->_bulletStatic)
+        park(body);
+    else
+        removeFromBullet(body);
     const size_t index = static_cast<size_t>(body->_entry);
     if (index + 1 != _objects.size()) {
         _objects[index] = _objects.back();
@@ -299,16 +320,32 @@ void PhysicsWorld::forgetPairs(Collider* collider) {
 // --- Bullet membership ----------------------------------------------------------------------
 
 void PhysicsWorld::insertIntoBullet(PhysicsBody* body) {
+    if (body->_parkedIn && body->_parkedIn != this) body->_parkedIn->unpark(body);
     body->rebuild();
     btCollisionObject* object = body->object();
     btRigidBody* rb = body->rigid();
-    if (rb) {
-        _world->addRigidBody(rb, body->group(), body->mask());
-        body->applyGravity(_gravity);
-    } else {
-        _world->addCollisionObject(object, body->group(), body->mask());
+    const bool dynamic = body->kind() == PhysicsBody::Kind::Dynamic;
+    bool resumed = false;
+    if (body->_parkedIn == this) {
+        // A body that became dynamic while out must be in Bullet's list of moving bodies.
+        if (dynamic) {
+            unpark(body);
+        } else {
+            resumeParked(body);
+            switchOn(body);
+            resumed = true;
+        }
     }
-    if (body->kind() == PhysicsBody::Kind::Dynamic) {
+    if (!resumed) {
+        if (rb) {
+            _world->addRigidBody(rb, body->group(), body->mask());
+        } else {
+            _world->addCollisionObject(object, body->group(), body->mask());
+        }
+        body->_bulletStatic = object->isStaticObject();
+    }
+    if (rb) body->applyGravity(_gravity);
+    if (dynamic) {
         rb->activate(true);
         return;
     }
@@ -321,7 +358,69 @@ void PhysicsWorld::insertIntoBullet(PhysicsBody* body) {
     keepAwake(body, 1);
 }
 
-void PhysicsWorld::removeFromBullet(PhysicsBody* body) {
+void PhysicsWorld::park(PhysicsBody* body) {
+    releaseFromBullet(body);
+    btCollisionObject* object = body->object();
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    // Its pairs go, and with them their contacts: the filter keeps new ones from being made.
+    btOverlappingPairCache* pairs = _broadphase->getOverlappingPairCache();
+    if (pairs->getNumOverlappingPairs() > 0) pairs->removeOverlappingPairsContainingProxy(proxy, _dispatcher.get());
+    object->setActivationState(ISLAND_SLEEPING);
+    body->_parkedIn = this;
+    body->_parkedEntry = static_cast<int>(_parked.size());
+    _parked.push_back(body);
+}
+
+void PhysicsWorld::unpark(PhysicsBody* body) {
+    resumeParked(body);
+    if (btRigidBody* rb = body->rigid())
+        _world->removeRigidBody(rb);
+    else
+        _world->removeCollisionObject(body->object());
+}
+
+void PhysicsWorld::resumeParked(PhysicsBody* body) {
+    const size_t index = static_cast<size_t>(body->_parkedEntry);
+    if (index + 1 != _parked.size()) {
+        _parked[index] = _parked.back();
+        _parked[index]->_parkedEntry = static_cast<int>(index);
+    }
+    _parked.pop_back();
+    body->_parkedIn = nullptr;
+    body->_parkedEntry = -1;
+}
+
+void PhysicsWorld::switchOn(PhysicsBody* body) {
+    btCollisionObject* object = body->object();
+    btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = body->group();
+    proxy->m_collisionFilterMask = body->mask();
+    // Pose and shape may have changed while it was out. Bullet's broadphase looks for pairs of
+    // an object only when it comes in or moves out of its tree leaf (or out of the tree of
+    // objects that stand still); when it did neither, the pairs it has where it stands are made
+    // here.
+    auto* leaf = static_cast<btDbvtProxy*>(proxy);
+    const bool wasStill = leaf->stage == btDbvtBroadphase::STAGECOUNT;
+    const btDbvtVolume before = leaf->leaf->volume;
+    _world->updateSingleAabb(object);
+    const btDbvtVolume& after = leaf->leaf->volume;
+    if (wasStill || !(before.Mins() == after.Mins() && before.Maxs() == after.Maxs())) return;
+    struct Pairing final : btBroadphaseAabbCallback {
+        btBroadphaseProxy* self;
+        btOverlappingPairCache* cache;
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+            return true;
+        }
+    } pairing;
+    pairing.self = proxy;
+    pairing.cache = _broadphase->getOverlappingPairCache();
+    _broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairing);
+}
+
+void PhysicsWorld::releaseFromBullet(PhysicsBody* body) {
     // Constraints go before their body; they take hold again once it is back.
     for (HingeJoint* j : body->joints()) {
         if (j->_constraint) {
@@ -340,6 +439,11 @@ void PhysicsWorld::removeFromBullet(PhysicsBody* body) {
             if (m->getBody1() == object) const_cast<btCollisionObject*>(m->getBody0())->activate();
         }
     }
+}
+
+void PhysicsWorld::removeFromBullet(PhysicsBody* body) {
+    releaseFromBullet(body);
+    btCollisionObject* object = body->object();
     if (btRigidBody* rb = body->rigid())
         _world->removeRigidBody(rb);
     else

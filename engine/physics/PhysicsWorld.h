@@ -114,6 +114,11 @@ public:
     btDiscreteDynamicsWorld& bulletWorld();
 
 private:
+    // current() is asked by every collider that is shown or hidden (tens of thousands per level
+    // build): the engine's answer is remembered until this world goes away.
+    static inline const Engine* _currentEngine = nullptr;
+    static inline PhysicsWorld* _currentWorld = nullptr;
+
     friend class Collider;
     friend class HingeJoint;
     friend class PhysicsBody;
@@ -164,6 +169,20 @@ private:
     // --- the step ---
     void insertIntoBullet(PhysicsBody* body);
     void removeFromBullet(PhysicsBody* body);
+    // Hiding thousands of standing boxes at once must not cost thousands of Bullet removals
+    // (each a broadphase tree removal, and an insertion when shown again): an object that
+    // Bullet does not simulate (static or kinematic) stays in Bullet when it leaves the world,
+    // with a collision filter that no pair, contact or query passes, and without pairs.
+    // Coming back in, it is switched on again in place. A dynamic body is taken out as before.
+    void park(PhysicsBody* body);
+    // Takes a parked object out of Bullet for good.
+    void unpark(PhysicsBody* body);
+    // Drops a parked object from the list of parked ones (it stays in Bullet as it is).
+    void resumeParked(PhysicsBody* body);
+    // Gives a resumed object its filter, bounds and pairs back.
+    void switchOn(PhysicsBody* body);
+    // What an object leaving Bullet does first: its joints let go, and what rests on it wakes.
+    void releaseFromBullet(PhysicsBody* body);
     void pushPose(Entry& entry);
     void applyJoints();
     void holdJoint(HingeJoint* joint);
@@ -187,6 +206,8 @@ private:
 
     // Every object in the world, with its node and what it was last placed from.
     std::vector<Entry> _objects;
+    // Objects out of the world but parked in Bullet.
+    std::vector<PhysicsBody*> _parked;
     bool _dynamicOrderDirty = false;
     std::vector<PhysicsBody*> _dirty;
     std::vector<HingeJoint*> _dirtyJoints;

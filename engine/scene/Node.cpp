@@ -135,17 +135,55 @@ void Node::setActive(bool active) {
     updateActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
 }
 
+namespace {
+
+// Whether the object a snapshot saw at index i is still in the list: components and children
+// are freed only after leaving their list, so one that is still there is alive. The list
+// rarely changes during the callbacks, so the same index usually answers at once.
+template <class T>
+bool stillListed(const std::vector<std::unique_ptr<T>>& list, size_t i, const T* object) {
+    if (i < list.size() && list[i].get() == object) return true;
+    for (auto& p : list)
+        if (p.get() == object) return true;
+    return false;
+}
+
+// The raw pointers of a list as it is now, without allocating for the usual handful.
+template <class T>
+class Snapshot {
+public:
+    explicit Snapshot(const std::vector<std::unique_ptr<T>>& list) : _size(list.size()) {
+        T** out = _inline;
+        if (_size > INLINE) {
+            _heap.resize(_size);
+            out = _heap.data();
+        }
+        for (size_t i = 0; i < _size; ++i) out[i] = list[i].get();
+    }
+    size_t size() const { return _size; }
+    T* operator[](size_t i) const { return _size > INLINE ? _heap[i] : _inline[i]; }
+
+private:
+    static constexpr size_t INLINE = 8;
+    size_t _size;
+    T* _inline[INLINE];
+    std::vector<T*> _heap;
+};
+
+} // namespace
+
 void Node::updateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && _activeSelf;
     if (now == _activeInHierarchy) return;
     _activeInHierarchy = now;
-    // Snapshots: the callbacks may add or remove components and children.
-    std::vector<Handle<Component>> comps;
-    comps.reserve(_components.size());
-    for (auto& c : _components) comps.emplace_back(c.get());
-    for (auto& h : comps) {
-        Component* c = h.get();
-        if (!c || !c->_awoken) continue;
+    // Snapshots: the callbacks may add or remove components and children. This runs for every
+    // component of every node shown or hidden (tens of thousands when a level is rebuilt), so
+    // it keeps raw pointers and checks that each is still listed before calling it, rather than
+    // holding a handle to each.
+    const Snapshot<Component> comps(_components);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!stillListed(_components, i, c) || !c->_awoken) continue;
         if (now) {
             if (c->_enabled && _activeInHierarchy) _world.enableComponent(c);
         } else {
@@ -153,11 +191,11 @@ void Node::updateActiveInHierarchy(bool parentActive) {
             c->stopAllRoutines();
         }
     }
-    std::vector<Handle<Node>> kids;
-    kids.reserve(_children.size());
-    for (auto& c : _children) kids.emplace_back(c.get());
-    for (auto& h : kids)
-        if (Node* k = h.get(); k && k->_parent == this) k->updateActiveInHierarchy(_activeInHierarchy);
+    const Snapshot<Node> kids(_children);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        Node* k = kids[i];
+        if (stillListed(_children, i, k)) k->updateActiveInHierarchy(_activeInHierarchy);
+    }
 }
 
 // --- transform ---------------------------------------------------------------------------

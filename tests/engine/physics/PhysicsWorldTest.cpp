@@ -118,6 +118,58 @@ TEST_F(PhysicsWorldTest, RemovingOnlyTheBodyOfAHingedHeadIdlesItsJoint) {
     EXPECT_TRUE(joint->isHolding());
 }
 
+// Hidden objects may stay in Bullet switched off; whatever way they come back, each is in Bullet
+// once, where its node now is, and nowhere else.
+TEST_F(PhysicsWorldTest, ObjectsHiddenAndShownAgainAreInBulletOnceWhereTheirNodeIs) {
+    std::vector<std::string> log;
+    block(3, 1, 3, PhysicsLayer::StandingBox, &log);
+    engine::Node* head = box("head", {1, 0.5f, 1}, Kind::Kinematic, true, glm::vec3(0.5f), PhysicsLayer::Hammer);
+    head->addComponent<TriggerLog>(&log);
+    engine::Node* wall = box("wall", {10, 0.5f, 1}, Kind::Static);
+    engine::Node* ball = box("ball", {20, 0.5f, 1}, Kind::Dynamic);
+    physics.setGravity(glm::vec3(0.0f));
+    steps(3);
+    ASSERT_EQ(std::count(log.begin(), log.end(), "head+b"), 1);
+    const int inBullet = physics.bulletWorld().getNumCollisionObjects();
+    auto hitsAt = [&](float z) { return physics.raycast({-50, 0.5f, z}, {1, 0, 0}).size(); };
+    ASSERT_EQ(hitsAt(1), 6u); // a row of three boxes, the head, the wall and the ball
+    // Shown again after a few steps, in the same step, and somewhere else.
+    struct Case {
+        int stepsHidden;
+        float z;
+    };
+    for (const Case& c : {Case{4, 1}, Case{0, 1}, Case{3, 7}, Case{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.stepsHidden << " steps hidden, shown at z " << c.z);
+        log.clear();
+        for (engine::Node* n : {head, wall, ball}) n->setActive(false);
+        EXPECT_EQ(hitsAt(1) + hitsAt(7), 3u);
+        steps(c.stepsHidden);
+        EXPECT_TRUE(log.empty());
+        for (engine::Node* n : {head, wall, ball}) {
+            n->setPosition({n->position().x, 0.5f, c.z});
+            n->setActive(true);
+        }
+        steps();
+        EXPECT_EQ(physics.bulletWorld().getNumCollisionObjects(), inBullet);
+        EXPECT_EQ(hitsAt(c.z), c.z == 1 ? 6u : 3u);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "head+b"), c.z == 1 ? 1 : 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "head-b"), 0);
+    }
+    // A kinematic body made dynamic while hidden is simulated once shown; one destroyed while
+    // hidden leaves Bullet.
+    head->setActive(false);
+    body(head)->setKinematic(false);
+    body(head)->setVelocity({0, 0, 5});
+    wall->setActive(false);
+    wall->destroy();
+    steps(5);
+    EXPECT_EQ(head->position().z, 1.0f);
+    head->setActive(true);
+    steps(10);
+    EXPECT_GT(head->position().z, 1.5f);
+    EXPECT_EQ(physics.bulletWorld().getNumCollisionObjects(), inBullet - 1);
+}
+
 // Raycasts from its onDestroy: the physics world must still be there while scenes are torn down.
 class QueriesOnDestroy : public engine::Component {
 public:
@@ -160,6 +212,10 @@ TEST(PhysicsTeardown, AnEngineDestroyedWithEverythingInPlaceFreesItCleanly) {
         add("volume", {0, -5, 0}, Kind::Static, true, PhysicsLayer::Recycle)->setLocalScale({40, 2, 40});
         world.createNode("watcher")->addComponent<QueriesOnDestroy>(&hitsSeenAtTeardown);
         for (int i = 0; i < 40; ++i) engine.frame(0.02f);
+        // Hidden objects too, body and static.
+        head->setActive(false);
+        world.findRoot("ground")->setActive(false);
+        engine.frame(0.02f);
     }
     // The watcher ran while the world was half torn down and the physics world still stood.
     EXPECT_GE(hitsSeenAtTeardown, 0);
