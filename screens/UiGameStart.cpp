@@ -1,31 +1,20 @@
 #include "screens/UiGameStart.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include <glm/glm.hpp>
-
-#include "core/CommonExtension.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
-#include "engine/time/Random.h"
-#include "engine/tween/NodeTweens.h"
-#include "engine/tween/TweenManager.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "ui/MrUi.h"
+#include "ui/UiCountUp.h"
 #include "ui/UiGameExtension.h"
+#include "ui/UiRewardFlight.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiSettingProxy.h"
 #include "ui/proxies/UiSkinProxy.h"
 
 namespace {
-
-engine::TweenManager& tweens() { return engine::Engine::current()->tweens(); }
 
 // The events of the bus the screen answers, and how.
 struct Subscription {
@@ -109,17 +98,7 @@ void UiGameStart::refreshGoldUi(bool useAnim) {
         showGold();
         return;
     }
-    engine::Handle<UiGameStart> self(this);
-    _goldTween = tweens()
-                     .to<int64_t>([self] { return self ? self->cachedGold : int64_t{0}; },
-                                  [self](int64_t v) {
-                                      if (UiGameStart* s = self.get()) {
-                                          s->cachedGold = v;
-                                          s->showGold();
-                                      }
-                                  },
-                                  gold, COUNT_TIME)
-                     .setTarget(this);
+    _goldTween = UiCountUp::to(this, &UiGameStart::cachedGold, &UiGameStart::showGold, gold, COUNT_TIME);
 }
 
 void UiGameStart::refreshDiaUi(bool useAnim) {
@@ -130,17 +109,7 @@ void UiGameStart::refreshDiaUi(bool useAnim) {
         showDiamond();
         return;
     }
-    engine::Handle<UiGameStart> self(this);
-    _diaTween = tweens()
-                    .to<int64_t>([self] { return self ? self->cachedDiamond : int64_t{0}; },
-                                 [self](int64_t v) {
-                                     if (UiGameStart* s = self.get()) {
-                                         s->cachedDiamond = v;
-                                         s->showDiamond();
-                                     }
-                                 },
-                                 diamonds, COUNT_TIME)
-                    .setTarget(this);
+    _diaTween = UiCountUp::to(this, &UiGameStart::cachedDiamond, &UiGameStart::showDiamond, diamonds, COUNT_TIME);
 }
 
 void UiGameStart::showGold() { UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT); }
@@ -168,39 +137,15 @@ engine::Routine UiGameStart::rewardAnim(engine::Handle<UiGameStart> self, bool i
     UiGameStart* view = self.get();
     if (!view) co_return;
 
-    engine::Node* conn = (isGold ? view->connGoldAnim : view->connDiaAnim).get();
-    engine::Node* from = (isGold ? view->goldAnimStart : view->diaAnimStart).get();
-    engine::Node* to = (isGold ? view->goldAnimEnd : view->diaAnimEnd).get();
-    float longest = 0.0f;
-    if (conn && from && to) {
-        const float spread = view->rewardAnimPosRandom;
-        const float longestTime = view->rewardAnimTimeRandom;
-        const glm::vec3 end = to->position();
-        // The scatter is in the screen's own units; the move runs in world space.
-        const glm::vec3 origin = view->node()->transformPoint(glm::vec3(0.0f));
-        engine::Component* container = conn->getComponent<engine::RectTransform>();
-        if (!container && conn->componentCount() > 0) container = conn->component(0);
-        const auto images = container ? CommonExtension::CloneInner<engine::Image>(container, REWARD_ANIM_COUNT)
-                                      : std::vector<engine::Image*>{};
-        for (engine::Image* image : images) {
-            engine::Node* flyer = image->node();
-            const float time = engine::Random::range(longestTime * 0.5f, longestTime);
-            longest = std::max(longest, time);
-            glm::vec3 offset;
-            offset.x = engine::Random::range(-spread, spread);
-            offset.y = engine::Random::range(-spread, spread);
-            offset.z = engine::Random::range(-spread, spread);
-            const float scale = engine::Random::range(view->rewardAnimScaleRandom, 1.0f);
-            // A flight that starts while the last one is still in the air takes its images over.
-            tweens().killTweensOf(flyer);
-            flyer->setLocalScale(glm::vec3(scale));
-            flyer->setPosition(from->position() + (view->node()->transformPoint(offset) - origin));
-            engine::Handle<engine::Node> flying(flyer);
-            engine::moveTo(flyer, end, time).setEase(engine::Ease::InFlash).onComplete([flying] {
-                if (engine::Node* n = flying.get()) n->setActive(false);
-            });
-        }
-    }
+    const float longest = UiRewardFlight{.screen = view->node(),
+                                         .holder = (isGold ? view->connGoldAnim : view->connDiaAnim).get(),
+                                         .from = (isGold ? view->goldAnimStart : view->diaAnimStart).get(),
+                                         .to = (isGold ? view->goldAnimEnd : view->diaAnimEnd).get(),
+                                         .count = REWARD_ANIM_COUNT,
+                                         .spread = view->rewardAnimPosRandom,
+                                         .minScale = view->rewardAnimScaleRandom,
+                                         .longestTime = view->rewardAnimTimeRandom}
+                              .launch();
     MrAudio::GetInstance()->playSound(isGold ? SOUND_REWARD_GOLD : SOUND_REWARD_DIAMOND);
 
     co_await engine::seconds(longest);

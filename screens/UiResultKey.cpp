@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include <glm/glm.hpp>
-
 #include "core/CommonExtension.h"
 #include "core/GameEvent.h"
 #include "core/GameExtension.h"
@@ -16,16 +14,15 @@
 #include "core/MrNative.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
-#include "engine/tween/NodeTweens.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Toggle.h"
 #include "ui/MrUi.h"
+#include "ui/UiCountUp.h"
+#include "ui/UiRewardFlight.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 
 namespace {
@@ -253,49 +250,27 @@ void UiResultKey::refreshDiaUi(bool useAnim) {
     _diaTween.kill();
     if (!useAnim) {
         cachedDiamond = diamonds;
-        if (ImageText* label = txtDiamond.get()) label->setText(std::to_string(cachedDiamond));
+        showDiamond();
         return;
     }
-    engine::Handle<UiResultKey> self(this);
-    _diaTween = engine::Engine::current()
-                    ->tweens()
-                    .to<int64_t>([self] { return self ? self->cachedDiamond : int64_t{0}; },
-                                 [self](int64_t value) {
-                                     UiResultKey* view = self.get();
-                                     if (!view) return;
-                                     view->cachedDiamond = value;
-                                     if (ImageText* label = view->txtDiamond.get()) label->setText(std::to_string(value));
-                                 },
-                                 diamonds, DIA_COUNT_TIME)
-                    .setTarget(this);
+    _diaTween = UiCountUp::to(this, &UiResultKey::cachedDiamond, &UiResultKey::showDiamond, diamonds, DIA_COUNT_TIME);
+}
+
+void UiResultKey::showDiamond() {
+    if (ImageText* label = txtDiamond.get()) label->setText(std::to_string(cachedDiamond));
 }
 
 engine::Routine UiResultKey::doIncreaseDiaUi(engine::Node* diaAnimStart) {
     isAniming = true;
-    float longest = 0.0f;
-    engine::Node* end = diaAnimEnd.get();
-    engine::Component* host = hostOf(connDiaAnim.get());
-    if (diaAnimStart && end && host) {
-        const glm::vec3 from = diaAnimStart->position();
-        const glm::vec3 to = end->position();
-        const glm::vec3 origin = node()->transformPoint(glm::vec3(0.0f));
-        for (engine::Image* image : CommonExtension::CloneInner<engine::Image>(host, DIA_ANIM_COUNT)) {
-            const float time = engine::Random::range(0.5f * rewardAnimTimeRandom, rewardAnimTimeRandom);
-            longest = std::max(longest, time);
-            const float spread = rewardAnimPosRandom;
-            const glm::vec3 offset(engine::Random::range(-spread, spread), engine::Random::range(-spread, spread),
-                                   engine::Random::range(-spread, spread));
-            const glm::vec3 worldOffset = node()->transformPoint(offset) - origin;
-            engine::Node* flying = image->node();
-            flying->setLocalScale(glm::vec3(1.0f) * engine::Random::range(rewardAnimScaleRandom, 1.0f));
-            // At the start already in this frame: the move writes first in the next update.
-            flying->setPosition(from + worldOffset);
-            engine::Handle<engine::Node> gone(flying);
-            engine::moveTo(flying, to, time).setEase(engine::Ease::InFlash).onComplete([gone] {
-                if (engine::Node* n = gone.get()) n->setActive(false);
-            });
-        }
-    }
+    const float longest = UiRewardFlight{.screen = node(),
+                                         .holder = connDiaAnim.get(),
+                                         .from = diaAnimStart,
+                                         .to = diaAnimEnd.get(),
+                                         .count = DIA_ANIM_COUNT,
+                                         .spread = rewardAnimPosRandom,
+                                         .minScale = rewardAnimScaleRandom,
+                                         .longestTime = rewardAnimTimeRandom}
+                              .launch();
     MrAudio::GetInstance()->playSound(SOUND_REWARD_DIAMOND);
     co_await engine::seconds(longest);
     isAniming = false;

@@ -139,6 +139,8 @@ private:
     void onRewardAd(bool succ);
     // The icon shown for a reward: the won skin's for a skin prize.
     std::string iconOf(const ProtoKeyReward& reward) const;
+    // The diamond label, from cachedDiamond.
+    void showDiamond();
 
     // Set while an advertisement asked for by this screen waits for its answer.
     bool _adPending = false;

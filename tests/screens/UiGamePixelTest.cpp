@@ -5,32 +5,24 @@
 // outlined level title, the dark debug panel and the colours of its buttons.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
 #include "engine/app/Input.h"
-#include "engine/app/Window.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "screens/SmallScreenTypes.h"
 #include "screens/UiGame.h"
-#include "support/FrameCapture.h"
+#include "ScreenPixelFixture.h"
 #include "support/TempFolder.h"
-#include "ui/MrUi.h"
 #include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiGameProxy.h"
 
@@ -38,21 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::Rgb;
+using screens_test::Rgb;
 
-class UiGamePixelTest : public ::testing::Test {
+class UiGamePixelTest : public screens_test::ScreenPixelFixture {
 protected:
-    static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-
     bool open() {
-        engine::EngineConfig config;
-        config.windowWidth = 540;
-        config.windowHeight = 960;
-        engine = std::make_unique<engine::Engine>(config);
-        if (!engine->openWindow()) return false;
+        if (!openWindow()) return false;
         engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
         engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
         engine::Input::install(*engine);
@@ -62,48 +45,11 @@ protected:
         engine->world().registerScene("level", [](engine::Scene&) {});
         ui = UiRootBuilder::build().ui;
         engine->world().loadSceneNow("level");
-        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+        readBackFrames();
         return true;
     }
 
-    // How many pixels of a node's rectangle pass the test.
-    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        int n = 0;
-        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
-            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
-        return n;
-    }
-
-    static glm::vec2 centreOf(const engine::Node* node) {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        return glm::vec2(c[0] + c[2]) * 0.5f;
-    }
-
-    bool savePng(const std::string& name) const {
-        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
-        fs::create_directories(folder);
-        return frame.savePng(folder / name);
-    }
-
-    template <class F>
-    bool framesUntil(F done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-    }
-
     testing_support::TempFolder store;
-    std::unique_ptr<engine::Engine> engine;
-    MrUi* ui = nullptr;
-    testing_support::FrameCapture frame;
 };
 
 TEST_F(UiGamePixelTest, TheLevelTitleAndTheDebugPanelDrawAsDesigned) {
@@ -119,11 +65,7 @@ TEST_F(UiGamePixelTest, TheLevelTitleAndTheDebugPanelDrawAsDesigned) {
     data->setCurrLevelIndex(2);
 
     // A sky where the level would be.
-    engine::Node* sky = ui->objNormalRoot->createChild("sky");
-    sky->addComponent<engine::RectTransform>()->stretchToParent();
-    auto* skyImage = sky->addComponent<engine::Image>();
-    skyImage->setColor({0.49f, 0.78f, 0.96f, 1.0f});
-    skyImage->raycastTarget = false;
+    addSky();
 
     UiGameProxy* proxy = ui->open<UiGameProxy>(UiLayer::NormalAlert);
     engine::Handle<BaseUiProxy> h(proxy);

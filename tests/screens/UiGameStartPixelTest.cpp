@@ -5,37 +5,30 @@
 // PLAY button, the orange price buttons of the cards and the level scene showing between the bars.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
 #include "engine/app/Input.h"
-#include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/LevelScene.h"
 #include "gameplay/SceneLevel.h"
 #include "screens/HammerUpgradeItem.h"
 #include "screens/SmallScreenTypes.h"
 #include "screens/UiGameStart.h"
-#include "support/FrameCapture.h"
+#include "ScreenPixelFixture.h"
 #include "support/TempFolder.h"
-#include "ui/MrUi.h"
 #include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiGameStartProxy.h"
 
@@ -43,21 +36,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::Rgb;
+using screens_test::Rgb;
 
-class UiGameStartPixelTest : public ::testing::Test {
+class UiGameStartPixelTest : public screens_test::ScreenPixelFixture {
 protected:
-    static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-
     bool open() {
-        engine::EngineConfig config;
-        config.windowWidth = 540;
-        config.windowHeight = 960;
-        engine = std::make_unique<engine::Engine>(config);
-        if (!engine->openWindow()) return false;
+        if (!openWindow()) return false;
         engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
         engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
@@ -76,41 +60,10 @@ protected:
     // screenshots, unused here); the frame is read there from then on.
     void captureFrames() {
         frames(1);
-        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
-    }
-
-    // How many pixels of a node's rectangle pass the test.
-    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        int n = 0;
-        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
-            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
-        return n;
-    }
-
-    bool savePng(const std::string& name) const {
-        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
-        fs::create_directories(folder);
-        return frame.savePng(folder / name);
-    }
-
-    template <class F>
-    bool framesUntil(F done, int limit = 2000) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+        readBackFrames();
     }
 
     testing_support::TempFolder store;
-    std::unique_ptr<engine::Engine> engine;
-    MrUi* ui = nullptr;
-    testing_support::FrameCapture frame;
 };
 
 TEST_F(UiGameStartPixelTest, TheCountersCardsAndPlayButtonDrawOverTheLevel) {

@@ -6,33 +6,25 @@
 // its coins, and the orange offer button in place of the keys.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
 #include "engine/app/Input.h"
-#include "engine/app/Window.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/TypeBuilder.h"
 #include "engine/ui/UiSystem.h"
 #include "screens/RandomSlotCell.h"
 #include "screens/UiResultKey.h"
-#include "support/FrameCapture.h"
+#include "ScreenPixelFixture.h"
 #include "support/RecordingHost.h"
 #include "support/TempFolder.h"
-#include "ui/MrUi.h"
 #include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiResultKeyProxy.h"
 
@@ -40,22 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::Rgb;
+using screens_test::Rgb;
 
-class UiResultKeyPixelTest : public ::testing::Test {
+class UiResultKeyPixelTest : public screens_test::ScreenPixelFixture {
 protected:
-    static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
+    // The most frames each wait of this test runs.
+    static constexpr int FRAME_LIMIT = 3000;
 
     bool open() {
         engine::EngineConfig config;
-        config.windowWidth = 540;
-        config.windowHeight = 960;
         config.seed = 7;
-        engine = std::make_unique<engine::Engine>(config);
-        if (!engine->openWindow()) return false;
+        if (!openWindow(config)) return false;
         // The resources the build assembled: the shipped content compiled, and the glyph atlases.
         engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
         engine->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
@@ -65,48 +52,11 @@ protected:
         engine::ComponentRegistry::global().add<UiResultKey>("UiResultKey");
         engine::ComponentRegistry::global().add<RandomSlotCell>("RandomSlotCell");
         ui = UiRootBuilder::build().ui;
-        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+        readBackFrames();
         return true;
     }
 
-    // How many pixels of a node's rectangle pass the test.
-    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        int n = 0;
-        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
-            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
-        return n;
-    }
-
-    static glm::vec2 centreOf(const engine::Node* node) {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        return glm::vec2(c[0] + c[2]) * 0.5f;
-    }
-
-    bool savePng(const std::string& name) const {
-        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
-        fs::create_directories(folder);
-        return frame.savePng(folder / name);
-    }
-
-    template <class F>
-    bool framesUntil(F done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-    }
-
     testing_support::TempFolder dataFolder;
-    std::unique_ptr<engine::Engine> engine;
-    MrUi* ui = nullptr;
-    testing_support::FrameCapture frame;
 };
 
 TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
@@ -115,21 +65,17 @@ TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
 
     MrData* data = MrData::GetInstance();
     engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
+    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }, FRAME_LIMIT));
     ASSERT_TRUE(data->isDataLoaded) << data->loadError();
     data->setCurrKey(3);
     data->setCurrDiamond(120);
 
     // A sky where the level scene would be.
-    engine::Node* sky = ui->objNormalRoot->createChild("sky");
-    sky->addComponent<engine::RectTransform>()->stretchToParent();
-    auto* skyImage = sky->addComponent<engine::Image>();
-    skyImage->setColor({0.49f, 0.78f, 0.96f, 1.0f});
-    skyImage->raycastTarget = false;
+    addSky();
 
     auto* proxy = ui->open<UiResultKeyProxy>(UiLayer::Normal);
     engine::Handle<BaseUiProxy> h(proxy);
-    ASSERT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
+    ASSERT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }, FRAME_LIMIT));
     auto* view = dynamic_cast<UiResultKey*>(proxy->baseUi.get());
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->keyRewardCells.size(), static_cast<size_t>(UiResultKey::MAX_CELL_COUNT));
@@ -154,7 +100,8 @@ TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
     ASSERT_NE(goldCell, nullptr);
     const glm::vec2 at = centreOf(goldCell->node());
     engine::Input::current()->injectTap(at.x, at.y);
-    ASSERT_TRUE(framesUntil([&] { return goldCell->currFrame() == static_cast<int>(ResultKeyCellStatus::UnLock); }));
+    ASSERT_TRUE(
+        framesUntil([&] { return goldCell->currFrame() == static_cast<int>(ResultKeyCellStatus::UnLock); }, FRAME_LIMIT));
     frames(40);
     ASSERT_TRUE(savePng("ui_result_key_open.png"));
     auto cream = [](Rgb p) { return p.r > 235 && p.g > 200 && p.b > 120 && p.b < 235; };

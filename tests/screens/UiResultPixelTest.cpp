@@ -6,37 +6,27 @@
 // the title ribbon, the sprite-drawn amounts and multiplier, the advertisement button's green.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/MrNative.h"
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
 #include "engine/app/Input.h"
-#include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "screens/SmallScreenTypes.h"
 #include "screens/UiResultDiamond.h"
 #include "screens/UiResultFail.h"
 #include "screens/UiResultSucc.h"
-#include "support/FrameCapture.h"
+#include "ScreenPixelFixture.h"
 #include "support/RecordingHost.h"
 #include "support/TempFolder.h"
-#include "ui/MrUi.h"
 #include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiResultDiamondProxy.h"
 #include "ui/proxies/UiResultFailProxy.h"
@@ -46,15 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::Rgb;
+using screens_test::Rgb;
 
-class UiResultPixelTest : public ::testing::Test {
+class UiResultPixelTest : public screens_test::ScreenPixelFixture {
 protected:
-    static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-
     // The assembled templates, sprites, glyph atlases and sounds, and game data of one level.
     void writeResources() {
         const fs::path assembled = fs::path(std::getenv("VH_BINARY_DIR")) / "resources";
@@ -81,11 +66,7 @@ protected:
     }
 
     bool open() {
-        engine::EngineConfig config;
-        config.windowWidth = 540;
-        config.windowHeight = 960;
-        engine = std::make_unique<engine::Engine>(config);
-        if (!engine->openWindow()) return false;
+        if (!openWindow()) return false;
         engine->addSystem(std::make_unique<engine::StorageSystem>(storage.path()));
         engine->addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
         engine->addSystem(std::make_unique<engine::AudioDevice>());
@@ -98,45 +79,10 @@ protected:
         registry.add<UiResultDiamond>("UiResultDiamond");
         registry.add<UiResultFail>("UiResultFail");
         ui = UiRootBuilder::build().ui;
-        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+        readBackFrames();
         return true;
     }
 
-    // How many pixels of a node's rectangle pass the test.
-    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        int n = 0;
-        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
-            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
-        return n;
-    }
-
-    bool savePng(const std::string& name) const {
-        const fs::path folder = fs::path(std::getenv("VH_BINARY_DIR")) / "render-checks";
-        fs::create_directories(folder);
-        return frame.savePng(folder / name);
-    }
-
-    template <class F>
-    bool framesUntil(F done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-    }
-
-    template <class T>
-    T* openShown() {
-        T* proxy = ui->open<T>(UiLayer::Normal);
-        engine::Handle<BaseUiProxy> h(proxy);
-        EXPECT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
-        return proxy;
-    }
     void closeShown(BaseUiProxy* proxy) {
         engine::Handle<BaseUiProxy> h(proxy);
         proxy->close();
@@ -149,9 +95,6 @@ protected:
 
     testing_support::TempFolder storage;
     testing_support::TempFolder resources;
-    std::unique_ptr<engine::Engine> engine;
-    MrUi* ui = nullptr;
-    testing_support::FrameCapture frame;
 };
 
 TEST_F(UiResultPixelTest, TheResultScreensDrawTheirTitlesAmountsAndButtons) {
@@ -165,11 +108,7 @@ TEST_F(UiResultPixelTest, TheResultScreensDrawTheirTitlesAmountsAndButtons) {
     ASSERT_TRUE(MrData::GetInstance()->isDataLoaded) << MrData::GetInstance()->loadError();
 
     // A sky where the level scene would be, under every screen.
-    engine::Node* sky = ui->objNormalRoot->createChild("sky");
-    sky->addComponent<engine::RectTransform>()->stretchToParent();
-    auto* skyImage = sky->addComponent<engine::Image>();
-    skyImage->setColor({0.49f, 0.78f, 0.96f, 1.0f});
-    skyImage->raycastTarget = false;
+    addSky();
 
     // The gold screen once the emphasis of the x10 has played in.
     auto* succ = openShown<UiResultSuccProxy>();

@@ -1,0 +1,108 @@
+// ScreenPixelFixture: what the screens' pixel tests share: a 540 × 960 window (under Xvfb when
+// there is a display, otherwise SDL's offscreen driver), the last frame it drew read back, pixel
+// counts over a node's rectangle, screenshots into render-checks/ of the build folder, frames run
+// until a condition holds, and a sky standing in for the level scene. Each test adds the systems
+// and screens it needs after openWindow(), and chooses when to read the frames back: the renderer
+// puts its own before-present hook in at its first frame, replacing an earlier one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Window.h"
+#include "engine/render/PixelCheck.h"
+#include "engine/scene/Handle.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "support/FrameCapture.h"
+#include "ui/BaseUiProxy.h"
+#include "ui/MrUi.h"
+
+namespace screens_test {
+
+using testing_support::Rgb;
+
+class ScreenPixelFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pixel_check::chooseVideoDriver(); }
+
+    // The engine goes before the folders a test keeps its data and resources in.
+    void TearDown() override { engine.reset(); }
+
+    // Makes the engine and opens its window; false without an OpenGL 3.3 context.
+    bool openWindow(engine::EngineConfig config = {}) {
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+        engine = std::make_unique<engine::Engine>(config);
+        return engine->openWindow();
+    }
+
+    // Reads every frame back into `frame` from now on, in place of the window's earlier hook.
+    void readBackFrames() {
+        engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+    }
+
+    // How many pixels of a node's rectangle pass the test.
+    int count(const engine::Node* node, const std::function<bool(Rgb)>& test) const {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        int n = 0;
+        for (int y = static_cast<int>(c[0].y); y < static_cast<int>(c[2].y); ++y)
+            for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(frame.at({x, y}));
+        return n;
+    }
+
+    static glm::vec2 centreOf(const engine::Node* node) {
+        glm::vec3 c[4];
+        node->getComponent<engine::RectTransform>()->worldCorners(c);
+        return glm::vec2(c[0] + c[2]) * 0.5f;
+    }
+
+    bool savePng(const std::string& name) const { return frame.savePng(pixel_check::outputFile(name)); }
+
+    // Runs frames until done() holds, at most limit of them; loads finish on loader threads, so
+    // this waits a little between frames.
+    template <class F>
+    bool framesUntil(F done, int limit = 2000) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+    }
+
+    // Opens T on layer and runs frames until it is shown (its open clip has ended).
+    template <class T>
+    T* openShown(UiLayer layer = UiLayer::Normal) {
+        T* proxy = ui->open<T>(layer);
+        engine::Handle<BaseUiProxy> h(proxy);
+        EXPECT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
+        return proxy;
+    }
+
+    // A sky where the level scene would be, under every screen of the normal layer.
+    void addSky() {
+        engine::Node* sky = ui->objNormalRoot->createChild("sky");
+        sky->addComponent<engine::RectTransform>()->stretchToParent();
+        auto* skyImage = sky->addComponent<engine::Image>();
+        skyImage->setColor({0.49f, 0.78f, 0.96f, 1.0f});
+        skyImage->raycastTarget = false;
+    }
+
+    std::unique_ptr<engine::Engine> engine;
+    MrUi* ui = nullptr;
+    testing_support::FrameCapture frame;
+};
+
+} // namespace screens_test
