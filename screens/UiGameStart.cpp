@@ -92,24 +92,13 @@ void UiGameStart::event_upgradeHammerGold() {
 
 void UiGameStart::refreshGoldUi(bool useAnim) {
     const int64_t gold = MrData::GetInstance()->currGold();
-    _goldTween.kill();
-    if (!useAnim) {
-        cachedGold = gold;
-        showGold();
-        return;
-    }
-    _goldTween = UiCountUp::to(this, &UiGameStart::cachedGold, &UiGameStart::showGold, gold, COUNT_TIME);
+    UiCountUp::refresh(_goldTween, this, &UiGameStart::cachedGold, &UiGameStart::showGold, gold, COUNT_TIME, useAnim);
 }
 
 void UiGameStart::refreshDiaUi(bool useAnim) {
     const int64_t diamonds = MrData::GetInstance()->currDiamond();
-    _diaTween.kill();
-    if (!useAnim) {
-        cachedDiamond = diamonds;
-        showDiamond();
-        return;
-    }
-    _diaTween = UiCountUp::to(this, &UiGameStart::cachedDiamond, &UiGameStart::showDiamond, diamonds, COUNT_TIME);
+    UiCountUp::refresh(_diaTween, this, &UiGameStart::cachedDiamond, &UiGameStart::showDiamond, diamonds, COUNT_TIME,
+                       useAnim);
 }
 
 void UiGameStart::showGold() { UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT); }

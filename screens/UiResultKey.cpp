@@ -247,13 +247,8 @@ void UiResultKey::refreshCtrUi() {
 
 void UiResultKey::refreshDiaUi(bool useAnim) {
     const int64_t diamonds = MrData::GetInstance()->currDiamond();
-    _diaTween.kill();
-    if (!useAnim) {
-        cachedDiamond = diamonds;
-        showDiamond();
-        return;
-    }
-    _diaTween = UiCountUp::to(this, &UiResultKey::cachedDiamond, &UiResultKey::showDiamond, diamonds, DIA_COUNT_TIME);
+    UiCountUp::refresh(_diaTween, this, &UiResultKey::cachedDiamond, &UiResultKey::showDiamond, diamonds,
+                       DIA_COUNT_TIME, useAnim);
 }
 
 void UiResultKey::showDiamond() {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,15 @@
 #include <glm/glm.hpp>
 
 #include "engine/app/Engine.h"
+#include "engine/app/Input.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/render/Renderer.h"
+#include "engine/res/ResourceSystem.h"
+#include "engine/storage/StorageSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "gameplay/LevelScene.h"
+#include "screens/ScreenTypes.h"
+#include "ui/UiRootBuilder.h"
 #include "engine/app/Window.h"
 #include "engine/render/PixelCheck.h"
 #include "engine/scene/Handle.h"
@@ -25,6 +36,7 @@
 #include "support/FrameCapture.h"
 #include "ui/BaseUiProxy.h"
 #include "ui/MrUi.h"
+#include "screens/ScreenNodes.h"
 
 namespace screens_test {
 
@@ -45,6 +57,24 @@ protected:
         return engine->openWindow();
     }
 
+    // openWindow() with what a screen over the real level scene needs: the resources the build
+    // assembled, silent audio, a store in storeFolder, input, the 3D renderer, the UI, the level
+    // scene and every screen type. False without an OpenGL 3.3 context.
+    bool openOverTheLevel(const std::filesystem::path& storeFolder) {
+        if (!openWindow()) return false;
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(std::filesystem::path(std::getenv("VH_BINARY_DIR")) /
+                                                                   "resources"));
+        engine->addSystem(std::make_unique<engine::AudioDevice>());
+        engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
+        engine::Input::install(*engine);
+        engine::installRenderer(*engine);
+        engine::UiSystem::install(*engine);
+        LevelScene::install(*engine);
+        registerScreenTypes();
+        ui = UiRootBuilder::build().ui;
+        return true;
+    }
+
     // Reads every frame back into `frame` from now on, in place of the window's earlier hook.
     void readBackFrames() {
         engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
@@ -61,9 +91,7 @@ protected:
     }
 
     static glm::vec2 centreOf(const engine::Node* node) {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        return glm::vec2(c[0] + c[2]) * 0.5f;
+        return screen_nodes::centreOf(node);
     }
 
     bool savePng(const std::string& name) const { return frame.savePng(pixel_check::outputFile(name)); }

@@ -25,6 +25,7 @@
 #include "support/RecordingHost.h"
 #include "support/TestEngine.h"
 #include "ui/MrUi.h"
+#include "screens/ScreenNodes.h"
 #include "ui/UiRootBuilder.h"
 
 namespace screens_test {
@@ -78,14 +79,12 @@ protected:
     // The view of a shown screen, as its class.
     template <class V>
     static V* viewOf(BaseUiProxy* proxy) {
-        return proxy && proxy->baseUi ? dynamic_cast<V*>(proxy->baseUi.get()) : nullptr;
+        return screen_nodes::viewOf<V>(proxy);
     }
 
     // The screen point of a node's centre.
     static glm::vec2 centreOf(const engine::Node* node) {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        return glm::vec2(c[0] + c[2]) * 0.5f;
+        return screen_nodes::centreOf(node);
     }
 
     void tap(glm::vec2 at) {

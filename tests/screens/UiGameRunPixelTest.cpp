@@ -40,20 +40,7 @@ using screens_test::Rgb;
 
 class UiGameRunPixelTest : public screens_test::ScreenPixelFixture {
 protected:
-    bool open() {
-        if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
-        engine::Input::install(*engine);
-        engine::installRenderer(*engine);
-        engine::UiSystem::install(*engine);
-        LevelScene::install(*engine);
-        registerSmallScreenTypes();
-        engine::ComponentRegistry::global().add<UiGameRun>("UiGameRun");
-        ui = UiRootBuilder::build().ui;
-        return true;
-    }
+    bool open() { return openOverTheLevel(store.path()); }
 
     // Reads every frame back from now on. Installed once the renderer has drawn (it puts its own
     // hook in at its first frame, and this one replaces it: the test takes no screenshots).

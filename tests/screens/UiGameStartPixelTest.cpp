@@ -40,21 +40,7 @@ using screens_test::Rgb;
 
 class UiGameStartPixelTest : public screens_test::ScreenPixelFixture {
 protected:
-    bool open() {
-        if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
-        engine::Input::install(*engine);
-        engine::installRenderer(*engine);
-        engine::UiSystem::install(*engine);
-        LevelScene::install(*engine);
-        registerSmallScreenTypes();
-        engine::ComponentRegistry::global().add<UiGameStart>("UiGameStart");
-        engine::ComponentRegistry::global().add<HammerUpgradeItem>("HammerUpgradeItem");
-        ui = UiRootBuilder::build().ui;
-        return true;
-    }
+    bool open() { return openOverTheLevel(store.path()); }
 
     // The renderer takes the window's before-present call when it first draws (for its own
     // screenshots, unused here); the frame is read there from then on.
