@@ -85,13 +85,8 @@ void setUpStartUp() {
 // One JSON line per dispatch: frame, game time and channel key, in the order they happened.
 void startTrace(std::FILE* file) {
     MrEvent::setDispatchObserver([file](const std::string& key) {
-        std::string escaped;
-        for (char c : key) {
-            if (c == '"' || c == '\\') escaped += '\\';
-            if (static_cast<unsigned char>(c) >= 0x20) escaped += c;
-        }
-        std::fprintf(file, "{\"frame\":%lld,\"time\":%.4f,\"key\":\"%s\"}\n",
-                     static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), escaped.c_str());
+        std::fprintf(file, "{\"frame\":%lld,\"time\":%.4f,\"key\":%s}\n",
+                     static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), jsonString(key).c_str());
     });
 }
 

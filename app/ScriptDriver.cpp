@@ -68,6 +68,8 @@ double number(const std::string& text) {
     return v;
 }
 
+} // namespace
+
 std::string jsonString(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
@@ -76,8 +78,6 @@ std::string jsonString(const std::string& s) {
     }
     return out + "\"";
 }
-
-} // namespace
 
 ScriptParse parseScript(std::istream& in) {
     ScriptParse result;
@@ -112,8 +112,6 @@ ScriptDriver* ScriptDriver::start(std::vector<ScriptCommand> commands, std::ostr
         if (c.name == "waitEvent") driver->listenFor(c.args[0]);
     return driver;
 }
-
-void ScriptDriver::awake() {}
 
 void ScriptDriver::onDestroy() {
     if (MrEvent* bus = MrEvent::PeekInstance())

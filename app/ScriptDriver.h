@@ -46,6 +46,10 @@ struct ScriptParse {
 // Reads a script; checks every command's name and arguments before anything runs.
 ScriptParse parseScript(std::istream& in);
 
+// s as a JSON string literal, quotes included (control characters dropped), for the report lines
+// and the event trace.
+std::string jsonString(const std::string& s);
+
 class ScriptDriver : public engine::Component {
 public:
     // Waits of `press` and `tap` for their target, in game seconds.
@@ -55,7 +59,6 @@ public:
     // Creates the driver on a node that survives scene loads. out receives the report lines.
     static ScriptDriver* start(std::vector<ScriptCommand> commands, std::ostream& out);
 
-    void awake() override;
     void onDestroy() override;
     void update() override;
 
