@@ -32,6 +32,10 @@ public:
     // direction order (pre-order), skipping and stopping at slots whose mark is mark or more;
     // every slot reached gets mark. stack is the caller's work space.
     void pick(uint32_t start, uint32_t mark, std::vector<uint32_t>& group, std::vector<uint32_t>& stack);
+    // The neighbour slot is still linked to in direction dir, or NONE.
+    uint32_t linkedNeighbour(uint32_t slot, int dir) const {
+        return (_linked[slot] & (1u << dir)) ? _neighbours[slot][static_cast<size_t>(dir)] : NONE;
+    }
     uint32_t mark(uint32_t slot) const { return _marks[slot]; }
     void setMark(uint32_t slot, uint32_t mark) { _marks[slot] = mark; }
     // Sets every mark back to 0.

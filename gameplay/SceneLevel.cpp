@@ -299,20 +299,20 @@ void SceneLevel::takeDownBuilding(engine::Node& body) {
     if (!poolsMatch(body)) scanPools(body);
     // Loose boxes first: they are the ones the physics world pairs with each other, and each
     // pair left in the world makes every later removal slower.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (auto& kind : _pools.kinds) {
-            for (BuildingBox* box : kind) {
-                if (pass == 0) {
-                    // No box belongs to a building any more; placeBoxes empties the grid all at
-                    // once and gives the boxes it uses their links and cells again.
-                    box->setLinkSlot(nullptr, 0);
-                    box->dropCell();
-                }
-                engine::Node* node = box->node();
-                if (node->activeSelf() && box->isLoose() == (pass == 0)) node->setActive(false);
-            }
+    std::vector<engine::Node*> loose, standing;
+    for (auto& kind : _pools.kinds) {
+        for (size_t i = 0; i < kind.size(); ++i) {
+            if (i + 8 < kind.size()) __builtin_prefetch(kind[i + 8]);
+            BuildingBox* box = kind[i];
+            // No box belongs to a building any more; placeBoxes empties the grid all at once
+            // and gives the boxes it uses their links and cells again.
+            box->setLinkSlot(nullptr, 0);
+            box->dropCell();
+            (box->isLoose() ? loose : standing).push_back(box->node());
         }
     }
+    engine::Node::setActive(loose, false);
+    engine::Node::setActive(standing, false);
     for (engine::Node* other : _pools.others) {
         if (!other->activeSelf()) continue;
         other->setActive(false);

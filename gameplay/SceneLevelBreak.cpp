@@ -236,9 +236,26 @@ void SceneLevel::breakGroup() {
             for (uint32_t slot : _group) _links.setMark(slot, kept);
         }
     }
-    // Then every standing box outside the kept groups, in build order (the map's order).
-    for (uint32_t slot = 0; slot < _links.size(); ++slot)
-        if (_links.inMap(slot) && _links.mark(slot) != kept) collapse(_placed[slot]);
+    // Then every standing box outside the kept groups, in build order (the map's order). Each
+    // break reaches into the lists of the box's neighbours, which lie a layer of the building
+    // away in memory: they are asked for a few boxes ahead, so that the breaks do not wait on
+    // them one by one.
+    const auto falls = [this, kept](uint32_t slot) { return _links.inMap(slot) && _links.mark(slot) != kept; };
+    constexpr uint32_t AHEAD = 8;
+    const auto count = static_cast<uint32_t>(_links.size());
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        if (const uint32_t next = slot + AHEAD; next < count && falls(next)) {
+            __builtin_prefetch(_placed[next]);
+            for (int dir = 0; dir < BuildingLinks::DIRECTIONS; ++dir)
+                if (const uint32_t other = _links.linkedNeighbour(next, dir); other != BuildingLinks::NONE) {
+                    // A list may straddle two cache lines.
+                    const auto* list = reinterpret_cast<const char*>(&_placed[other]->linkedBoxes);
+                    __builtin_prefetch(list);
+                    __builtin_prefetch(list + sizeof(LinkedBoxList) - 1);
+                }
+        }
+        if (falls(slot)) collapse(_placed[slot]);
+    }
 
     if (budget) budget->holdReleases = wasHolding;
 }

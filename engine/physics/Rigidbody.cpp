@@ -44,8 +44,9 @@ void Rigidbody::onEnable() {
 void Rigidbody::onDisable() {
     PhysicsWorld* world = _body->world();
     if (world) world->remove(_body.get());
-    std::vector<Collider*> colliders = _body->colliders();
-    for (Collider* c : colliders) {
+    // Each detach takes the collider off the body's list.
+    while (!_body->colliders().empty()) {
+        Collider* c = _body->colliders().front();
         _body->detach(c);
         // Disabling only the Rigidbody leaves its colliders in the world as static objects;
         // hiding the node takes them out too (their own onDisable follows or already ran).

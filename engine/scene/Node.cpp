@@ -135,6 +135,30 @@ void Node::setActive(bool active) {
     updateActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
 }
 
+void Node::setActive(std::span<Node* const> nodes, bool active) {
+    // Three stages ahead of the node being switched: its object, then its component list, then
+    // the components themselves, each once the step before has had time to arrive.
+    constexpr size_t NODE_AHEAD = 12, LIST_AHEAD = 8, COMPONENT_AHEAD = 4;
+    const size_t n = nodes.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + NODE_AHEAD < n) {
+            const char* node = reinterpret_cast<const char*>(nodes[i + NODE_AHEAD]);
+            __builtin_prefetch(node);
+            __builtin_prefetch(node + 64);
+            __builtin_prefetch(node + 128);
+        }
+        if (i + LIST_AHEAD < n) __builtin_prefetch(nodes[i + LIST_AHEAD]->_components.data());
+        if (i + COMPONENT_AHEAD < n)
+            for (const auto& c : nodes[i + COMPONENT_AHEAD]->_components) {
+                const char* component = reinterpret_cast<const char*>(c.get());
+                __builtin_prefetch(component);
+                __builtin_prefetch(component + 64);
+                __builtin_prefetch(component + 128);
+            }
+        nodes[i]->setActive(active);
+    }
+}
+
 namespace {
 
 // Whether the object a snapshot saw at index i is still in the list: components and children

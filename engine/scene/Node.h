@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -63,6 +64,10 @@ public:
     // Shows or hides the node and its subtree; components get onEnable/onDisable, and the
     // routines of components that become inactive end.
     void setActive(bool active);
+    // setActive on every node of a list, fetching each node's memory a few nodes ahead: showing
+    // or hiding a whole building is a walk over tens of thousands of separately allocated
+    // objects, and it waits on memory more than it computes.
+    static void setActive(std::span<Node* const> nodes, bool active);
 
     // --- transform ---------------------------------------------------------------------
     const glm::vec3& localPosition() const { return _localPosition; }

@@ -114,6 +114,45 @@ TEST_F(LifecycleTest, HidingAndShowingCallsOnDisableAndOnEnableDownTheSubtree) {
     EXPECT_EQ(calls, (Calls{"c.onEnable", "c.start", "c.update", "c.lateUpdate"}));
 }
 
+TEST_F(LifecycleTest, HidingAListOfNodesCallsEachOnDisableOnceInListOrder) {
+    // Longer than the look-ahead of the list walk, with the cases that change what is left of
+    // it: a node hidden before, a child whose parent comes first, and a callback that hides a
+    // later node of the list itself.
+    struct HidesAnother : Recorder {
+        using Recorder::Recorder;
+        void onDisable() override {
+            Recorder::onDisable();
+            if (other) other->setActive(false);
+        }
+        engine::Node* other = nullptr;
+    };
+    std::vector<engine::Node*> nodes;
+    for (int i = 0; i < 20; ++i) {
+        engine::Node* node = world().createNode("n" + std::to_string(i));
+        node->addComponent<Recorder>(std::to_string(i));
+        nodes.push_back(node);
+    }
+    nodes[3]->setActive(false);
+    engine::Node* child = nodes[5]->createChild("child");
+    child->addComponent<Recorder>("child");
+    nodes.insert(nodes.begin() + 9, child);
+    nodes[1]->addComponent<HidesAnother>("hider")->other = nodes[15];
+    calls.clear();
+
+    engine::Node::setActive(nodes, false);
+
+    Calls expected;
+    for (int i = 0; i < 20; ++i) {
+        if (i == 3) continue;
+        expected.push_back(std::to_string(i) + ".onDisable");
+        if (i == 1) expected.insert(expected.end(), {"hider.onDisable", "14.onDisable"});
+        if (i == 5) expected.push_back("child.onDisable");
+        if (i == 14) expected.pop_back(); // hidden by the hider already
+    }
+    EXPECT_EQ(calls, expected);
+    for (engine::Node* node : nodes) EXPECT_FALSE(node->activeInHierarchy()) << node->name();
+}
+
 TEST_F(LifecycleTest, ComponentAddedInsideAnUpdateStartsInTheNextFrame) {
     struct Spawner : engine::Component {
         void update() override {
