@@ -7,10 +7,15 @@
 #include "screens/UiGame.h"
 #include "screens/UiGameRun.h"
 #include "screens/UiGameStart.h"
+#include "screens/UiLackDiamond.h"
+#include "screens/UiLackGold.h"
+#include "screens/UiOffline.h"
 #include "screens/UiResultDiamond.h"
 #include "screens/UiResultFail.h"
 #include "screens/UiResultKey.h"
+#include "screens/UiResultSkin.h"
 #include "screens/UiResultSucc.h"
+#include "screens/UiSkin.h"
 
 void registerScreenTypes(engine::ComponentRegistry& registry) {
     registerSmallScreenTypes(registry);
@@ -23,4 +28,11 @@ void registerScreenTypes(engine::ComponentRegistry& registry) {
     registry.add<UiResultFail>("UiResultFail");
     registry.add<UiResultKey>("UiResultKey");
     registry.add<RandomSlotCell>("RandomSlotCell");
+    registry.add<UiSkin>("UiSkin");
+    registry.add<UiResultSkin>("UiResultSkin");
+    // The key reward screen shows its won skins on the skin result screen.
+    UiResultKey::cbSetSkin = &UiResultSkin::showOn;
+    registry.add<UiOffline>("UiOffline");
+    registry.add<UiLackGold>("UiLackGold");
+    registry.add<UiLackDiamond>("UiLackDiamond");
 }

@@ -72,7 +72,14 @@ void UiGameStart::event_setting() {
 }
 
 void UiGameStart::event_skin() {
-    MrUi::GetInstance()->open<UiSkinProxy>(UiLayer::Normal);
+    // The skin screen opens over this one without pausing it, and the diamonds a skin draw
+    // spends are announced to no one: the counter catches up as the skin screen goes.
+    if (UiSkinProxy* skins = MrUi::GetInstance()->open<UiSkinProxy>(UiLayer::Normal)) {
+        engine::Handle<UiGameStart> self(this);
+        skins->cbUiCloseStart.add([self](BaseUiProxy&) {
+            if (UiGameStart* start = self.get()) start->refreshDiaUi(true);
+        });
+    }
     MrAudio::GetInstance()->playSound(SOUND_CLICK);
 }
 

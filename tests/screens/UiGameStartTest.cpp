@@ -21,7 +21,9 @@
 #include "engine/time/Time.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "screens/HammerUpgradeItem.h"
+#include "screens/RandomSlotCell.h"
 #include "screens/UiGameStart.h"
+#include "screens/UiSkin.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
 #include "ui/proxies/UiLackGoldProxy.h"
@@ -660,8 +662,30 @@ TEST_F(UiGameStartTest, PlayPausesTheScreenAndOpensTheAimingDisplayThenResumesTh
     EXPECT_TRUE(runUntil([aim] { return aim && aim->uiState() == UiState::Resume; }));
 }
 
+TEST_F(UiGameStartTest, TheDiamondCounterCatchesUpWithASkinDrawWhenTheSkinScreenCloses) {
+    engine::ComponentRegistry::global().add<UiSkin>("UiSkin");
+    engine::ComponentRegistry::global().add<RandomSlotCell>("RandomSlotCell");
+    ASSERT_NE(boot(), nullptr);
+    data->setCurrDiamond(450);
+    view->refreshDiaUi(false);
+    tap(view->node()->find("btnSkin"));
+    BaseUiProxy* skins = ui->openProxies<UiSkinProxy>().empty() ? nullptr : ui->openProxies<UiSkinProxy>().front();
+    ASSERT_NE(skins, nullptr);
+    engine::Handle<BaseUiProxy> h(skins);
+    ASSERT_TRUE(runUntil([h] { return h && h->uiState() == UiState::Resume; }, 120));
+
+    // What a draw spends: nobody is told, the start screen behind still shows the old balance.
+    data->setCurrDiamond(330);
+    frames(5);
+    EXPECT_EQ(view->txtDiamond->text(), "450");
+
+    skins->close();
+    ASSERT_TRUE(runUntil([&] { return view->txtDiamond->text() == "330"; }, 120)) << view->txtDiamond->text();
+    EXPECT_EQ(view->cachedDiamond, 330);
+}
+
 TEST_F(UiGameStartTest, TheSettingsAndSkinButtonsOpenTheirScreensOverTheStartScreen) {
-    engine::LogCapture log; // the skin screen may have no template of its own yet
+    engine::LogCapture log; // the skin screen is not registered here: only its opening matters
     ASSERT_NE(boot(), nullptr);
     struct Case {
         const char* path;

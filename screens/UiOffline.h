@@ -1,0 +1,76 @@
+// UiOffline: the offline income screen, opened by the game screen on the layer Normal when gold
+// has accrued while the app was away. It shows the plain income and the income times the gold
+// grade's multiplier; the plain button takes the plain income, the advertisement button the
+// multiplied one once the advertisement has completed. A multiplier above 9 is brought in by the
+// clips "focus_extra" and then "focus_extra_2" on animBigReward once the screen has opened;
+// a smaller one shows at once. The template's close button takes the plain income as well:
+// closing the screen must not throw the income away.
+//
+// The amounts shown are those of the opening; what is paid is computed again by MrData from the
+// offline time at the moment of payment, so time away that accrued meanwhile (the app losing
+// focus while the advertisement plays) is paid too.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/Handle.h"
+#include "engine/ui/Animation.h"
+#include "engine/ui/TypeBuilder.h"
+#include "ui/BaseUi.h"
+#include "ui/ImageText.h"
+
+class UiOffline : public BaseUi {
+public:
+    static constexpr const char* SOUND_CLICK = "sound/click_yes";
+    // The format of both gold amounts.
+    static constexpr const char* GOLD_FORMAT = "{0:N1}";
+
+    // The plain offline income, with its unit.
+    engine::Handle<ImageText> txtGold;
+    // The income times the multiplier: what the advertisement pays.
+    engine::Handle<ImageText> txtRewardGold;
+    // The multiplier "x{0}"; its group opacity starts as the template sets it.
+    engine::Handle<ImageText> txtRewardGoldExtra;
+    // The multiplier again, on the advertisement button.
+    engine::Handle<ImageText> txtRewardTime2;
+    // Plays the emphasis clips of a big multiplier.
+    engine::Handle<engine::Animation> animBigReward;
+    // Busy flag of the advertisement button: set while an advertisement is asked for, so that a
+    // second tap starts no second one.
+    bool isAnim = false;
+    // The multiplier read at the opening.
+    int32_t cachedRewardExtra = 1;
+
+    template <class T>
+    static void describe(engine::TypeBuilder<T>& t) {
+        BaseUi::describe(t);
+        t.prop("txtGold", &UiOffline::txtGold)
+            .prop("txtRewardGold", &UiOffline::txtRewardGold)
+            .prop("txtRewardGoldExtra", &UiOffline::txtRewardGoldExtra)
+            .prop("txtRewardTime2", &UiOffline::txtRewardTime2)
+            .prop("animBigReward", &UiOffline::animBigReward)
+            .handler("event_reward", &UiOffline::event_reward)
+            .handler("event_confirm", &UiOffline::event_confirm);
+    }
+
+    // The multiplier of the gold grade: its rewardExtra, 1 without a gold table (as MrData pays).
+    static int32_t rewardExtra();
+
+    // Fills the amounts and the multiplier; a multiplier up to 9 shows at once.
+    void onUiOpenStart() override;
+    // The emphasis of a multiplier above 9.
+    void onUiOpenFinish() override;
+    // Asks for the advertisement that multiplies the income.
+    void event_reward();
+    // Takes the plain income, closes and announces the decline.
+    void event_confirm();
+
+private:
+    // The host's answer: heard only while this screen waits for one and has not started to close.
+    // The bridge keeps the handler until the placement is asked for again, so a repeated answer,
+    // or one arriving after the plain income was taken, pays nothing.
+    void onAdAnswer(bool succ);
+    bool isClosing() const;
+
+    bool _adPending = false;
+};
