@@ -18,6 +18,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiCamera.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTweens.h"
 #include "gameplay/SceneLevel.h"
 #include "ui/MrUi.h"
@@ -139,7 +140,20 @@ void UiGameRun::event_nextStep() {
 
 void UiGameRun::update() {
     if (uiState() != UiState::Resume) return;
-    if (const engine::Input* input = engine::Input::current(); input && input->keyPressed(SDLK_SPACE)) event_nextStep();
+    const engine::Input* input = engine::Input::current();
+    if (input && input->keyPressed(SDLK_SPACE) && takesTapsAtCentre()) event_nextStep();
+}
+
+bool UiGameRun::takesTapsAtCentre() const {
+    // The space bar stands for a finger on the play area: it must not reach through a popup
+    // opened over the aiming display, nor through the mask of a running transition.
+    engine::UiSystem* ui = engine::UiSystem::current();
+    const engine::RectTransform* rect = node()->getComponent<engine::RectTransform>();
+    if (!ui || !rect) return true;
+    glm::vec3 corners[4];
+    rect->worldCorners(corners);
+    const engine::Graphic* hit = ui->events().raycast(glm::vec2(corners[0] + corners[2]) * 0.5f);
+    return hit && (hit->node() == node() || hit->node()->isChildOf(node()));
 }
 
 void UiGameRun::event_pause() {

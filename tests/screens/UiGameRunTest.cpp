@@ -27,6 +27,7 @@
 #include "screens/UiGameRun.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
+#include "ui/proxies/UiSettingProxy.h"
 
 namespace {
 
@@ -571,6 +572,19 @@ TEST_F(UiGameRunTest, TheSpaceBarTapsOnlyWhileTheScreenIsShown) {
 
     ui->resume<UiGameRunProxy>();
     ASSERT_TRUE(settle([&] { return proxy->uiState() == UiState::Resume; }));
+
+    // A popup over the display (the offline reward, the settings) takes the key as it takes a
+    // finger: the display stays shown and running underneath, but the key does not reach it.
+    BaseUiProxy* popup = ui->open<UiSettingProxy>(UiLayer::Normal);
+    engine::Handle<BaseUiProxy> popupHandle(popup);
+    ASSERT_TRUE(settle([&] { return popupHandle && popupHandle->uiState() == UiState::Resume; }));
+    ASSERT_EQ(proxy->uiState(), UiState::Resume);
+    ASSERT_EQ(view->status(), AnchorStatus::Horizontal) << "resuming starts a new aim";
+    pressSpace();
+    EXPECT_EQ(view->status(), AnchorStatus::Horizontal);
+    popup->close();
+    ASSERT_TRUE(settle([&] { return !popupHandle; }));
+
     pressSpace();
     pressSpace();
     EXPECT_EQ(level->currHammerCount, 2) << "the second press launched";
