@@ -242,7 +242,7 @@ TEST_F(UiGameStartTest, AGoldPurchaseChargesThePriceRaisesTheGradeAndAShortBalan
         {POWER, 100, true, 0, "250"},   {SIZE, 80, true, 0, "90"},   {GOLD, 120, true, 0, "1.5K"},
         {POWER, 99, false, 99, "100"},  {GOLD, 119, false, 119, "120"}, {SIZE, 350, true, 270, "90"},
     };
-    engine::LogCapture log; // the lack-of-gold screen may have no template of its own yet
+    engine::LogCapture log; // the lack-of-gold screen is not registered here: only its opening matters
     ASSERT_NE(boot(), nullptr);
     for (const Case& c : cases) {
         const std::string what = std::string(c.card.path) + " with " + std::to_string(c.gold) + " gold";

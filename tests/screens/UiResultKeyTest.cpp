@@ -170,7 +170,7 @@ protected:
         return s && s->sheet ? s->sheet->path() : std::string();
     }
 
-    // The skin result screen cannot open: no template.
+    // The skin result screen cannot open: its template is gone.
     void removeSkinResultTemplate() { std::filesystem::remove(resourcesFolder.path() / SKIN_RESULT_TEMPLATE); }
     // A stand-in for the skin result screen: a bare view, so that its opening can be watched.
     void writeSkinResultStandIn() {
