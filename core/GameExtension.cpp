@@ -1,6 +1,8 @@
 #include "core/GameExtension.h"
 
 #include <cassert>
+#include <memory>
+#include <utility>
 
 #include "core/NumberFormat.h"
 #include "core/VaskSdkUtil.h"
@@ -11,6 +13,14 @@
 void GameExtension::CreateAd(VaskSdkUtil* self, GameAd value, std::function<void(bool)> callback) {
     assert(self && "CreateAd needs the bridge (VaskSdkUtil::GetInstance())");
     self->CreateAd(gameAdName(value), std::move(callback));
+}
+
+void GameExtension::CreateRewardAd(VaskSdkUtil* self, GameAd value, std::function<void(bool)> callback) {
+    auto answered = std::make_shared<bool>(false);
+    CreateAd(self, value, [answered, callback = std::move(callback)](bool succ) {
+        if (std::exchange(*answered, true)) return;
+        if (callback) callback(succ);
+    });
 }
 
 // --- number units --------------------------------------------------------------------------

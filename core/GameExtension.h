@@ -22,6 +22,10 @@ public:
     // Asks the bridge to show the placement named after value, with callback as its result
     // handler (may be empty).
     static void CreateAd(VaskSdkUtil* self, GameAd value, std::function<void(bool)> callback = {});
+    // CreateAd for a rewarded advertisement: callback hears the first answer only. The bridge
+    // keeps a handler until its placement is asked for again, so a host that answers twice (or
+    // again later) would otherwise pay the player twice for one advertisement.
+    static void CreateRewardAd(VaskSdkUtil* self, GameAd value, std::function<void(bool)> callback);
 
     // --- number units ----------------------------------------------------------------------
     // The unit of value and value scaled into it: below 1e3 (negatives included) "" and value

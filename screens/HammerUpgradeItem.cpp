@@ -1,9 +1,7 @@
 #include "screens/HammerUpgradeItem.h"
 
 #include <any>
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "core/CommonExtension.h"
 #include "core/GameAd.h"
@@ -100,11 +98,8 @@ void HammerUpgradeItem::askForReward(HammerTrack track) {
     if (isAnim) return;
     isAnim = true;
     engine::Handle<HammerUpgradeItem> self(this);
-    // The bridge keeps a handler until the next request of its placement: a repeated answer
-    // must not give a second grade for one advertisement.
-    auto answered = std::make_shared<bool>(false);
-    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), offerTakenAd(track), [self, track, answered](bool success) {
-        if (std::exchange(*answered, true)) return;
+    // One grade for one advertisement, however often the host answers.
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), offerTakenAd(track), [self, track](bool success) {
         onRewardAnswer(self, track, success);
     });
 }

@@ -23,16 +23,14 @@ void UiLackGold::event_reward() {
     // A closing screen pays nothing any more: no advertisement for it either.
     if (isAnim || isClosing()) return;
     isAnim = true;
-    _adPending = true;
     engine::Handle<UiLackGold> self(this);
-    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_LackGoldReward, [self](bool succ) {
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_LackGoldReward, [self](bool succ) {
         if (UiLackGold* screen = self.get()) screen->onRewardAd(succ);
     });
 }
 
 void UiLackGold::onRewardAd(bool succ) {
-    if (!_adPending || isClosing()) return;
-    _adPending = false;
+    if (isClosing()) return;
     if (!succ) {
         MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(UiResultBase::NO_AD_MSG));
         isAnim = false;

@@ -36,13 +36,11 @@ public:
     // Declines: closes and announces it.
     void event_close();
     // The advertisement's end: success pays, announces and closes; failure shows the toast of no
-    // advertisement and frees the button. Heard only while this screen waits for an answer and
-    // has not started to close: the bridge keeps the handler until the placement is asked for
-    // again, so a repeated answer, or one arriving after the offer was declined, pays nothing.
+    // advertisement and frees the button. Only the host's first answer is heard (see
+    // GameExtension::CreateRewardAd), and only while this screen has not started to close: one
+    // arriving after the offer was declined pays nothing.
     void onRewardAd(bool succ);
 
 private:
     bool isClosing() const;
-
-    bool _adPending = false;
 };

@@ -57,16 +57,14 @@ void UiOffline::event_reward() {
     // A closing screen pays nothing any more: no advertisement for it either.
     if (isAnim || isClosing()) return;
     isAnim = true;
-    _adPending = true;
     engine::Handle<UiOffline> self(this);
-    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_OfflineReward, [self](bool succ) {
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_OfflineReward, [self](bool succ) {
         if (UiOffline* screen = self.get()) screen->onAdAnswer(succ);
     });
 }
 
 void UiOffline::onAdAnswer(bool succ) {
-    if (!_adPending || isClosing()) return;
-    _adPending = false;
+    if (isClosing()) return;
     if (!succ) {
         MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(UiResultBase::NO_AD_MSG));
         isAnim = false;

@@ -66,11 +66,8 @@ public:
     void event_confirm();
 
 private:
-    // The host's answer: heard only while this screen waits for one and has not started to close.
-    // The bridge keeps the handler until the placement is asked for again, so a repeated answer,
-    // or one arriving after the plain income was taken, pays nothing.
+    // The host's first answer (see GameExtension::CreateRewardAd), heard only while this screen
+    // has not started to close: one arriving after the plain income was taken pays nothing.
     void onAdAnswer(bool succ);
     bool isClosing() const;
-
-    bool _adPending = false;
 };

@@ -69,16 +69,14 @@ void UiResultBase::startRewardAd(const std::vector<std::string>& extraNames, Gam
     if (isAnim) return;
     isAnim = true;
     for (const std::string& name : extraNames) announce(name);
-    _adPending = true;
     engine::Handle<UiResultBase> self(this);
-    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), placement, [self](bool succ) {
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), placement, [self](bool succ) {
         if (UiResultBase* screen = self.get()) screen->onAdAnswer(succ);
     });
 }
 
 void UiResultBase::onAdAnswer(bool succ) {
-    if (!_adPending || isClosing()) return;
-    _adPending = false;
+    if (isClosing()) return;
     onRewardAd(succ);
 }
 

@@ -79,11 +79,9 @@ protected:
     bool isClosing() const;
 
 private:
-    // The host's answer. Heard only while this screen waits for one and has not started to
-    // close: the bridge keeps the handler until the placement is asked for again, so a repeated
-    // answer, or one arriving after the plain reward was taken, must pay nothing.
+    // The host's first answer (see GameExtension::CreateRewardAd), heard only while this screen
+    // has not started to close: one arriving after the plain reward was taken must pay nothing.
     void onAdAnswer(bool succ);
 
     const ProtoLevel* _level = nullptr;
-    bool _adPending = false;
 };

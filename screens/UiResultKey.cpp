@@ -278,18 +278,13 @@ void UiResultKey::event_reward() {
     MrAudio::GetInstance()->playSound(SOUND_CLICK);
     if (isAniming) return;
     isAniming = true;
-    _adPending = true;
     engine::Handle<UiResultKey> self(this);
-    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultKeyReward, [self](bool succ) {
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultKeyReward, [self](bool succ) {
         if (UiResultKey* view = self.get()) view->onRewardAd(succ);
     });
 }
 
 void UiResultKey::onRewardAd(bool succ) {
-    // The bridge keeps the handler until the placement is asked for again: a repeated answer
-    // must not give the keys twice.
-    if (!_adPending) return;
-    _adPending = false;
     if (succ) {
         MrData* data = MrData::GetInstance();
         data->setCurrKey(data->currKey() + REWARD_KEY_COUNT);

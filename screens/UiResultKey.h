@@ -135,15 +135,13 @@ private:
     void onCellOpened(RandomSlotCell* cell);
     void pay(const ProtoKeyReward& reward, RandomSlotCell& cell);
     void openSkinResult(const ProtoHammerSkin& skin);
-    // The host's answer to the advertisement; only the first answer to a request counts.
+    // The host's first answer to the advertisement (see GameExtension::CreateRewardAd).
     void onRewardAd(bool succ);
     // The icon shown for a reward: the won skin's for a skin prize.
     std::string iconOf(const ProtoKeyReward& reward) const;
     // The diamond label, from cachedDiamond.
     void showDiamond();
 
-    // Set while an advertisement asked for by this screen waits for its answer.
-    bool _adPending = false;
     // The diamond label's count-up, replaced by the next one.
     engine::Tween _diaTween;
 };

@@ -392,14 +392,10 @@ void UiSkin::event_reward() {
     MrAudio::GetInstance()->playSound(SOUND_CLICK);
     if (isAniming()) return;
     setBusy(BUSY_AD, true);
-    // The bridge keeps the handler until the placement is asked for again: only the first
-    // answer to this request counts. The diamonds are paid even if the screen has closed
-    // meanwhile: the player has watched the advertisement.
-    auto answered = std::make_shared<bool>(false);
+    // Only the first answer to this request counts. The diamonds are paid even if the screen
+    // has closed meanwhile: the player has watched the advertisement.
     engine::Handle<UiSkin> self(this);
-    GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_SkinDiamondReward, [self, answered](bool succ) {
-        if (*answered) return;
-        *answered = true;
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_SkinDiamondReward, [self](bool succ) {
         if (succ) {
             MrData* data = MrData::GetInstance();
             data->setCurrDiamond(added(data->currDiamond(), data->hammerSkinReward()));

@@ -125,6 +125,22 @@ TEST_F(VaskSdkUtilTest, TheHandlerStaysAndHearsEveryAnswerUntilTheNextRequestRep
     EXPECT_EQ(second, (std::vector<bool>{true, false}));
 }
 
+TEST_F(VaskSdkUtilTest, ARewardRequestHearsOnlyTheFirstAnswer) {
+    installHost();
+    std::vector<bool> heard;
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultSuccReward, recordInto(heard));
+    answer("Click_ResultSuccReward|0");
+    answer("Click_ResultSuccReward|0");
+    answer("Click_ResultSuccReward|1");
+    EXPECT_EQ(heard, std::vector<bool>{true});
+
+    // A new request of the placement is a new advertisement, heard once again.
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultSuccReward, recordInto(heard));
+    answer("Click_ResultSuccReward|1");
+    answer("Click_ResultSuccReward|0");
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
 TEST_F(VaskSdkUtilTest, ARequestWithoutAHandlerSilencesTheEarlierHandler) {
     installHost();
     VaskSdkUtil* bridge = VaskSdkUtil::GetInstance();
