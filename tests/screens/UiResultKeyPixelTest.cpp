@@ -13,6 +13,7 @@
 
 #include "data/MrData.h"
 #include "engine/app/Input.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
@@ -45,6 +46,8 @@ protected:
         if (!openWindow(config)) return false;
         // The resources the build assembled: the shipped content compiled, and the glyph atlases.
         engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
+        // The screens play their sounds: the clips need the audio device's resource type.
+        engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
         engine->addSystem(std::make_unique<testing_support::RecordingHost>());
         engine::Input::install(*engine);

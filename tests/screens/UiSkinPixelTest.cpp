@@ -15,6 +15,7 @@
 #include "ScreenPixelFixture.h"
 #include "data/MrData.h"
 #include "engine/app/Input.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/time/Random.h"
@@ -46,6 +47,8 @@ protected:
         config.seed = 11;
         if (!openWindow(config)) return false;
         engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
+        // The screens play their sounds: the clips need the audio device's resource type.
+        engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
         engine->addSystem(std::make_unique<testing_support::RecordingHost>());
         engine::Input::install(*engine);
