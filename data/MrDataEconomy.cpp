@@ -7,6 +7,7 @@
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
+#include "core/Saturating.h"
 #include "data/MrData.h"
 #include "engine/time/Time.h"
 #include "engine/time/UtcClock.h"
@@ -16,24 +17,7 @@ namespace {
 constexpr const char* KEY_LAST_ONLINE_TIME = "MrData.lastOnlineTime";
 constexpr const char* KEY_OFFLINE_TIME = "MrData.offlineTime";
 
-constexpr int64_t INT64_LIMIT = std::numeric_limits<int64_t>::max();
-constexpr int64_t INT64_FLOOR = std::numeric_limits<int64_t>::min();
-
 MrNative& native() { return *MrNative::GetInstance(); }
-
-// Balances and durations stop at the ends of their width instead of wrapping round to the
-// other sign, which would turn a huge reward into a debt.
-int64_t saturatingAdd(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? INT64_LIMIT : INT64_FLOOR;
-}
-
-int64_t saturatingMul(int64_t a, int64_t b) {
-    int64_t product = 0;
-    if (!__builtin_mul_overflow(a, b, &product)) return product;
-    return (a < 0) == (b < 0) ? INT64_LIMIT : INT64_FLOOR;
-}
 
 // Now on the run's clock, as the offer clocks count it.
 float secondsSinceStart() { return static_cast<float>(engine::Time::sinceStartup()); }
@@ -187,7 +171,7 @@ void MrData::onApplicationFocus(bool focus) {
     // focus. A stored time far in the past must not wrap round to a negative difference either.
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, lastOnlineTime(), &elapsed)) return;
-    if (elapsed > 0) setOfflineTime(saturatingAdd(offlineTime(), elapsed));
+    if (elapsed > 0) setOfflineTime(Saturating::add(offlineTime(), elapsed));
 }
 
 int64_t MrData::offlineRewardGold() {
@@ -206,7 +190,7 @@ void MrData::getOfflineReward(bool isExtra) {
     if (offlineTime() <= 0) return;
     const ProtoHammerGold* gold = currHammerGold();
     const int64_t multiplier = isExtra && gold ? gold->rewardextra() : 1;
-    setCurrGold(saturatingAdd(currGold(), saturatingMul(offlineRewardGold(), multiplier)));
+    setCurrGold(Saturating::add(currGold(), Saturating::mul(offlineRewardGold(), multiplier)));
     setOfflineTime(0);
     setLastOnlineTime(NO_TIME);
     MrEvent::GetInstance()->dispatch(GameEvent::OFFLINE_REWARD);

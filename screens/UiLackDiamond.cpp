@@ -3,6 +3,7 @@
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "data/MrData.h"
 #include "screens/UiResultBase.h"
 
@@ -15,7 +16,7 @@ void UiLackDiamond::event_reward() {
     if (isClosing()) return;
     MrAudio::GetInstance()->playSound(SOUND_CLICK);
     MrData* data = MrData::GetInstance();
-    data->setCurrDiamond(UiResultBase::added(data->currDiamond(), data->lackDiamondReward()));
+    data->setCurrDiamond(Saturating::add(data->currDiamond(), data->lackDiamondReward()));
     MrEvent::GetInstance()->dispatch(GameEvent::LACK_REWARD_DIAMOND);
     close();
 }

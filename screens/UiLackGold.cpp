@@ -8,6 +8,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "screens/UiResultBase.h"
@@ -38,7 +39,7 @@ void UiLackGold::onRewardAd(bool succ) {
     }
     // isAnim stays set: the screen is closing.
     MrData* data = MrData::GetInstance();
-    data->setCurrGold(UiResultBase::added(data->currGold(), data->lackGoldReward()));
+    data->setCurrGold(Saturating::add(data->currGold(), data->lackGoldReward()));
     MrEvent::GetInstance()->dispatch(GameEvent::LACK_REWARD_GOLD);
     close();
 }

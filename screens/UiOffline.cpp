@@ -8,6 +8,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/scene/Node.h"
@@ -25,7 +26,7 @@ void UiOffline::onUiOpenStart() {
     const int64_t gold = MrData::GetInstance()->offlineRewardGold();
     UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(gold), GOLD_FORMAT);
     UiGameExtension::setUnitText(txtRewardGold.get(),
-                                 static_cast<double>(UiResultBase::multiplied(gold, cachedRewardExtra)), GOLD_FORMAT);
+                                 static_cast<double>(Saturating::mul(gold, cachedRewardExtra)), GOLD_FORMAT);
     const std::string times = UiResultBase::timesText(cachedRewardExtra);
     if (ImageText* t = txtRewardGoldExtra.get()) t->setText(times);
     if (ImageText* t = txtRewardTime2.get()) t->setText(times);

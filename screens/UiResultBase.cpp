@@ -1,7 +1,6 @@
 #include "screens/UiResultBase.h"
 
 #include <any>
-#include <limits>
 
 #include "core/GameEvent.h"
 #include "core/GameExtension.h"
@@ -20,18 +19,6 @@ void UiResultBase::captureLevel() {
     // The level records live in MrData for the whole run and never change: keeping the record
     // itself keeps its amounts.
     _level = MrData::GetInstance()->levelInfo();
-}
-
-int64_t UiResultBase::multiplied(int64_t amount, int64_t multiplier) {
-    int64_t product = 0;
-    if (!__builtin_mul_overflow(amount, multiplier, &product)) return product;
-    return (amount < 0) != (multiplier < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-}
-
-int64_t UiResultBase::added(int64_t balance, int64_t amount) {
-    int64_t sum = 0;
-    if (!__builtin_add_overflow(balance, amount, &sum)) return sum;
-    return amount < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
 std::string UiResultBase::timesText(int64_t value) { return "x" + std::to_string(value); }

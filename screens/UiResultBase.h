@@ -40,11 +40,6 @@ public:
     // The level the screen was opened for (an empty level before onUiOpenStart or without levels).
     const ProtoLevel& cachedLevelInfo() const;
 
-    // Saturating 64-bit arithmetic for amounts: a huge configured multiplier or balance pins at
-    // the largest (or smallest) value instead of wrapping into a negative balance.
-    static int64_t multiplied(int64_t amount, int64_t multiplier);
-    static int64_t added(int64_t balance, int64_t amount);
-
     // "x{0}" and "+{0}" with value in decimal.
     static std::string timesText(int64_t value);
     static std::string plusText(int64_t value);

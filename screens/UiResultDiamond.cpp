@@ -7,6 +7,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/time/Random.h"
@@ -29,7 +30,7 @@ void UiResultDiamond::onUiOpenStart() {
     modelDiamond = drawDiamond(level.modelmindiamond(), level.modelmaxdiamond());
     if (ImageText* t = txtDiamond.get()) t->setText(std::to_string(modelDiamond));
     if (ImageText* t = txtRewardTime.get()) t->setText(timesText(level.rewadextra()));
-    if (ImageText* t = txtRewardDiamond.get()) t->setText(std::to_string(multiplied(modelDiamond, level.rewadextra())));
+    if (ImageText* t = txtRewardDiamond.get()) t->setText(std::to_string(Saturating::mul(modelDiamond, level.rewadextra())));
     if (ImageText* t = txtLevel.get()) t->setText(std::to_string(level.level()));
     if (ImageText* t = txtRewardTime2.get()) t->setText(timesText(level.rewadextra()));
     showRewardTime(txtRewardTime.get(), level.rewadextra());
@@ -44,7 +45,7 @@ void UiResultDiamond::event_confirm() {
     MrAudio::GetInstance()->playSound(SOUND_CLICK);
     close();
     MrData* data = MrData::GetInstance();
-    data->setCurrDiamond(added(data->currDiamond(), modelDiamond));
+    data->setCurrDiamond(Saturating::add(data->currDiamond(), modelDiamond));
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_DIAMOND);
     GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultDiamondNo);
 }
@@ -64,6 +65,6 @@ void UiResultDiamond::onRewardAd(bool succ) {
     const int32_t extra = cachedLevelInfo().rewadextra();
     close();
     MrData* data = MrData::GetInstance();
-    data->setCurrDiamond(added(data->currDiamond(), multiplied(modelDiamond, extra)));
+    data->setCurrDiamond(Saturating::add(data->currDiamond(), Saturating::mul(modelDiamond, extra)));
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_DIAMOND);
 }

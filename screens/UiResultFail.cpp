@@ -4,6 +4,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "gameplay/SceneLevel.h"
@@ -64,7 +65,7 @@ void UiResultFail::event_confirm() {
     data->setCurrLevelIndex(data->currLevelIndex());
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);
     if (level.type() != TYPE_DIAMOND) {
-        data->setCurrGold(added(data->currGold(), level.levelendgold()));
+        data->setCurrGold(Saturating::add(data->currGold(), level.levelendgold()));
         MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_GOLD);
     }
     GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultFailNo);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <any>
-#include <limits>
-#include <memory>
 #include <string>
 
 #include "core/CommonExtension.h"
@@ -11,17 +9,17 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
-#include "core/MrNative.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Toggle.h"
 #include "ui/MrUi.h"
 #include "ui/UiCountUp.h"
+#include "ui/UiGameExtension.h"
 #include "ui/UiRewardFlight.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 
@@ -37,22 +35,6 @@ void setShown(const engine::Handle<engine::Node>& node, bool shown) {
     if (engine::Node* n = node.get()) n->setActive(shown);
 }
 
-// Loads the picture at path into image once it has arrived and turns the image on (an image
-// without a picture draws a plain box, so the templates keep the icons off until then);
-// nativeSize sizes the image to it. A missing picture is logged by the loader and changes nothing.
-void loadIcon(const std::string& path, engine::Image* image, bool nativeSize) {
-    if (!image) return;
-    engine::Handle<engine::Image> target(image);
-    MrNative::GetInstance()->loadRes<engine::SpriteSheet>(
-        path, [target, nativeSize](std::shared_ptr<const engine::SpriteSheet> sheet) {
-            engine::Image* img = target.get();
-            if (!img || !sheet) return;
-            img->setSprite(engine::SpriteSheet::sprite(sheet));
-            if (nativeSize) img->setNativeSize();
-            img->setEnabled(true);
-        });
-}
-
 // The cell's clip player: the Animation on the cell's own node, else the first one below it.
 engine::Animation* playerOf(RandomSlotCell* cell) {
     if (auto* own = cell->getComponent<engine::Animation>()) return own;
@@ -65,13 +47,6 @@ engine::Animation* burstOf(RandomSlotCell* cell, const engine::Animation* player
     for (engine::Animation* a : cell->node()->getComponentsInChildren<engine::Animation>(true))
         if (a != player) return a;
     return nullptr;
-}
-
-// Balances saturate: a configured amount cannot wrap a balance into the negative.
-int64_t added(int64_t balance, int64_t amount) {
-    if (amount > 0 && balance > std::numeric_limits<int64_t>::max() - amount) return std::numeric_limits<int64_t>::max();
-    if (amount < 0 && balance < std::numeric_limits<int64_t>::min() - amount) return std::numeric_limits<int64_t>::min();
-    return balance + amount;
 }
 
 void announce(GameAd placement) { GameExtension::CreateAd(VaskSdkUtil::GetInstance(), placement); }
@@ -101,7 +76,7 @@ void UiResultKey::onUiOpenStart() {
         if (static_cast<int>(keyRewardList.size()) >= MAX_CELL_COUNT) break;
     }
 
-    if (bestReward) loadIcon(iconOf(*bestReward), imgBest.get(), false);
+    if (bestReward) UiGameExtension::loadIcon(iconOf(*bestReward), imgBest.get(), false);
 
     keyRewardCells.clear();
     if (engine::Component* host = hostOf(connGood.get())) {
@@ -134,7 +109,7 @@ void UiResultKey::onUiOpenStart() {
                     if (view && c) view->openCell(c);
                 });
             }
-            loadIcon(iconOf(reward), cell->imgGood.get(), true);
+            UiGameExtension::loadIcon(iconOf(reward), cell->imgGood.get(), true);
         }
     }
 
@@ -206,10 +181,10 @@ void UiResultKey::pay(const ProtoKeyReward& reward, RandomSlotCell& cell) {
     switch (reward.rewardtype()) {
     case REWARD_TYPE_GOLD:
         // No event and no animation: the gold shows on the screens that follow.
-        data->setCurrGold(added(data->currGold(), reward.rewardvalue()));
+        data->setCurrGold(Saturating::add(data->currGold(), reward.rewardvalue()));
         break;
     case REWARD_TYPE_DIAMOND:
-        data->setCurrDiamond(added(data->currDiamond(), reward.rewardvalue()));
+        data->setCurrDiamond(Saturating::add(data->currDiamond(), reward.rewardvalue()));
         startRoutine(doIncreaseDiaUi(cell.node()));
         break;
     case REWARD_TYPE_SKIN:

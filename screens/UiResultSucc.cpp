@@ -4,6 +4,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "ui/UiGameExtension.h"
@@ -15,7 +16,7 @@ void UiResultSucc::onUiOpenStart() {
 
     const int64_t gold = level.modelgold();
     UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(gold), GOLD_FORMAT);
-    UiGameExtension::setUnitText(txtRewardGold.get(), static_cast<double>(multiplied(gold, level.rewadextra())),
+    UiGameExtension::setUnitText(txtRewardGold.get(), static_cast<double>(Saturating::mul(gold, level.rewadextra())),
                                  GOLD_FORMAT);
     if (ImageText* t = txtLevel.get()) t->setText(std::to_string(level.level()));
 
@@ -36,7 +37,7 @@ void UiResultSucc::event_confirm() {
     // The next level becomes current inside close(); the gold paid is still this level's.
     close();
     MrData* data = MrData::GetInstance();
-    data->setCurrGold(added(data->currGold(), level.modelgold()));
+    data->setCurrGold(Saturating::add(data->currGold(), level.modelgold()));
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_GOLD);
     GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_ResultSuccNo);
 }
@@ -58,6 +59,6 @@ void UiResultSucc::onRewardAd(bool succ) {
     const ProtoLevel& level = cachedLevelInfo();
     close();
     MrData* data = MrData::GetInstance();
-    data->setCurrGold(added(data->currGold(), multiplied(level.modelgold(), level.rewadextra())));
+    data->setCurrGold(Saturating::add(data->currGold(), Saturating::mul(level.modelgold(), level.rewadextra())));
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_GOLD);
 }

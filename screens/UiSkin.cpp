@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <any>
 #include <limits>
-#include <memory>
 #include <string>
 
 #include "core/CommonExtension.h"
@@ -11,7 +10,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
-#include "core/MrNative.h"
+#include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
@@ -20,12 +19,12 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiTweens.h"
 #include "screens/UiResultSkin.h"
 #include "ui/MrUi.h"
 #include "ui/UiCountUp.h"
+#include "ui/UiGameExtension.h"
 #include "ui/UiRewardFlight.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 
@@ -41,32 +40,10 @@ void setShown(engine::Node* node, bool shown) {
     if (node) node->setActive(shown);
 }
 
-// Loads the picture at path into image once it has arrived, sized to it, and turns the image on
-// (an image without a picture draws a plain box, so the templates keep the icons off until then).
-// A missing picture is logged by the loader and changes nothing.
-void loadIcon(const std::string& path, engine::Image* image) {
-    if (!image) return;
-    engine::Handle<engine::Image> target(image);
-    MrNative::GetInstance()->loadRes<engine::SpriteSheet>(path, [target](std::shared_ptr<const engine::SpriteSheet> sheet) {
-        engine::Image* img = target.get();
-        if (!img || !sheet) return;
-        img->setSprite(engine::SpriteSheet::sprite(sheet));
-        img->setNativeSize();
-        img->setEnabled(true);
-    });
-}
-
 void setStatus(RandomSlotCell* cell, SkinCellStatus status) {
     if (!cell) return;
     cell->setCurrFrame(static_cast<int>(status));
     if (engine::Image* good = cell->imgGood.get()) good->node()->setActive(status != SkinCellStatus::Lock);
-}
-
-// Balances saturate: a configured amount cannot wrap a balance into the negative.
-int64_t added(int64_t balance, int64_t amount) {
-    if (amount > 0 && balance > std::numeric_limits<int64_t>::max() - amount) return std::numeric_limits<int64_t>::max();
-    if (amount < 0 && balance < std::numeric_limits<int64_t>::min() - amount) return std::numeric_limits<int64_t>::min();
-    return balance + amount;
 }
 
 engine::RectTransform* rectOf(engine::Node* node) { return node ? node->getComponent<engine::RectTransform>() : nullptr; }
@@ -129,7 +106,7 @@ void UiSkin::buildPage(engine::Node* container, int32_t skinType, std::vector<co
         }
         setStatus(cell, status);
         cell->setIsRandomActive(false);
-        loadIcon(iconPath(*skin), cell->imgGood.get());
+        UiGameExtension::loadIcon(iconPath(*skin), cell->imgGood.get(), true);
         _cellSkins.emplace_back(cell, skin);
         if (auto* button = cell->node()->getComponentInChildren<engine::Button>(true)) {
             engine::Handle<RandomSlotCell> target(cell);
@@ -398,7 +375,7 @@ void UiSkin::event_reward() {
     GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), GameAd::Click_SkinDiamondReward, [self](bool succ) {
         if (succ) {
             MrData* data = MrData::GetInstance();
-            data->setCurrDiamond(added(data->currDiamond(), data->hammerSkinReward()));
+            data->setCurrDiamond(Saturating::add(data->currDiamond(), data->hammerSkinReward()));
             MrEvent::GetInstance()->dispatch(GameEvent::LACK_REWARD_DIAMOND);
         } else {
             MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG));

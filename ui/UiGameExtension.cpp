@@ -1,5 +1,11 @@
 #include "ui/UiGameExtension.h"
 
+#include <memory>
+
+#include "core/MrNative.h"
+#include "engine/scene/Handle.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Text.h"
 #include "ui/ImageText.h"
 #include "ui/SpriteText.h"
@@ -14,4 +20,17 @@ void UiGameExtension::setUnitText(ImageText* self, double value, std::string_vie
 
 void UiGameExtension::setUnitText(SpriteText* self, double value, std::string_view format) {
     if (self) self->setText(GetUnitText(value, format));
+}
+
+void UiGameExtension::loadIcon(const std::string& path, engine::Image* image, bool nativeSize) {
+    if (!image) return;
+    engine::Handle<engine::Image> target(image);
+    MrNative::GetInstance()->loadRes<engine::SpriteSheet>(
+        path, [target, nativeSize](std::shared_ptr<const engine::SpriteSheet> sheet) {
+            engine::Image* img = target.get();
+            if (!img || !sheet) return;
+            img->setSprite(engine::SpriteSheet::sprite(sheet));
+            if (nativeSize) img->setNativeSize();
+            img->setEnabled(true);
+        });
 }

@@ -3,14 +3,16 @@
 // one name for every kind of target:
 //   UiGameExtension::setUnitText(txtGold, gold, "{0:N1}");     // "1.5K"
 // The text is GameExtension::GetUnitText(value, format): one unit table and one formatting for the
-// gameplay labels and the screens.
+// gameplay labels and the screens. Also the icons the screens pick by path (rewards, skins).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/GameExtension.h"
 
 namespace engine {
+class Image;
 class Text;
 }
 class ImageText;
@@ -24,4 +26,10 @@ public:
     static void setUnitText(engine::Text* self, double value, std::string_view format);
     static void setUnitText(ImageText* self, double value, std::string_view format);
     static void setUnitText(SpriteText* self, double value, std::string_view format);
+
+    // Loads the picture at path into image once it has arrived and turns the image on (an image
+    // without a picture draws a plain box, so the templates keep such icons off until then);
+    // nativeSize sizes the image to the picture. A missing picture is logged by the loader and
+    // changes nothing.
+    static void loadIcon(const std::string& path, engine::Image* image, bool nativeSize);
 };
