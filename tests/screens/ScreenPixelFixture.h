@@ -1,9 +1,11 @@
 // ScreenPixelFixture: what the screens' pixel tests share: a 540 × 960 window (under Xvfb when
 // there is a display, otherwise SDL's offscreen driver), the last frame it drew read back, pixel
 // counts over a node's rectangle, screenshots into render-checks/ of the build folder, frames run
-// until a condition holds, and a sky standing in for the level scene. Each test adds the systems
-// and screens it needs after openWindow(), and chooses when to read the frames back: the renderer
-// puts its own before-present hook in at its first frame, replacing an earlier one.
+// until a condition holds, and a sky standing in for the level scene. openScreens() sets up a
+// screen on its own, openOverTheLevel() a screen over the real level scene; a test that needs
+// something else adds the systems and screens after openWindow(), and chooses when to read the
+// frames back: the renderer puts its own before-present hook in at its first frame, replacing an
+// earlier one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "support/FrameCapture.h"
+#include "support/RecordingHost.h"
 #include "ui/BaseUiProxy.h"
 #include "ui/MrUi.h"
 #include "screens/ScreenNodes.h"
@@ -72,6 +75,24 @@ protected:
         LevelScene::install(*engine);
         registerScreenTypes();
         ui = UiRootBuilder::build().ui;
+        return true;
+    }
+
+    // openWindow(config) with what a screen of its own needs: the resources in resourcesRoot, a
+    // store in storeFolder, silent audio (the screens play their sounds), a host that records,
+    // input, the UI and every screen type; the frames are read back from the first one on.
+    bool openScreens(const std::filesystem::path& resourcesRoot, const std::filesystem::path& storeFolder,
+                     engine::EngineConfig config = {}) {
+        if (!openWindow(config)) return false;
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(resourcesRoot));
+        engine->addSystem(std::make_unique<engine::AudioDevice>());
+        engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
+        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
+        engine::Input::install(*engine);
+        engine::UiSystem::install(*engine);
+        registerScreenTypes();
+        ui = UiRootBuilder::build().ui;
+        readBackFrames();
         return true;
     }
 

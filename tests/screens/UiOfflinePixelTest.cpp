@@ -13,17 +13,9 @@
 
 #include "ScreenPixelFixture.h"
 #include "data/MrData.h"
-#include "engine/app/Input.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
-#include "engine/res/ResourceSystem.h"
-#include "engine/storage/StorageSystem.h"
-#include "engine/ui/UiSystem.h"
-#include "screens/ScreenTypes.h"
 #include "screens/UiOffline.h"
-#include "support/RecordingHost.h"
 #include "support/TempFolder.h"
-#include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiOfflineProxy.h"
 
 namespace {
@@ -57,19 +49,7 @@ protected:
         resources.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
     }
 
-    bool open() {
-        if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::StorageSystem>(storage.path()));
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
-        registerScreenTypes();
-        ui = UiRootBuilder::build().ui;
-        readBackFrames();
-        return true;
-    }
+    bool open() { return openScreens(resources.path(), storage.path()); }
 
     static bool golden(Rgb p) { return p.r > 200 && p.g > 120 && p.b < 120; }
     static bool green(Rgb p) { return p.g > p.r + 40 && p.g > p.b + 40; }

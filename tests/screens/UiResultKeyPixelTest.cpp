@@ -13,20 +13,13 @@
 
 #include "data/MrData.h"
 #include "engine/app/Input.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/res/ResourceSystem.h"
-#include "engine/storage/StorageSystem.h"
-#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/TypeBuilder.h"
-#include "engine/ui/UiSystem.h"
 #include "screens/RandomSlotCell.h"
 #include "screens/UiResultKey.h"
 #include "ScreenPixelFixture.h"
-#include "support/RecordingHost.h"
 #include "support/TempFolder.h"
-#include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiResultKeyProxy.h"
 
 namespace {
@@ -43,20 +36,8 @@ protected:
     bool open() {
         engine::EngineConfig config;
         config.seed = 7;
-        if (!openWindow(config)) return false;
         // The resources the build assembled: the shipped content compiled, and the glyph atlases.
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
-        // The screens play their sounds: the clips need the audio device's resource type.
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
-        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
-        engine::ComponentRegistry::global().add<UiResultKey>("UiResultKey");
-        engine::ComponentRegistry::global().add<RandomSlotCell>("RandomSlotCell");
-        ui = UiRootBuilder::build().ui;
-        readBackFrames();
-        return true;
+        return openScreens(fs::path(std::getenv("VH_BINARY_DIR")) / "resources", dataFolder.path(), config);
     }
 
     testing_support::TempFolder dataFolder;

@@ -13,21 +13,12 @@
 
 #include "core/MrNative.h"
 #include "data/MrData.h"
-#include "engine/app/Input.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
-#include "engine/res/ResourceSystem.h"
-#include "engine/storage/StorageSystem.h"
-#include "engine/ui/ComponentRegistry.h"
-#include "engine/ui/UiSystem.h"
-#include "screens/SmallScreenTypes.h"
 #include "screens/UiResultDiamond.h"
 #include "screens/UiResultFail.h"
 #include "screens/UiResultSucc.h"
 #include "ScreenPixelFixture.h"
-#include "support/RecordingHost.h"
 #include "support/TempFolder.h"
-#include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiResultDiamondProxy.h"
 #include "ui/proxies/UiResultFailProxy.h"
 #include "ui/proxies/UiResultSuccProxy.h"
@@ -65,23 +56,7 @@ protected:
         resources.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
     }
 
-    bool open() {
-        if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::StorageSystem>(storage.path()));
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
-        registerSmallScreenTypes();
-        engine::ComponentRegistry& registry = engine::ComponentRegistry::global();
-        registry.add<UiResultSucc>("UiResultSucc");
-        registry.add<UiResultDiamond>("UiResultDiamond");
-        registry.add<UiResultFail>("UiResultFail");
-        ui = UiRootBuilder::build().ui;
-        readBackFrames();
-        return true;
-    }
+    bool open() { return openScreens(resources.path(), storage.path()); }
 
     void closeShown(BaseUiProxy* proxy) {
         engine::Handle<BaseUiProxy> h(proxy);

@@ -14,21 +14,13 @@
 
 #include "ScreenPixelFixture.h"
 #include "data/MrData.h"
-#include "engine/app/Input.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/res/ResourceSystem.h"
-#include "engine/storage/StorageSystem.h"
 #include "engine/time/Random.h"
-#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/TypeBuilder.h"
-#include "engine/ui/UiSystem.h"
 #include "screens/RandomSlotCell.h"
 #include "screens/UiResultSkin.h"
 #include "screens/UiSkin.h"
-#include "support/RecordingHost.h"
 #include "support/TempFolder.h"
-#include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 #include "ui/proxies/UiSkinProxy.h"
 
@@ -45,20 +37,7 @@ protected:
     bool open() {
         engine::EngineConfig config;
         config.seed = 11;
-        if (!openWindow(config)) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
-        // The screens play their sounds: the clips need the audio device's resource type.
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
-        engine->addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
-        engine::ComponentRegistry::global().add<UiSkin>("UiSkin");
-        engine::ComponentRegistry::global().add<UiResultSkin>("UiResultSkin");
-        engine::ComponentRegistry::global().add<RandomSlotCell>("RandomSlotCell");
-        ui = UiRootBuilder::build().ui;
-        readBackFrames();
-        return true;
+        return openScreens(fs::path(std::getenv("VH_BINARY_DIR")) / "resources", dataFolder.path(), config);
     }
 
     // The cells a page shows, in order.
