@@ -165,7 +165,7 @@ void UiGame::balance() {
             // not when the game screen itself is already on its way out (back to the menu).
             keys->cbUiCloseStart.add([self](BaseUiProxy& p) {
                 UiGame* game = self.get();
-                if (!game || !game->proxy || game->proxy->isClosing) return;
+                if (!game || !game->proxy || game->isClosing()) return;
                 game->showGoldReward(&p);
             });
         } else {

@@ -26,8 +26,3 @@ void UiLackDiamond::event_close() {
     MrAudio::GetInstance()->playSound(SOUND_CLICK);
     close();
 }
-
-bool UiLackDiamond::isClosing() const {
-    const BaseUiProxy* p = proxy.get();
-    return p && p->isClosing;
-}

@@ -28,7 +28,4 @@ public:
     // Adds the offered diamonds, announces them on the bus and closes; once only.
     void event_reward();
     void event_close();
-
-private:
-    bool isClosing() const;
 };

@@ -50,8 +50,3 @@ void UiLackGold::event_close() {
     close();
     GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_LackGoldNo);
 }
-
-bool UiLackGold::isClosing() const {
-    const BaseUiProxy* p = proxy.get();
-    return p && p->isClosing;
-}

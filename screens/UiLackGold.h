@@ -40,7 +40,4 @@ public:
     // GameExtension::CreateRewardAd), and only while this screen has not started to close: one
     // arriving after the offer was declined pays nothing.
     void onRewardAd(bool succ);
-
-private:
-    bool isClosing() const;
 };

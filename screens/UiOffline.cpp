@@ -83,8 +83,3 @@ void UiOffline::event_confirm() {
     close();
     GameExtension::CreateAd(VaskSdkUtil::GetInstance(), GameAd::Click_OfflineNo);
 }
-
-bool UiOffline::isClosing() const {
-    const BaseUiProxy* p = proxy.get();
-    return p && p->isClosing;
-}

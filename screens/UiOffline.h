@@ -69,5 +69,4 @@ private:
     // The host's first answer (see GameExtension::CreateRewardAd), heard only while this screen
     // has not started to close: one arriving after the plain income was taken pays nothing.
     void onAdAnswer(bool succ);
-    bool isClosing() const;
 };

@@ -68,8 +68,3 @@ void UiResultBase::onAdAnswer(bool succ) {
 }
 
 void UiResultBase::toastNoAd() { MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG)); }
-
-bool UiResultBase::isClosing() const {
-    const BaseUiProxy* p = proxy.get();
-    return p && p->isClosing;
-}

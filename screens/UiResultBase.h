@@ -70,8 +70,6 @@ protected:
     virtual void onRewardAd(bool succ) = 0;
     // The toast of no advertisement.
     static void toastNoAd();
-    // Whether the screen's closing was requested: nothing may be paid any more.
-    bool isClosing() const;
 
 private:
     // The host's first answer (see GameExtension::CreateRewardAd), heard only while this screen

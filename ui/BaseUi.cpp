@@ -26,6 +26,11 @@ UiState BaseUi::uiState() const {
     return p ? p->uiState() : UiState::Default;
 }
 
+bool BaseUi::isClosing() const {
+    const BaseUiProxy* p = proxy.get();
+    return p && p->isClosing;
+}
+
 void BaseUi::resumeForProxy(std::function<void()> callback) {
     cachedResumeCallback = std::move(callback);
     onUiResumeStart();

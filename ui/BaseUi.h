@@ -62,6 +62,9 @@ public:
     void resume();
     // Default when the proxy is gone.
     UiState uiState() const;
+    // Whether the screen's closing was asked for (its close clip may still run): a screen that
+    // pays must pay nothing any more.
+    bool isClosing() const;
 
     // Keeps callback, calls onUiResumeStart and starts "ui_open"; without the clip, calls
     // onUiResumeFinish and then callback at once.
