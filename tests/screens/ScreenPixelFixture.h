@@ -20,6 +20,7 @@
 
 #include <glm/glm.hpp>
 
+#include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/audio/AudioDevice.h"
@@ -32,11 +33,13 @@
 #include "ui/UiRootBuilder.h"
 #include "engine/app/Window.h"
 #include "engine/render/PixelCheck.h"
+#include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "support/FrameCapture.h"
 #include "support/RecordingHost.h"
+#include "support/TempFolder.h"
 #include "ui/BaseUiProxy.h"
 #include "ui/MrUi.h"
 #include "screens/ScreenNodes.h"
@@ -60,13 +63,51 @@ protected:
         return engine->openWindow();
     }
 
+    // The resources the build assembled beside the game: the shipped content compiled, the
+    // templates, sprites, sounds and glyph atlases.
+    static std::filesystem::path assembledResources() {
+        return std::filesystem::path(std::getenv("VH_BINARY_DIR")) / "resources";
+    }
+
+    // A resources folder of the assembled templates, sprites, glyph atlases and sounds with the
+    // game data of map, whose levels stand on the two-box model "tower".
+    static void writeTowerResources(const testing_support::TempFolder& folder, const LevelMap& map) {
+        for (const char* sub : {"ui", "img", "audio"})
+            std::filesystem::copy(assembledResources() / sub, folder.path() / sub,
+                                  std::filesystem::copy_options::recursive);
+        folder.write("data/model/tower.json", R"({"Blocks": [0, 0, 0, 1, 0, 0], "Size": {"x": 2, "y": 1, "z": 1}})");
+        std::string wire;
+        ASSERT_TRUE(map.SerializeToString(&wire));
+        folder.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
+    }
+
+    // Loads the game data, running frames until the load has ended: the loaded data, or nullptr
+    // (with the test failed) when the load did not end or failed.
+    MrData* loadGameData(int limit = 2000) {
+        MrData* data = MrData::GetInstance();
+        engine::RoutineHandle loading = data->loadData();
+        if (!framesUntil([&] { return loading.isDone(); }, limit)) {
+            ADD_FAILURE() << "the game data never finished loading";
+            return nullptr;
+        }
+        if (!data->isDataLoaded) {
+            ADD_FAILURE() << data->loadError();
+            return nullptr;
+        }
+        return data;
+    }
+
+    // Colours the screens' pixel checks look for.
+    static bool golden(Rgb p) { return p.r > 200 && p.g > 120 && p.b < 120; }
+    static bool green(Rgb p) { return p.g > p.r + 40 && p.g > p.b + 40; }
+    static bool orange(Rgb p) { return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 80; }
+
     // openWindow() with what a screen over the real level scene needs: the resources the build
     // assembled, silent audio, a store in storeFolder, input, the 3D renderer, the UI, the level
     // scene and every screen type. False without an OpenGL 3.3 context.
     bool openOverTheLevel(const std::filesystem::path& storeFolder) {
         if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(std::filesystem::path(std::getenv("VH_BINARY_DIR")) /
-                                                                   "resources"));
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(assembledResources()));
         engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
         engine::Input::install(*engine);

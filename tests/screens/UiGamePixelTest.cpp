@@ -28,15 +28,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiGamePixelTest : public screens_test::ScreenPixelFixture {
 protected:
     bool open() {
         if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_BINARY_DIR")) / "resources"));
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(assembledResources()));
         engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
         engine::Input::install(*engine);
         engine::UiSystem::install(*engine);
@@ -57,10 +55,8 @@ TEST_F(UiGamePixelTest, TheLevelTitleAndTheDebugPanelDrawAsDesigned) {
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
     // The screens the game screen opens below itself draw nothing here.
     engine::LogCapture log;
-    MrData* data = MrData::GetInstance();
-    engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
-    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    MrData* data = loadGameData();
+    ASSERT_NE(data, nullptr);
     ASSERT_GE(data->levelInfoList().size(), 4u);
     data->setCurrLevelIndex(2);
 

@@ -34,8 +34,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiGameRunPixelTest : public screens_test::ScreenPixelFixture {
@@ -56,10 +54,8 @@ TEST_F(UiGameRunPixelTest, TheHudCrosshairAndKeyRowDrawOverTheLevel) {
     if (!std::getenv("VH_SOURCE_DIR") || !std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
     engine::LogCapture log;
-    MrData* data = MrData::GetInstance();
-    engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
-    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    MrData* data = loadGameData();
+    ASSERT_NE(data, nullptr);
     int keyLevel = -1;
     for (size_t i = 0; i < data->levelInfoList().size() && keyLevel < 0; ++i)
         if (data->levelInfoList()[i]->type() == TYPE_KEY) keyLevel = static_cast<int>(i);

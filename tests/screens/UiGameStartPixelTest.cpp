@@ -34,8 +34,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiGameStartPixelTest : public screens_test::ScreenPixelFixture {
@@ -57,10 +55,8 @@ TEST_F(UiGameStartPixelTest, TheCountersCardsAndPlayButtonDrawOverTheLevel) {
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
     engine::LogCapture log;
     captureFrames();
-    MrData* data = MrData::GetInstance();
-    engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
-    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    MrData* data = loadGameData();
+    ASSERT_NE(data, nullptr);
     data->setCurrGold(12500);
     data->setCurrDiamond(860);
     data->setHammerGrade(HammerTrack::Size, 3);

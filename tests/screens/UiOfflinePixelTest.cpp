@@ -20,8 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiOfflinePixelTest : public screens_test::ScreenPixelFixture {
@@ -29,10 +27,6 @@ protected:
     // The assembled templates, sprites, glyph atlases and sounds, and game data of one level
     // whose gold grade pays 100 an hour and multiplies by 10.
     void writeResources() {
-        const fs::path assembled = fs::path(std::getenv("VH_BINARY_DIR")) / "resources";
-        for (const char* folder : {"ui", "img", "audio"})
-            fs::copy(assembled / folder, resources.path() / folder, fs::copy_options::recursive);
-        resources.write("data/model/tower.json", R"({"Blocks": [0, 0, 0, 1, 0, 0], "Size": {"x": 2, "y": 1, "z": 1}})");
         LevelMap map;
         ProtoLevel* level = map.add_levels();
         level->set_level(1);
@@ -44,16 +38,11 @@ protected:
         ProtoHammerGold* gold = map.add_hammergolds();
         gold->set_value(100);
         gold->set_rewardextra(10);
-        std::string wire;
-        ASSERT_TRUE(map.SerializeToString(&wire));
-        resources.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
+        writeTowerResources(resources, map);
     }
 
     bool open() { return openScreens(resources.path(), storage.path()); }
 
-    static bool golden(Rgb p) { return p.r > 200 && p.g > 120 && p.b < 120; }
-    static bool green(Rgb p) { return p.g > p.r + 40 && p.g > p.b + 40; }
-    static bool orange(Rgb p) { return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 80; }
     static bool blue(Rgb p) { return p.b > 200 && p.r < 140; }
     static bool night(Rgb p) { return p.b > 150 && p.r < 130 && p.g < 120; }
 
@@ -67,10 +56,8 @@ TEST_F(UiOfflinePixelTest, TheOfflineScreenDrawsItsTitleClockIncomeMultiplierAnd
     if (HasFatalFailure()) return;
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
     engine::LogCapture log;
-    MrData* data = MrData::GetInstance();
-    engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
-    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    MrData* data = loadGameData();
+    ASSERT_NE(data, nullptr);
     data->setOfflineTime(3 * MrData::TICKS_PER_HOUR);
     addSky();
 

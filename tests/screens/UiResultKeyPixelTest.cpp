@@ -24,8 +24,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiResultKeyPixelTest : public screens_test::ScreenPixelFixture {
@@ -37,7 +35,7 @@ protected:
         engine::EngineConfig config;
         config.seed = 7;
         // The resources the build assembled: the shipped content compiled, and the glyph atlases.
-        return openScreens(fs::path(std::getenv("VH_BINARY_DIR")) / "resources", dataFolder.path(), config);
+        return openScreens(assembledResources(), dataFolder.path(), config);
     }
 
     testing_support::TempFolder dataFolder;
@@ -47,10 +45,8 @@ TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
     if (!std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
 
-    MrData* data = MrData::GetInstance();
-    engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }, FRAME_LIMIT));
-    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    MrData* data = loadGameData(FRAME_LIMIT);
+    ASSERT_NE(data, nullptr);
     data->setCurrKey(3);
     data->setCurrDiamond(120);
 

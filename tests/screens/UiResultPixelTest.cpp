@@ -25,18 +25,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiResultPixelTest : public screens_test::ScreenPixelFixture {
 protected:
     // The assembled templates, sprites, glyph atlases and sounds, and game data of one level.
     void writeResources() {
-        const fs::path assembled = fs::path(std::getenv("VH_BINARY_DIR")) / "resources";
-        for (const char* folder : {"ui", "img", "audio"})
-            fs::copy(assembled / folder, resources.path() / folder, fs::copy_options::recursive);
-        resources.write("data/model/tower.json", R"({"Blocks": [0, 0, 0, 1, 0, 0], "Size": {"x": 2, "y": 1, "z": 1}})");
         LevelMap map;
         ProtoLevel* level = map.add_levels();
         level->set_level(12);
@@ -51,9 +45,7 @@ protected:
         map.add_hammerpowers();
         map.add_hammersizes();
         map.add_hammergolds();
-        std::string wire;
-        ASSERT_TRUE(map.SerializeToString(&wire));
-        resources.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
+        writeTowerResources(resources, map);
     }
 
     bool open() { return openScreens(resources.path(), storage.path()); }
@@ -64,9 +56,6 @@ protected:
         EXPECT_TRUE(framesUntil([h] { return !h; }));
     }
 
-    static bool golden(Rgb p) { return p.r > 200 && p.g > 120 && p.b < 120; }
-    static bool green(Rgb p) { return p.g > p.r + 40 && p.g > p.b + 40; }
-    static bool orange(Rgb p) { return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 80; }
 
     testing_support::TempFolder storage;
     testing_support::TempFolder resources;
@@ -78,9 +67,7 @@ TEST_F(UiResultPixelTest, TheResultScreensDrawTheirTitlesAmountsAndButtons) {
     if (HasFatalFailure()) return;
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
     engine::LogCapture log;
-    engine::RoutineHandle loading = MrData::GetInstance()->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }));
-    ASSERT_TRUE(MrData::GetInstance()->isDataLoaded) << MrData::GetInstance()->loadError();
+    ASSERT_NE(loadGameData(), nullptr);
 
     // A sky where the level scene would be, under every screen.
     addSky();

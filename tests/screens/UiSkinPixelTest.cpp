@@ -26,8 +26,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using screens_test::Rgb;
 
 class UiSkinPixelTest : public screens_test::ScreenPixelFixture {
@@ -37,7 +35,7 @@ protected:
     bool open() {
         engine::EngineConfig config;
         config.seed = 11;
-        return openScreens(fs::path(std::getenv("VH_BINARY_DIR")) / "resources", dataFolder.path(), config);
+        return openScreens(assembledResources(), dataFolder.path(), config);
     }
 
     // The cells a page shows, in order.
@@ -56,10 +54,8 @@ TEST_F(UiSkinPixelTest, TheCardsTheButtonsAndAWonHammerDrawAsDesigned) {
     if (!std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
 
-    MrData* data = MrData::GetInstance();
-    engine::RoutineHandle loading = data->loadData();
-    ASSERT_TRUE(framesUntil([&] { return loading.isDone(); }, FRAME_LIMIT));
-    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    MrData* data = loadGameData(FRAME_LIMIT);
+    ASSERT_NE(data, nullptr);
     // Owned: classic (in use), crystal and the maul; two keys held.
     data->addOwnHammerSkin(3);
     data->addOwnHammerSkin(7);
