@@ -17,14 +17,20 @@
 
 class CommonExtension {
 public:
-    // Makes self's node show exactly count of its direct children that have a T, in child
+    // Makes container show exactly count of its direct children that have a T, in child
     // order, and returns their T. Matching children beyond count are hidden (never destroyed)
     // and renamed "{kind}_"; shown ones are renamed "{kind}_{n}" from 1. When fewer match,
     // host (or, when empty, the last match) is cloned as new last children until there are
     // count; with neither a match nor a host the list comes back short. Children without a T
     // are left alone. T is a component kind, or engine::Node for "any child".
     template <class T>
-    static std::vector<T*> CloneInner(engine::Component* self, int count, T* host = nullptr);
+    static std::vector<T*> CloneInner(engine::Node* container, int count, T* host = nullptr);
+    // The same on self's node.
+    template <class T>
+    static std::vector<T*> CloneInner(engine::Component* self, int count, T* host = nullptr) {
+        assert(self && "CloneInner needs a component on a node");
+        return CloneInner<T>(self ? self->node() : nullptr, count, host);
+    }
 
     // Shows direct child i when bit i of value is set and hides it otherwise. Bits 0 to 63
     // address children 0 to 63; children further down are hidden.
@@ -78,13 +84,13 @@ private:
 };
 
 template <class T>
-std::vector<T*> CommonExtension::CloneInner(engine::Component* self, int count, T* host) {
+std::vector<T*> CommonExtension::CloneInner(engine::Node* container, int count, T* host) {
     static_assert(std::is_base_of_v<engine::Component, T> || std::is_same_v<T, engine::Node>,
                   "CloneInner works on a component kind or on engine::Node");
     std::vector<T*> result;
-    assert(self && self->node() && "CloneInner needs a component on a node");
-    if (!self || !self->node()) return result;
-    engine::Node* parent = self->node();
+    assert(container && "CloneInner needs a container node");
+    if (!container) return result;
+    engine::Node* parent = container;
     const size_t wanted = count > 0 ? static_cast<size_t>(count) : 0;
     const std::string& kind = typeNameOf<T>();
 

@@ -109,13 +109,6 @@ void SceneLevel::onDestroy() {
     }
 }
 
-engine::Component* SceneLevel::poolOwner(engine::Node* node) {
-    if (!node) return nullptr;
-    if (node->componentCount() > 0) return node->component(0);
-    // A bare container: give it something to be reached through.
-    return node->addComponent<engine::Component>();
-}
-
 LooseBoxBudget* SceneLevel::looseBudget() const {
     engine::Node* body = tranBuildingBody.get();
     return body ? body->getComponent<LooseBoxBudget>() : nullptr;
@@ -215,8 +208,7 @@ void SceneLevel::resetLevel() {
 
     // 12. No marker, no labels.
     if (engine::Node* anchor = anchorTarget.get()) anchor->setActive(false);
-    if (engine::Component* labels = poolOwner(connHpChange.get()))
-        CommonExtension::CloneInner<engine::TextLabel3D>(labels, 0);
+    if (engine::Node* labels = connHpChange.get()) CommonExtension::CloneInner<engine::TextLabel3D>(labels, 0);
     cachedHpChange = 0;
     cachedHpAnimStart = glm::vec3(0.0f);
     cancelInvoke("playHpChangeAnim");

@@ -169,8 +169,6 @@ private:
         std::vector<engine::Node*> others;
     };
 
-    // A component on node, for the helpers that take a container through one of its components.
-    static engine::Component* poolOwner(engine::Node* node);
     // The model's distinct positions in first-seen order.
     static std::vector<glm::vec3> modelPositions(const ProtoModel& model);
     bool poolsMatch(const engine::Node& body) const;

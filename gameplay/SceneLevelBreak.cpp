@@ -142,8 +142,8 @@ void SceneLevel::playHpChangeWhenDue() {
 
 void SceneLevel::playHpChangeAnim() {
     if (cachedHpChangeList.empty()) {
-        if (engine::Component* owner = poolOwner(connHpChange.get())) {
-            for (engine::TextLabel3D* label : CommonExtension::CloneInner<engine::TextLabel3D>(owner, HP_LABEL_POOL)) {
+        if (engine::Node* labels = connHpChange.get()) {
+            for (engine::TextLabel3D* label : CommonExtension::CloneInner<engine::TextLabel3D>(labels, HP_LABEL_POOL)) {
                 cachedHpChangeList.emplace_back(label);
                 label->node()->setActive(false);
             }
@@ -182,8 +182,8 @@ void SceneLevel::groundBox(BuildingBox& box) {
 engine::Routine SceneLevel::playBoxSmokeAnim(glm::vec3 pos) {
     if (!_smokePoolMade) {
         _smokePoolMade = true;
-        if (engine::Component* owner = poolOwner(connSmoke.get()))
-            for (engine::ParticleSystem* fx : CommonExtension::CloneInner<engine::ParticleSystem>(owner, SMOKE_POOL))
+        if (engine::Node* smokes = connSmoke.get())
+            for (engine::ParticleSystem* fx : CommonExtension::CloneInner<engine::ParticleSystem>(smokes, SMOKE_POOL))
                 cachedSmokeList.emplace_back(fx);
     }
     if (cachedSmokeList.empty()) co_return;

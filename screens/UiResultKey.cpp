@@ -25,12 +25,6 @@
 
 namespace {
 
-// A component of a container node, for the helpers that take the parent as a component: every
-// UI node has at least its rect transform.
-engine::Component* hostOf(engine::Node* node) {
-    return node && node->componentCount() > 0 ? node->component(0) : nullptr;
-}
-
 void setShown(const engine::Handle<engine::Node>& node, bool shown) {
     if (engine::Node* n = node.get()) n->setActive(shown);
 }
@@ -79,8 +73,8 @@ void UiResultKey::onUiOpenStart() {
     if (bestReward) UiGameExtension::loadIcon(iconOf(*bestReward), imgBest.get(), false);
 
     keyRewardCells.clear();
-    if (engine::Component* host = hostOf(connGood.get())) {
-        const auto cells = CommonExtension::CloneInner<RandomSlotCell>(host, static_cast<int>(keyRewardList.size()));
+    if (engine::Node* container = connGood.get()) {
+        const auto cells = CommonExtension::CloneInner<RandomSlotCell>(container, static_cast<int>(keyRewardList.size()));
         // A template without a cell to clone deals nothing it cannot show.
         if (cells.size() < keyRewardList.size()) keyRewardList.resize(cells.size());
         engine::Handle<UiResultKey> self(this);
@@ -214,8 +208,8 @@ void UiResultKey::refreshCtrUi() {
     setShown(connKeys, left > 0 && keys > 0);
     setShown(connReward, left > 0 && keys <= 0);
     setShown(connConfirm, left == 0);
-    if (engine::Component* host = hostOf(connKeys.get())) {
-        const auto toggles = CommonExtension::CloneInner<engine::Toggle>(host, REWARD_KEY_COUNT);
+    if (engine::Node* row = connKeys.get()) {
+        const auto toggles = CommonExtension::CloneInner<engine::Toggle>(row, REWARD_KEY_COUNT);
         for (size_t i = 0; i < toggles.size(); ++i) toggles[i]->setInteractable(static_cast<int32_t>(i) < keys);
     }
 }

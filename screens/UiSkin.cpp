@@ -30,12 +30,6 @@
 
 namespace {
 
-// A component of a container node, for the helpers that take the parent as a component: every
-// UI node has at least its rect transform.
-engine::Component* hostOf(engine::Node* node) {
-    return node && node->componentCount() > 0 ? node->component(0) : nullptr;
-}
-
 void setShown(engine::Node* node, bool shown) {
     if (node) node->setActive(shown);
 }
@@ -80,9 +74,9 @@ void UiSkin::buildPage(engine::Node* container, int32_t skinType, std::vector<co
 
     lockedSkins.clear();
     lockedCells.clear();
-    engine::Component* host = hostOf(container);
-    if (!host) return;
-    const std::vector<RandomSlotCell*> cells = CommonExtension::CloneInner<RandomSlotCell>(host, static_cast<int>(skins.size()));
+    if (!container) return;
+    const std::vector<RandomSlotCell*> cells =
+        CommonExtension::CloneInner<RandomSlotCell>(container, static_cast<int>(skins.size()));
     // A template without a cell to clone shows (and draws) nothing it cannot show.
     skins.resize(std::min(skins.size(), cells.size()));
     layoutCells(cells);
@@ -193,10 +187,10 @@ void UiSkin::showDiamond() {
 }
 
 void UiSkin::refreshUiKey() {
-    engine::Component* host = hostOf(connKey.get());
-    if (!host) return;
+    engine::Node* row = connKey.get();
+    if (!row) return;
     const int32_t keys = MrData::GetInstance()->currKey();
-    const auto toggles = CommonExtension::CloneInner<engine::Toggle>(host, MAX_KEY_COUNT);
+    const auto toggles = CommonExtension::CloneInner<engine::Toggle>(row, MAX_KEY_COUNT);
     for (size_t i = 0; i < toggles.size(); ++i) toggles[i]->setInteractable(static_cast<int32_t>(i) < keys);
 }
 
@@ -214,8 +208,8 @@ void UiSkin::setCurrPage(int value) {
         for (int i = 0; i < pages; ++i) ctr->child(static_cast<size_t>(i))->setActive(i == value);
     setShown(objAnchorLeft.get(), value > 0);
     setShown(objAnchorRight.get(), value < pages - 1);
-    if (engine::Component* host = hostOf(connAnchor.get())) {
-        const auto dots = CommonExtension::CloneInner<engine::Toggle>(host, pages);
+    if (engine::Node* indicator = connAnchor.get()) {
+        const auto dots = CommonExtension::CloneInner<engine::Toggle>(indicator, pages);
         for (size_t i = 0; i < dots.size(); ++i) dots[i]->setInteractable(static_cast<int>(i) != value);
     }
 }

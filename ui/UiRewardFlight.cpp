@@ -14,13 +14,13 @@
 #include "engine/ui/Image.h"
 
 float UiRewardFlight::launch() const {
-    if (!screen || !holder || !from || !to || holder->componentCount() == 0) return 0.0f;
+    if (!screen || !holder || !from || !to) return 0.0f;
     const glm::vec3 start = from->position();
     const glm::vec3 end = to->position();
     // The scatter is in the screen's own units; the move runs in world space.
     const glm::vec3 origin = screen->transformPoint(glm::vec3(0.0f));
     float longest = 0.0f;
-    for (engine::Image* image : CommonExtension::CloneInner<engine::Image>(holder->component(0), count)) {
+    for (engine::Image* image : CommonExtension::CloneInner<engine::Image>(holder, count)) {
         engine::Node* flyer = image->node();
         const float time = engine::Random::range(longestTime * 0.5f, longestTime);
         longest = std::max(longest, time);
