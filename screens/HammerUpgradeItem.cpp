@@ -1,11 +1,9 @@
 #include "screens/HammerUpgradeItem.h"
 
-#include <any>
 #include <string>
 
 #include "core/CommonExtension.h"
 #include "core/GameAd.h"
-#include "core/GameEvent.h"
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
@@ -110,7 +108,7 @@ void HammerUpgradeItem::onRewardAnswer(engine::Handle<HammerUpgradeItem> self, H
         if (HammerUpgradeItem* item = self.get()) item->refresh(track);
         MrEvent::GetInstance()->dispatch(MrData::hammerUpgradeEvent(track));
     } else {
-        MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_TOAST));
+        UiGameExtension::toastNoAd();
     }
     if (HammerUpgradeItem* item = self.get()) item->isAnim = false;
 }

@@ -31,7 +31,6 @@ public:
     static constexpr const char* SOUND_CLICK = "sound/click_yes";
     static constexpr const char* SOUND_UPGRADE = "sound/upgrade";
     static constexpr const char* COST_FORMAT = "{0:N1}";
-    static constexpr const char* NO_AD_TOAST = "当前无广告";
 
     // The current grade, in decimal as stored (0 for the first grade).
     engine::Handle<engine::Text> txtGrade;

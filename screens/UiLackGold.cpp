@@ -1,6 +1,5 @@
 #include "screens/UiLackGold.h"
 
-#include <any>
 #include <string>
 
 #include "core/GameAd.h"
@@ -33,7 +32,7 @@ void UiLackGold::event_reward() {
 void UiLackGold::onRewardAd(bool succ) {
     if (isClosing()) return;
     if (!succ) {
-        MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(UiResultBase::NO_AD_MSG));
+        UiGameExtension::toastNoAd();
         isAnim = false;
         return;
     }

@@ -1,13 +1,10 @@
 #include "screens/UiOffline.h"
 
-#include <any>
 #include <string>
 
 #include "core/GameAd.h"
-#include "core/GameEvent.h"
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
-#include "core/MrEvent.h"
 #include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
@@ -67,7 +64,7 @@ void UiOffline::event_reward() {
 void UiOffline::onAdAnswer(bool succ) {
     if (isClosing()) return;
     if (!succ) {
-        MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(UiResultBase::NO_AD_MSG));
+        UiGameExtension::toastNoAd();
         isAnim = false;
         return;
     }

@@ -1,11 +1,8 @@
 #include "screens/UiResultBase.h"
 
-#include <any>
 
-#include "core/GameEvent.h"
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
-#include "core/MrEvent.h"
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/scene/Node.h"
@@ -67,4 +64,3 @@ void UiResultBase::onAdAnswer(bool succ) {
     onRewardAd(succ);
 }
 
-void UiResultBase::toastNoAd() { MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG)); }

@@ -26,7 +26,6 @@ public:
     static constexpr const char* SOUND_CLICK = "sound/click_yes";
     static constexpr const char* SOUND_REWARD = "sound/reward";
     // Shown when the host has no advertisement to give.
-    static constexpr const char* NO_AD_MSG = "当前无广告";
     // Multipliers above this get the big-reward emphasis; up to it the label shows at once.
     static constexpr int32_t BIG_REWARD_EXTRA = 9;
     // The emphasis clips of a big multiplier, played one after the other.
@@ -68,8 +67,6 @@ protected:
     void startRewardAd(const std::vector<std::string>& extraNames, GameAd placement);
     // The answer to the advertisement, for this screen: pay (and close) or tell the player.
     virtual void onRewardAd(bool succ) = 0;
-    // The toast of no advertisement.
-    static void toastNoAd();
 
 private:
     // The host's first answer (see GameExtension::CreateRewardAd), heard only while this screen

@@ -11,6 +11,7 @@
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/time/Random.h"
+#include "ui/UiGameExtension.h"
 
 int32_t UiResultDiamond::drawDiamond(int32_t minInclusive, int32_t maxInclusive) {
     if (maxInclusive <= minInclusive) return minInclusive;
@@ -57,7 +58,7 @@ void UiResultDiamond::event_reward() {
 
 void UiResultDiamond::onRewardAd(bool succ) {
     if (!succ) {
-        toastNoAd();
+        UiGameExtension::toastNoAd();
         isAnim = false;
         return;
     }

@@ -8,6 +8,7 @@
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "gameplay/SceneLevel.h"
+#include "ui/UiGameExtension.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void UiResultFail::onRewardAd(bool succ) {
         MrData::GetInstance()->currLevelCount -= 1;
         MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REVIVE);
     } else {
-        toastNoAd();
+        UiGameExtension::toastNoAd();
     }
     isAnim = false;
 }

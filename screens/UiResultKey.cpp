@@ -1,7 +1,6 @@
 #include "screens/UiResultKey.h"
 
 #include <algorithm>
-#include <any>
 #include <string>
 
 #include "core/CommonExtension.h"
@@ -260,7 +259,7 @@ void UiResultKey::onRewardAd(bool succ) {
         MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
         refreshCtrUi();
     } else {
-        MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG));
+        UiGameExtension::toastNoAd();
     }
     isAniming = false;
 }

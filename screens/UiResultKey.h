@@ -40,7 +40,6 @@ public:
     static constexpr const char* SOUND_FORTUNE = "sound/fortune";
     static constexpr const char* SOUND_CLICK = "sound/click_yes";
     static constexpr const char* SOUND_REWARD_DIAMOND = "sound/reward_diamond";
-    static constexpr const char* NO_AD_MSG = "当前无广告";
     // The cell clips: the idle wobble of a face-down cell, the tap squash, the reveal of the icon.
     static constexpr const char* ANIM_IDLE = "tiaodong";
     static constexpr const char* ANIM_TAP = "dianji";

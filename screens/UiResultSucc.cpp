@@ -51,7 +51,7 @@ void UiResultSucc::event_reward() {
 
 void UiResultSucc::onRewardAd(bool succ) {
     if (!succ) {
-        toastNoAd();
+        UiGameExtension::toastNoAd();
         isAnim = false;
         return;
     }

@@ -1,7 +1,6 @@
 #include "screens/UiSkin.h"
 
 #include <algorithm>
-#include <any>
 #include <limits>
 #include <string>
 
@@ -372,7 +371,7 @@ void UiSkin::event_reward() {
             data->setCurrDiamond(Saturating::add(data->currDiamond(), data->hammerSkinReward()));
             MrEvent::GetInstance()->dispatch(GameEvent::LACK_REWARD_DIAMOND);
         } else {
-            MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG));
+            UiGameExtension::toastNoAd();
         }
         if (UiSkin* view = self.get()) view->onRewardAd(succ);
     });

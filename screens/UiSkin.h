@@ -57,7 +57,6 @@ public:
 
     static constexpr const char* SOUND_CLICK = "sound/click_yes";
     static constexpr const char* SOUND_WARN = "sound/warn";
-    static constexpr const char* NO_AD_MSG = "当前无广告";
 
     // The paged view; its content node has one child per page. Disabled exactly while busy.
     engine::Handle<engine::ScrollView> scrollContent;

@@ -1,7 +1,11 @@
 #include "ui/UiGameExtension.h"
 
+#include <any>
 #include <memory>
+#include <string>
 
+#include "core/GameEvent.h"
+#include "core/MrEvent.h"
 #include "core/MrNative.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
@@ -9,6 +13,10 @@
 #include "engine/ui/Text.h"
 #include "ui/ImageText.h"
 #include "ui/SpriteText.h"
+
+void UiGameExtension::toastNoAd() {
+    MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG));
+}
 
 void UiGameExtension::setUnitText(engine::Text* self, double value, std::string_view format) {
     if (self) self->setText(GetUnitText(value, format));

@@ -20,6 +20,11 @@ class SpriteText;
 
 class UiGameExtension : public GameExtension {
 public:
+    // What the player is told when the host has no advertisement to show.
+    static constexpr const char* NO_AD_MSG = "当前无广告";
+    // Shows NO_AD_MSG as a toast.
+    static void toastNoAd();
+
     // The 3D text label's, from GameExtension.
     using GameExtension::setUnitText;
     // Sets self's text to the value with its unit; nothing when self is null.

@@ -19,9 +19,9 @@
 #include "core/VaskSdkUtil.h"
 #include "data/MrData.h"
 #include "engine/app/Input.h"
-#include "engine/log/Log.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/log/Log.h"
 #include "engine/time/Random.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
@@ -35,6 +35,7 @@
 #include "screens/UiResultSkin.h"
 #include "screens/UiSkin.h"
 #include "ui/ImageText.h"
+#include "ui/UiGameExtension.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 #include "ui/proxies/UiSkinProxy.h"
 
@@ -588,7 +589,7 @@ TEST_F(UiSkinTest, AnAdvertisementThatDoesNotComeGivesNothingAndSaysSo) {
         if (c.answer) VaskSdkUtil::GetInstance()->OnAdCallback(c.answer);
         ASSERT_TRUE(runUntil([view] { return !view->isAniming(); }, 10));
         host->failing = false;
-        EXPECT_EQ(toasts, std::vector<std::string>{UiSkin::NO_AD_MSG});
+        EXPECT_EQ(toasts, std::vector<std::string>{UiGameExtension::NO_AD_MSG});
         EXPECT_EQ(data->currDiamond(), 40);
         EXPECT_EQ(dispatched[GameEvent::LACK_REWARD_DIAMOND], 0);
         frames(3);
