@@ -234,6 +234,9 @@ public:
     // once more than 5 minutes of it have passed), at most 12, times the gold grade's value.
     // 64-bit throughout, so a large value cannot overflow.
     int64_t offlineRewardGold();
+    // What an advertisement multiplies the offline income by: the gold grade's rewardExtra, 1
+    // without a gold table.
+    int32_t offlineRewardExtra();
     // Pays the offline income (times the gold grade's rewardExtra when isExtra), clears the
     // offline clock and dispatches "OFFLINE_REWARD". Nothing without offline time. The gold
     // balance saturates at the largest int64 instead of wrapping.

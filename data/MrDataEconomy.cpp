@@ -186,10 +186,14 @@ int64_t MrData::offlineRewardGold() {
     return counted * static_cast<int64_t>(gold->value());
 }
 
+int32_t MrData::offlineRewardExtra() {
+    const ProtoHammerGold* gold = currHammerGold();
+    return gold ? gold->rewardextra() : 1;
+}
+
 void MrData::getOfflineReward(bool isExtra) {
     if (offlineTime() <= 0) return;
-    const ProtoHammerGold* gold = currHammerGold();
-    const int64_t multiplier = isExtra && gold ? gold->rewardextra() : 1;
+    const int64_t multiplier = isExtra ? offlineRewardExtra() : 1;
     setCurrGold(Saturating::add(currGold(), Saturating::mul(offlineRewardGold(), multiplier)));
     setOfflineTime(0);
     setLastOnlineTime(NO_TIME);

@@ -13,13 +13,8 @@
 #include "screens/UiResultBase.h"
 #include "ui/UiGameExtension.h"
 
-int32_t UiOffline::rewardExtra() {
-    const ProtoHammerGold* gold = MrData::GetInstance()->currHammerGold();
-    return gold ? gold->rewardextra() : 1;
-}
-
 void UiOffline::onUiOpenStart() {
-    cachedRewardExtra = rewardExtra();
+    cachedRewardExtra = MrData::GetInstance()->offlineRewardExtra();
     const int64_t gold = MrData::GetInstance()->offlineRewardGold();
     UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(gold), GOLD_FORMAT);
     UiGameExtension::setUnitText(txtRewardGold.get(),

@@ -53,9 +53,6 @@ public:
             .handler("event_confirm", &UiOffline::event_confirm);
     }
 
-    // The multiplier of the gold grade: its rewardExtra, 1 without a gold table (as MrData pays).
-    static int32_t rewardExtra();
-
     // Fills the amounts and the multiplier; a multiplier up to 9 shows at once.
     void onUiOpenStart() override;
     // The emphasis of a multiplier above 9.
