@@ -270,7 +270,9 @@ TEST_F(RenderPixelTest, AScheduledScreenshotIsWrittenAfterItsGameTimeAndQuits) {
     options.screenshotPath = outputFile("scheduled.png");
     options.screenshotAfter = 0.25f;
     std::filesystem::remove(options.screenshotPath);
-    if (!open(options, 2000)) GTEST_SKIP() << "no OpenGL 3.3 context";
+    // A small scene draws in a fraction of a millisecond on a fast machine, so the frame limit is
+    // only a backstop far beyond the 0.25 s of game time the screenshot waits for.
+    if (!open(options, 1'000'000)) GTEST_SKIP() << "no OpenGL 3.3 context";
     buildScene();
     EXPECT_FALSE(std::filesystem::exists(options.screenshotPath)) << "not before its time";
     EXPECT_EQ(engine().run(), 0);
