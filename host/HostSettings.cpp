@@ -1,12 +1,11 @@
 #include "host/HostSettings.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/UserFile.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -25,7 +24,7 @@ float readFillRate(const nlohmann::json& ads) {
     }
     if (ads.is_number()) {
         const double rate = ads.get<double>();
-        if (rate >= 0.0 && rate <= 1.0) return static_cast<float>(rate);
+        if (std::isfinite(rate) && rate >= 0.0 && rate <= 1.0) return static_cast<float>(rate);
         throw BadSettings("\"ads\" fill rate " + ads.dump() + " is outside 0..1");
     }
     throw BadSettings("\"ads\" must be \"always\", \"never\" or a fill rate from 0 to 1");
@@ -34,9 +33,10 @@ float readFillRate(const nlohmann::json& ads) {
 float readAdSeconds(const nlohmann::json& value) {
     if (value.is_number()) {
         const double seconds = value.get<double>();
-        if (std::isfinite(seconds) && seconds >= 0.0) return static_cast<float>(seconds);
+        if (std::isfinite(seconds) && seconds >= 0.0 && seconds <= HostSettings::MAX_AD_SECONDS)
+            return static_cast<float>(seconds);
     }
-    throw BadSettings("\"adSeconds\" must be a number of seconds, 0 or more");
+    throw BadSettings("\"adSeconds\" must be a number of seconds from 0 to 3600");
 }
 
 std::set<std::string> readPlacements(const nlohmann::json& value) {
@@ -75,17 +75,11 @@ HostSettings HostSettings::parse(const std::string& text, const std::string& whe
 }
 
 HostSettings HostSettings::load(const std::filesystem::path& path, bool mustExist) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        if (mustExist) engine::Log::error("host settings " + path.string() + ": no such file; using the defaults");
+    const engine::UserFileRead file = engine::UserFile::read(path, MAX_FILE_BYTES);
+    if (!file.error.empty()) {
+        if (!file.missing || mustExist)
+            engine::Log::error("host settings " + path.string() + ": " + file.error + "; using the defaults");
         return HostSettings{};
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        engine::Log::error("host settings " + path.string() + ": cannot be read; using the defaults");
-        return HostSettings{};
-    }
-    return parse(text.str(), path.string());
+    return parse(file.text, path.string());
 }

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include "engine/host/EngineMessages.h"
 #include "engine/time/Time.h"
 #include "engine/time/UtcClock.h"
@@ -213,6 +215,11 @@ TEST_F(DesktopHostTest, AMalformedSettingsFileIsLoggedWithItsPathAndTheDefaultsA
         R"({"adSeconds": 5, "ads": 1.5})",
         R"({"adSeconds": -1})",
         R"({"adSeconds": "2"})",
+        R"({"adSeconds": 1e300})",
+        R"({"adSeconds": 1e400})",
+        R"({"adSeconds": 3600.5})",
+        R"({"ads": 1e400})",
+        R"({"ads": -1e400})",
         R"({"adSeconds": 5, "enabledPlacements": "Switch_HammerUpgradePowerRewardDelay_Extra_30"})",
         R"({"enabledPlacements": ["Switch_HammerUpgradePowerRewardDelay_Extra_30", 3]})",
     };
@@ -225,6 +232,36 @@ TEST_F(DesktopHostTest, AMalformedSettingsFileIsLoggedWithItsPathAndTheDefaultsA
         EXPECT_EQ(host.settings().fillRate, 1.0f) << text;
         EXPECT_EQ(host.settings().adSeconds, 2.0f) << text;
         EXPECT_TRUE(host.settings().enabledPlacements.empty()) << text;
+    }
+}
+
+TEST_F(DesktopHostTest, TheLongestAdvertisementIsAnHour) {
+    writeSettings(R"({"adSeconds": 3600, "ads": 0.25})");
+    DesktopHost host(data);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(host.settings().adSeconds, 3600.0f);
+    EXPECT_EQ(host.settings().fillRate, 0.25f);
+}
+
+TEST_F(DesktopHostTest, ANamedFileThatIsNoRegularFileOrTooLargeIsLoggedWithoutReadingIt) {
+    ASSERT_EQ(::mkfifo((data / "fifo").c_str(), 0600), 0);
+    writeFile(data / "huge.json", "{\"adSeconds\": 5}" + std::string(HostSettings::MAX_FILE_BYTES, ' '));
+    struct Case {
+        fs::path file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {data / "fifo", "is not a regular file"},
+        {data, "is not a regular file"},
+        {data / "huge.json", "is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        DesktopHost host(data, c.file);
+        ASSERT_EQ(log.lines().size(), 1u) << c.file;
+        EXPECT_NE(log.lines()[0].find(c.file.string() + ": " + c.why), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(host.settings().adSeconds, 2.0f) << c.file;
     }
 }
 

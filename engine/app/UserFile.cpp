@@ -1,0 +1,80 @@
+#include "engine/app/UserFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+std::string sizeText(uint64_t bytes) {
+    constexpr uint64_t MIB = 1024 * 1024;
+    if (bytes >= MIB && bytes % MIB == 0) return std::to_string(bytes / MIB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : _fd(fd) {}
+    ~FileDescriptor() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+} // namespace
+
+UserFileRead UserFile::read(const std::filesystem::path& path, uint64_t maxBytes) {
+    UserFileRead result;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. It has no effect
+    // on the reads of a regular file, the only kind read below.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        result.missing = errno == ENOENT;
+        result.error = result.missing ? "no such file" : std::string("cannot be opened: ") + std::strerror(errno);
+        return result;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        result.error = std::string("cannot be read: ") + std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.error = "is not a regular file";
+        return result;
+    }
+    if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+        result.error = "is larger than " + sizeText(maxBytes);
+        return result;
+    }
+    // Read to the end rather than st_size bytes: the file may change while it is read, and it
+    // must still not grow past the limit.
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result.error = std::string("cannot be read: ") + std::strerror(errno);
+            return result;
+        }
+        if (got == 0) break;
+        if (text.size() + static_cast<uint64_t>(got) > maxBytes) {
+            result.error = "is larger than " + sizeText(maxBytes);
+            return result;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    result.text = std::move(text);
+    return result;
+}
+
+} // namespace engine
