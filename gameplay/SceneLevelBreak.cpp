@@ -10,6 +10,7 @@
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
+#include "core/Saturating.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/physics/Collider.h"
@@ -108,7 +109,7 @@ void SceneLevel::breakBox(BuildingBox& box) {
         if (placed) _links.setInMap(box.linkSlot(), false);
         if (box.isKeyBox()) {
             MrData* data = MrData::GetInstance();
-            data->setCurrKey(data->currKey() + 1);
+            data->setCurrKey(Saturating::add32(data->currKey(), 1));
             data->setCurrKeyReward(false);
             MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
         }

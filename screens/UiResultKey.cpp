@@ -255,7 +255,7 @@ void UiResultKey::event_reward() {
 void UiResultKey::onRewardAd(bool succ) {
     if (succ) {
         MrData* data = MrData::GetInstance();
-        data->setCurrKey(data->currKey() + REWARD_KEY_COUNT);
+        data->setCurrKey(Saturating::add32(data->currKey(), REWARD_KEY_COUNT));
         MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
         refreshCtrUi();
     } else {

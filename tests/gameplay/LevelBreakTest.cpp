@@ -2,6 +2,7 @@
 // collapse, the loss label, dust and the end of a swing.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "LevelFixture.h"
@@ -158,6 +159,20 @@ TEST_F(LevelBreakTest, AKeyBoxGivesOneKeyAlsoWhenTheCollapseBreaksIt) {
     int keys = 0;
     level->cachedBoxMap.forEach([&](const glm::vec3&, BuildingBox* b) { keys += dynamic_cast<BuildingKey*>(b) != nullptr; });
     EXPECT_EQ(keys, 0);
+}
+
+TEST_F(LevelBreakTest, AKeyBoxOverASavedKeyCountAtItsLargestKeepsTheLargest) {
+    writeModelRecord("m", {{0, 0, 0}}, {1, 1, 1});
+    LevelSpec spec;
+    spec.type = TYPE_KEY;
+    start(content({spec}));
+    MrData* data = MrData::GetInstance();
+    data->setCurrKey(std::numeric_limits<int32_t>::max());
+    restart();
+    BuildingBox* box = boxAt({0, 0, 0});
+    ASSERT_NE(dynamic_cast<BuildingKey*>(box), nullptr);
+    ASSERT_TRUE(box->breakBox());
+    EXPECT_EQ(data->currKey(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(LevelBreakTest, AGroundedGroupBelowMinCountCollapsesAndOneAtItStays) {

@@ -7,6 +7,7 @@
 #include <any>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -423,6 +424,18 @@ TEST_F(UiResultKeyTest, AnAdvertisementThatDoesNotComeGivesNoKeyAndSaysSo) {
         closeAndWait(view);
     }
     MrEvent::GetInstance()->off<std::any>(GameEvent::TOAST_MSG, EventHandler<std::any&>(this, 1, [](std::any&) {}));
+}
+
+TEST_F(UiResultKeyTest, TheAdvertisementsKeysStopAtTheLargestCount) {
+    loadContent({gold(1, 100), gold(2, 200)});
+    UiResultKey* view = open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(controls(view), "r");
+    tap(view->connReward->find("btnReward"));
+    // The saved count changed under the screen (a tampered save) before the answer came.
+    data->setCurrKey(std::numeric_limits<int32_t>::max() - 1);
+    VaskSdkUtil::GetInstance()->OnAdCallback("Click_ResultKeyReward|0");
+    EXPECT_EQ(data->currKey(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(UiResultKeyTest, ARefusedTapSpendsNoKeyAndOpensNothing) {
