@@ -12,6 +12,9 @@ namespace {
 
 // Longer decimal tails than this are cut: no label shows them, and it bounds the buffers.
 constexpr int MAX_DECIMALS = 100;
+// A placeholder asking for a wider field than this is not understood (kept as literal text):
+// no label is that wide, and a width read from data must not allocate gigabytes.
+constexpr int MAX_WIDTH = 1000;
 
 struct Placeholder {
     int width = 0; // > 0 right-aligned, < 0 left-aligned
@@ -52,7 +55,7 @@ void walkComposite(std::string_view composite, Literal&& literal, Arg&& arg) {
         if (valid && comma != std::string_view::npos) {
             const std::string_view w = head.substr(comma + 1);
             const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), p.width);
-            valid = ec == std::errc() && end == w.data() + w.size();
+            valid = ec == std::errc() && end == w.data() + w.size() && p.width >= -MAX_WIDTH && p.width <= MAX_WIDTH;
         }
         if (valid) arg(p);
         else literal(composite.substr(i, close - i + 1));

@@ -1,8 +1,8 @@
 // NumberFormat: the composite formats the game writes its numbers with ("{0:N1}" for gold,
 // "+{0:N1}" for the offline reward, "-{0:N3}" for the hit-point loss, "{0:0}" for whole numbers).
 // A composite format is literal text with one argument placeholder "{0[,width][:spec]}"; "{{" and
-// "}}" stand for braces. Specs understood:
-//   N<d>   d decimals (2 when omitted) with ',' between groups of three digits
+// "}}" stand for braces. The width is at most 1000 either way. Specs understood:
+//   N<d>   d decimals (2 when omitted, at most 100) with ',' between groups of three digits
 //   F<d>   d decimals (2 when omitted), no grouping
 //   custom a picture of '0', '#', ',' and '.': "0" a whole number, "0.0" one decimal, "#,0" grouped
 //   G, R or none: the shortest text that reads back as the same double

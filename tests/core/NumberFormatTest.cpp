@@ -77,11 +77,34 @@ TEST(NumberFormat, CompositeFormatsWithTheirSpecs) {
         {"{0:N1", 2, "{0:N1"},
         {"{x}", 2, "{x}"},
         {"no placeholder", 2, "no placeholder"},
+        // The game's own formats.
+        {"-{0:N3}", 1.25, "-1.250"},
+        {"+{0:N1}", 1234.56, "+1,234.6"},
+        {"+{0}", 12, "+12"},
+        {"x{0}", 3, "x3"},
+        {"{0:N3}", 0.0005, "0.001"},
+        // Widths beyond any label are not understood, whatever their sign.
+        {"{0,2147483647}", 1, "{0,2147483647}"},
+        {"{0,-2147483648}", 1, "{0,-2147483648}"},
+        {"{0,1001:N1}", 1, "{0,1001:N1}"},
+        {"{0,-1001}", 1, "{0,-1001}"},
+        {"{0,99999999999999999999}", 1, "{0,99999999999999999999}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.composite);
         EXPECT_EQ(NumberFormat::format(c.composite, c.value), c.text);
     }
+}
+
+TEST(NumberFormat, TheWidestFieldAndTheLongestTailAreBounded) {
+    EXPECT_EQ(NumberFormat::format("{0,1000:F0}", 7), std::string(999, ' ') + "7");
+    EXPECT_EQ(NumberFormat::format("{0,-1000}", 7), "7" + std::string(999, ' '));
+    EXPECT_EQ(NumberFormat::formatText("{0,-1000}", "ab"), "ab" + std::string(998, ' '));
+    EXPECT_EQ(NumberFormat::formatText("{0,-2147483648}", "ab"), "{0,-2147483648}");
+    // Decimals stop at 100, in the standard specs and in pictures alike.
+    EXPECT_EQ(NumberFormat::format("{0:F999}", 0.5), "0.5" + std::string(99, '0'));
+    EXPECT_EQ(NumberFormat::format("{0:0." + std::string(300, '0') + "}", 0.5), "0.5" + std::string(99, '0'));
+    EXPECT_EQ(NumberFormat::fixed(0.5, std::numeric_limits<int>::max(), false), "0.5" + std::string(99, '0'));
 }
 
 TEST(NumberFormat, ATextArgumentIgnoresTheNumericSpecButNotTheWidth) {
