@@ -93,14 +93,23 @@ bool createFolder(const fs::path& folder) {
 
 // Creates the database file readable by the user only, or takes an existing one down to 0600.
 // SQLite gives its -wal and -shm files the mode of the database file.
+// A symlink in the file's place is refused, not followed: the game would otherwise make private,
+// and write its store into, whatever file the link points at.
 bool createPrivateFile(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        Log::error("key/value store: cannot open " + path.string() + ": " + std::strerror(errno));
+        const bool link = errno == ELOOP;
+        Log::error("key/value store: cannot open " + path.string() + ": " +
+                   (link ? std::string("it is a symbolic link") : std::strerror(errno)));
         return false;
     }
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0;
+    if (ok && !S_ISREG(status.st_mode)) {
+        Log::error("key/value store: cannot open " + path.string() + ": not a regular file");
+        ::close(fd);
+        return false;
+    }
     if (ok && (status.st_mode & 0077) != 0) ok = ::fchmod(fd, 0600) == 0;
     if (!ok) Log::error("key/value store: cannot make " + path.string() + " private: " + std::strerror(errno));
     ::close(fd);
@@ -141,7 +150,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& folder) {
     if (!createPrivateFile(path)) return nullptr;
 
     sqlite3* db = nullptr;
-    int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // NOFOLLOW: a link put in place between the check above and this open is refused too.
+    int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
     if (result != SQLITE_OK) {
         Log::error("key/value store " + path.string() + ": cannot open: " +
                    (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));

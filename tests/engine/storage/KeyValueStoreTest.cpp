@@ -376,6 +376,38 @@ TEST(KeyValueStoreFiles, OpenReportsUnusableFoldersAndFilesWithoutThrowing) {
     }
 }
 
+TEST(KeyValueStoreFiles, ALinkOrSpecialFileInPlaceOfTheDatabaseIsRefusedAndLeftAlone) {
+    TempFolder temp;
+    const fs::path elsewhere = temp.path() / "elsewhere";
+    std::ofstream(elsewhere) << "someone else's file";
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& db)> make;
+    };
+    const Case cases[] = {
+        {"a link to another file", [&](const fs::path& db) { fs::create_symlink(elsewhere, db); }},
+        {"a link to nothing", [&](const fs::path& db) { fs::create_symlink(temp.path() / "created-through-link", db); }},
+        {"a FIFO", [](const fs::path& db) { ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = temp.path() / ("store" + std::to_string(n++));
+        fs::create_directory(folder);
+        c.make(folder / KeyValueStore::FILE_NAME);
+        engine::LogCapture log;
+        EXPECT_EQ(KeyValueStore::open(folder), nullptr);
+        EXPECT_TRUE(log.contains("key/value store")) << (log.lines().empty() ? "" : log.lines().front());
+    }
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+    std::ifstream in(elsewhere);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "someone else's file");
+    EXPECT_FALSE(fs::exists(temp.path() / "created-through-link"));
+}
+
 TEST(KeyValueStoreFiles, AWriteBlockedByAnotherProcessIsLoggedAndTheStoreRecovers) {
     TempFolder temp;
     auto holder = KeyValueStore::open(temp.path());
