@@ -1,22 +1,69 @@
 #include "host/AnalyticsLog.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/log/Log.h"
 #include "engine/time/UtcClock.h"
 
-AnalyticsLog::AnalyticsLog(std::filesystem::path file) : _file(std::move(file)) {}
+AnalyticsLog::AnalyticsLog(std::filesystem::path file, uint64_t maxBytes) : _file(std::move(file)), _maxBytes(maxBytes) {}
+
+AnalyticsLog::~AnalyticsLog() { close(); }
+
+std::filesystem::path AnalyticsLog::previousFile() const {
+    std::filesystem::path previous = _file;
+    previous += ".1";
+    return previous;
+}
+
+void AnalyticsLog::fail(const std::string& why) {
+    close();
+    _failed = true;
+    engine::Log::error("analytics log " + _file.string() + ": " + why + "; lines are dropped");
+}
+
+void AnalyticsLog::close() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+}
 
 bool AnalyticsLog::open() {
-    if (_out.is_open()) return true;
+    if (_fd >= 0) return true;
     if (_failed) return false;
     std::error_code ec;
     if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
-    _out.open(_file, std::ios::out | std::ios::app | std::ios::binary);
-    if (!_out.is_open()) {
-        _failed = true;
-        engine::Log::error("analytics log " + _file.string() + ": cannot be opened for appending; lines are dropped");
+    // O_NOFOLLOW: the fchmod below must not reach a file a link points at. O_NONBLOCK: a FIFO
+    // in the file's place must not stall the frame (it is refused below).
+    _fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (_fd < 0) {
+        fail(errno == ELOOP ? std::string("it is a symbolic link") : std::string("cannot be opened for appending: ") + std::strerror(errno));
         return false;
     }
+    struct stat status {};
+    if (::fstat(_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        fail("not a regular file");
+        return false;
+    }
+    // A log an earlier version made under a loose umask becomes private too.
+    if ((status.st_mode & 0077) != 0 && ::fchmod(_fd, 0600) != 0) {
+        fail(std::string("cannot be made private: ") + std::strerror(errno));
+        return false;
+    }
+    _size = static_cast<uint64_t>(status.st_size);
     return true;
+}
+
+bool AnalyticsLog::rotate() {
+    close();
+    if (::rename(_file.c_str(), previousFile().c_str()) != 0) {
+        fail(std::string("cannot be moved to ") + previousFile().string() + ": " + std::strerror(errno));
+        return false;
+    }
+    return open();
 }
 
 void AnalyticsLog::append(const std::string& kind, const nlohmann::ordered_json& fields) {
@@ -27,6 +74,18 @@ void AnalyticsLog::append(const std::string& kind, const nlohmann::ordered_json&
                 static_cast<double>(UtcClock::TICKS_PER_SECOND);
     line["kind"] = kind;
     for (const auto& [key, value] : fields.items()) line[key] = value;
-    _out << line.dump() << '\n';
-    _out.flush();
+    const std::string text = line.dump() + '\n';
+    // A line longer than the whole limit still goes into a file of its own.
+    if (_size > 0 && _size + text.size() > _maxBytes && !rotate()) return;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(_fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(std::string("cannot be written: ") + std::strerror(errno));
+            return;
+        }
+        written += static_cast<size_t>(n);
+    }
+    _size += written;
 }
