@@ -113,12 +113,13 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             afterGiven = true;
             if (cl.error.empty() && (!parseNumber(v, cl.screenshotAfter) || !(cl.screenshotAfter >= 0.0f)))
                 cl.error = "--after needs a number of seconds, 0 or more, not \"" + std::string(v) + "\"";
-        } else if (arg == "--data-dir") {
-            cl.dataDir = value(i, "--data-dir");
-        } else if (arg == "--resources") {
-            cl.resourcesDir = value(i, "--resources");
-        } else if (arg == "--host") {
-            cl.hostFile = value(i, "--host");
+        } else if (arg == "--data-dir" || arg == "--resources" || arg == "--host") {
+            // An empty value would silently mean the default, which is not what was asked for.
+            const std::string flag(arg);
+            std::string& target = arg == "--data-dir" ? cl.dataDir : arg == "--resources" ? cl.resourcesDir : cl.hostFile;
+            target = value(i, flag.c_str());
+            if (cl.error.empty() && target.empty())
+                cl.error = flag + (arg == "--host" ? " needs a file name" : " needs a folder name");
         } else if (arg == "--demo") {
             cl.demo = value(i, "--demo");
             const auto& names = demoNames();

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/Autoplay.h"
 #include "app/Demo.h"
@@ -23,6 +23,7 @@
 #include "ui/proxies/UiToastProxy.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
+#include "engine/app/UserFile.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
@@ -117,7 +118,9 @@ int runGame(const CommandLine& cl) {
     engine.addSystem(std::make_unique<engine::ResourceSystem>(resourcesRoot(cl)));
     // After the resources: the device registers its clip type with them.
     engine.addSystem(std::make_unique<engine::AudioDevice>());
-    engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder(cl)));
+    auto storage = std::make_unique<engine::StorageSystem>(dataFolder(cl));
+    if (!storage->opened()) return 1; // it has said why
+    engine.addSystem(std::move(storage));
     engine.addSystem(std::make_unique<engine::EngineMessages>());
     engine::Input::install(engine);
     engine::PhysicsWorld::install(engine);
@@ -147,11 +150,12 @@ int runGame(const CommandLine& cl) {
         setUpStartUp();
     std::vector<ScriptCommand> commands;
     if (!cl.scriptFile.empty()) {
-        std::ifstream in(cl.scriptFile);
-        if (!in) {
-            std::fprintf(stderr, "voxel-hammer: cannot read the script %s\n", cl.scriptFile.c_str());
+        const engine::UserFileRead file = engine::UserFile::read(cl.scriptFile, ScriptDriver::MAX_SCRIPT_BYTES);
+        if (!file.error.empty()) {
+            std::fprintf(stderr, "voxel-hammer: cannot read the script %s: %s\n", cl.scriptFile.c_str(), file.error.c_str());
             return 2;
         }
+        std::istringstream in(file.text);
         ScriptParse script = parseScript(in);
         if (!script.error.empty()) {
             std::fprintf(stderr, "voxel-hammer: %s: %s\n", cl.scriptFile.c_str(), script.error.c_str());

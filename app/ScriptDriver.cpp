@@ -43,6 +43,8 @@ constexpr Shape SHAPES[] = {
     {"focus", 1, 1}, {"clock", 1, 1}, {"screenshot", 1, 1},
 };
 
+bool inRange(double v, double low, double high) { return v >= low && v <= high; }
+
 std::string checkArgs(const ScriptCommand& c) {
     const Shape* shape = nullptr;
     for (const Shape& s : SHAPES)
@@ -50,15 +52,22 @@ std::string checkArgs(const ScriptCommand& c) {
     if (!shape) return "unknown command \"" + c.name + "\"";
     if (c.args.size() < shape->minArgs || c.args.size() > shape->maxArgs || (c.name == "tap" && c.args.size() == 1))
         return "wrong number of arguments for " + c.name;
-    double v = 0;
-    if (c.name == "tap" && c.args.size() == 2 && !(parseNumber(c.args[0], v) && parseNumber(c.args[1], v)))
-        return "tap takes pixel coordinates X Y";
-    if (c.name == "wait" && !(parseNumber(c.args[0], v) && v >= 0)) return "wait takes seconds, 0 or more";
-    if (c.name == "waitEvent" && c.args.size() == 2 && !(parseNumber(c.args[1], v) && v >= 0))
-        return "waitEvent takes a timeout in seconds, 0 or more";
+    // Every number is checked against its range here, before anything runs: the driver turns them
+    // into float deadlines and int64 clock ticks, which a huge value would overflow.
+    constexpr double TAP = ScriptDriver::MAX_TAP_PIXELS, WAIT = ScriptDriver::MAX_WAIT_SECONDS,
+                     CLOCK = ScriptDriver::MAX_CLOCK_SECONDS;
+    double x = 0, y = 0, v = 0;
+    if (c.name == "tap" && c.args.size() == 2 &&
+        !(parseNumber(c.args[0], x) && parseNumber(c.args[1], y) && inRange(x, -TAP, TAP) && inRange(y, -TAP, TAP)))
+        return "tap takes pixel coordinates X Y, each from -100000 to 100000";
+    if (c.name == "wait" && !(parseNumber(c.args[0], v) && inRange(v, 0, WAIT)))
+        return "wait takes seconds, from 0 to 3600";
+    if (c.name == "waitEvent" && c.args.size() == 2 && !(parseNumber(c.args[1], v) && inRange(v, 0, WAIT)))
+        return "waitEvent takes a timeout in seconds, from 0 to 3600";
     if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained") return "focus takes lost or gained";
-    if (c.name == "clock" && !(c.args[0].size() > 1 && c.args[0][0] == '+' && parseNumber(c.args[0].substr(1), v)))
-        return "clock takes +SECONDS";
+    if (c.name == "clock" && !(c.args[0].size() > 1 && c.args[0][0] == '+' && parseNumber(c.args[0].substr(1), v) &&
+                               inRange(v, 0, CLOCK)))
+        return "clock takes +SECONDS, from 0 to 3155760000 (100 years)";
     return {};
 }
 

@@ -55,6 +55,16 @@ public:
     // Waits of `press` and `tap` for their target, in game seconds.
     static constexpr float TARGET_TIMEOUT = 15.0f;
     static constexpr float DEFAULT_EVENT_TIMEOUT = 30.0f;
+    // The longest wait and waitEvent timeout a script may ask for, in game seconds: an hour of
+    // game time is already longer than any level, and a float deadline beyond it would lose the
+    // frame time it is counted in.
+    static constexpr double MAX_WAIT_SECONDS = 3600.0;
+    // The farthest one clock command moves, in seconds (100 years of offline time).
+    static constexpr double MAX_CLOCK_SECONDS = 100.0 * 365.25 * 24 * 3600;
+    // The largest script read, in bytes.
+    static constexpr uint64_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
+    // The largest tap coordinate either way, in pixels (taps off the screen are allowed).
+    static constexpr double MAX_TAP_PIXELS = 100000.0;
 
     // Creates the driver on a node that survives scene loads. out receives the report lines.
     static ScriptDriver* start(std::vector<ScriptCommand> commands, std::ostream& out);

@@ -38,7 +38,8 @@ UserFileRead UserFile::read(const std::filesystem::path& path, uint64_t maxBytes
     // on the reads of a regular file, the only kind read below.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
-        result.missing = errno == ENOENT;
+        // ENOTDIR: a file stands where the path needs a folder, so nothing is there either.
+        result.missing = errno == ENOENT || errno == ENOTDIR;
         result.error = result.missing ? "no such file" : std::string("cannot be opened: ") + std::strerror(errno);
         return result;
     }

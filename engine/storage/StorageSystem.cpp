@@ -13,17 +13,23 @@ StorageSystem::StorageSystem(const std::filesystem::path& folder) {
     _store = KeyValueStore::open(folder);
     if (_store) return;
     _persistent = false;
-    std::string pattern = (std::filesystem::temp_directory_path() / "voxel-hammer-XXXXXX").string();
+    // The throwaway folder goes where TMPDIR says, else /tmp; a TMPDIR that names no folder must
+    // not end the game (the throwing temp_directory_path would).
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec || temp.empty()) temp = "/tmp";
+    std::string pattern = (temp / "voxel-hammer-XXXXXX").string();
     if (mkdtemp(pattern.data())) {
         _throwawayFolder = pattern;
         _store = KeyValueStore::open(_throwawayFolder);
     }
-    Log::error("storage: cannot open the saved game in \"" + folder.string() +
-               "\"; progress of this run will not be kept (use --data-dir to choose another folder)");
-    if (!_store) {
-        Log::error("storage: no temporary folder either; the game cannot run");
-        std::abort();
-    }
+    const std::string where = folder.empty() ? "no folder for the saved game (set HOME or use --data-dir DIR)"
+                                             : "cannot open the saved game in \"" + folder.string() + "\"";
+    if (_store)
+        Log::error("storage: " + where + "; progress of this run will not be kept (use --data-dir to choose another folder)");
+    else
+        Log::error("storage: " + where + ", nor a throwaway one in " + temp.string() +
+                   "; the game cannot run (use --data-dir to choose a folder it can write to)");
 }
 
 StorageSystem::~StorageSystem() {
@@ -37,7 +43,7 @@ StorageSystem::~StorageSystem() {
 KeyValueStore* StorageSystem::current() {
     Engine* engine = Engine::current();
     StorageSystem* system = engine ? engine->system<StorageSystem>() : nullptr;
-    return system ? &system->store() : nullptr;
+    return system ? system->_store.get() : nullptr;
 }
 
 } // namespace engine

@@ -13,19 +13,26 @@ namespace engine {
 
 class StorageSystem : public EngineSystem {
 public:
-    // Opens the store in folder. When that fails (a read-only home, a broken file), the game
-    // still runs on a throwaway store in a temporary folder and says so once.
+    // Opens the store in folder. When that fails (a read-only home, a broken file, no home at
+    // all), the game still runs on a throwaway store in a temporary folder and says so once.
+    // When that fails too, the error is logged and opened() is false: the program must stop
+    // before the first frame.
     explicit StorageSystem(const std::filesystem::path& folder);
     ~StorageSystem() override;
 
-    // The store of the running engine, or nullptr when it has no StorageSystem.
+    // The store of the running engine, or nullptr when it has no StorageSystem (or no store).
     static KeyValueStore* current();
 
+    // False when neither the data folder nor a temporary folder could hold a store.
+    bool opened() const { return _store != nullptr; }
+    // Only when opened().
     KeyValueStore& store() { return *_store; }
     // False when the game runs on the throwaway store.
     bool persistent() const { return _persistent; }
 
-    void endFrame() override { _store->flush(); }
+    void endFrame() override {
+        if (_store) _store->flush();
+    }
 
 private:
     std::unique_ptr<KeyValueStore> _store;
