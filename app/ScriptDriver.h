@@ -10,13 +10,13 @@
 //   tap X Y              tap at screen pixels X Y, origin top-left as in a screenshot
 //   press PATH           tap the control at a node path, e.g. UiGameStart/btnRun (waits until
 //                        its screen is shown and nothing covers it)
-//   wait SECONDS         let game time pass
-//   waitEvent NAME [S]   until the event bus dispatches NAME (default 30 s of game time); a
-//                        dispatch during the previous command counts, so `press` then
-//                        `waitEvent` cannot miss an event the press caused at once
+//   wait SECONDS         let game time pass (up to MAX_WAIT_SECONDS)
+//   waitEvent NAME [S]   until the event bus dispatches NAME (default 30 s of game time, at most
+//                        MAX_WAIT_SECONDS); a dispatch during the previous command counts, so
+//                        `press` then `waitEvent` cannot miss an event the press caused at once
 //   dump                 one JSON line of the game's state
 //   focus lost|gained    the app loses or regains focus
-//   clock +SECONDS       moves the UTC clock forward (offline time)
+//   clock +SECONDS       moves the UTC clock forward (offline time, up to MAX_CLOCK_SECONDS)
 //   screenshot FILE      writes the next drawn frame as PNG (skipped headless: nothing is drawn)
 #pragma once
 

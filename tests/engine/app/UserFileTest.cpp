@@ -37,6 +37,7 @@ TEST(UserFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElse) {
          }, "linked", "", false},
         {"one byte over", [&] { return folder.write("over", std::string(LIMIT + 1, 'x')); }, "", "is larger than 16 bytes", false},
         {"nothing there", [&] { return folder.path() / "absent"; }, "", "no such file", true},
+        {"below a file", [&] { return folder.write("plain", "x") / "sub"; }, "", "no such file", true},
         {"a folder", [&] { return folder.path(); }, "", "is not a regular file", false},
         {"an endless device", [] { return fs::path("/dev/zero"); }, "", "is not a regular file", false},
         {"a FIFO nobody writes to", [&] {
