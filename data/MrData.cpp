@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "core/MrNative.h"
 #include "engine/log/Log.h"
@@ -190,5 +191,7 @@ bool MrData::isGuideHammerPower() {
 void MrData::setGuideHammerPower(bool value) {
     _isGuideHammerPower = value;
     if (!value) return;
-    native().setStorage(KEY_IS_GUIDE_HAMMER_POWER, native().getStorage(KEY_IS_GUIDE_HAMMER_POWER, 0) + 1);
+    // A tampered counter at the top of int32 stays there: it already reads as "no more guides".
+    const int32_t counter = native().getStorage(KEY_IS_GUIDE_HAMMER_POWER, 0);
+    native().setStorage(KEY_IS_GUIDE_HAMMER_POWER, counter < INT32_MAX ? counter + 1 : counter);
 }

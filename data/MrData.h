@@ -48,6 +48,10 @@ public:
     static constexpr int64_t TICKS_PER_HOUR = 60 * TICKS_PER_MINUTE;
     // lastOnlineTime when no time is recorded.
     static constexpr int64_t NO_TIME = INT64_MAX;
+    // While the app has focus, the online time is recorded this often (seconds of the run's
+    // clock), so that a run that ends without losing focus (killed, crashed) leaves a recent
+    // lastOnlineTime behind instead of the one of the last orderly quit.
+    static constexpr double ONLINE_RECORD_SECONDS = 5.0;
     // Offline hours beyond this are not paid.
     static constexpr int32_t MAX_OFFLINE_HOURS = 12;
     // Switch numbers probed at load, 0 to this inclusive.
@@ -181,8 +185,13 @@ public:
     int64_t offlineTime();
     void setOfflineTime(int64_t value);
     // Losing focus records the time (engine::UtcClock); regaining it adds the time since then
-    // to offlineTime when it is positive (a clock set back adds nothing).
+    // to offlineTime when it is positive (a clock set back adds nothing). Start-up calls it
+    // with true once the data is loaded: the time away since the last run is counted then.
     void onApplicationFocus(bool focus) override;
+    // From the first update after focus was gained until it is lost: records the time as
+    // lastOnlineTime every ONLINE_RECORD_SECONDS, the first time at once. Before the first gain
+    // of the run nothing is recorded, since that gain still has the time away to count.
+    void update() override;
 
     // --- hit-power guide -------------------------------------------------------------------
 
@@ -257,4 +266,9 @@ private:
 
     std::string _loadError;
     bool _isLoading = false;
+
+    // Between a gain of focus and the next loss: the online time is being recorded.
+    bool _isOnline = false;
+    // When the next online record is due, on engine::Time::sinceStartup; negative: at once.
+    double _nextOnlineRecord = -1.0;
 };

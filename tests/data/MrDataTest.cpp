@@ -255,6 +255,16 @@ TEST_F(MrDataTest, TheHitPowerGuideShowsAfterTheFirstThreeAcceptedLostLevelsOnly
     EXPECT_EQ(store().getInt("MrData.isGuideHammerPower", -1), 5) << "writing false leaves the counter alone";
 }
 
+TEST_F(MrDataTest, AGuideCounterTamperedToTheTopOfInt32StaysThereAndShowsNoGuide) {
+    MrData* data = load(smallContent());
+    for (int32_t stored : {INT_MAX - 1, INT_MAX}) {
+        store().setInt("MrData.isGuideHammerPower", stored);
+        data->setGuideHammerPower(true);
+        EXPECT_EQ(store().getInt("MrData.isGuideHammerPower", -1), INT_MAX) << "stored " << stored;
+        EXPECT_FALSE(data->isGuideHammerPower()) << "stored " << stored;
+    }
+}
+
 class MrDataOfflineClockTest : public MrDataTest {
 protected:
     MrDataOfflineClockTest() {
@@ -309,6 +319,53 @@ TEST_F(MrDataOfflineClockTest, AClockSetBackOrAnAbsurdStoredTimeAddsNothing) {
     now += 60 * MINUTE;
     engine.setFocus(true);
     EXPECT_EQ(data->offlineTime(), INT64_MAX);
+}
+
+class MrDataOfflineRunsTest : public testing_support::MrDataRunsFixture {
+protected:
+    static constexpr int64_t MINUTE = MrData::TICKS_PER_MINUTE;
+    static constexpr int64_t HOUR = MrData::TICKS_PER_HOUR;
+    static constexpr int64_t RECORD_TICKS =
+        static_cast<int64_t>(MrData::ONLINE_RECORD_SECONDS) * engine::UtcClock::TICKS_PER_SECOND;
+};
+
+TEST_F(MrDataOfflineRunsTest, ARunThatEndsWithoutQuittingLeavesOnlyItsLastFewSecondsToCountAgain) {
+    // A first run, quit in order after ten minutes.
+    MrData* data = startAndLoad(smallContent());
+    play(30);
+    EXPECT_FALSE(store().has("MrData.lastOnlineTime")) << "nothing is recorded before start-up counted the time away";
+    data->onApplicationFocus(true); // start-up
+    play(10 * 60);
+    run->setFocus(false);           // the orderly quit
+    run->frame(FRAME);
+    const int64_t quit = now;
+    EXPECT_EQ(data->lastOnlineTime(), quit);
+
+    // Three hours later: the time away accrues; the player leaves it, plays twenty minutes with
+    // a half-hour in the background, and the run is killed.
+    now += 3 * HOUR;
+    data = startAndLoad(smallContent());
+    data->onApplicationFocus(true);
+    EXPECT_EQ(data->offlineTime(), 3 * HOUR);
+    play(10 * 60);
+    run->setFocus(false);
+    const int64_t lost = now;
+    play(30 * 60);
+    EXPECT_EQ(data->lastOnlineTime(), lost) << "nothing is recorded while the app is in the background";
+    run->setFocus(true);
+    EXPECT_EQ(data->offlineTime(), 3 * HOUR + 30 * MINUTE);
+    play(10 * 60);
+    const int64_t killed = now;
+    endRun();
+
+    // An hour after the kill, only that hour is added (and at most the few seconds since the
+    // last record), not the time since the quit of the first run again.
+    now += HOUR;
+    data = startAndLoad(smallContent());
+    data->onApplicationFocus(true);
+    EXPECT_GE(data->offlineTime(), 4 * HOUR + 30 * MINUTE);
+    EXPECT_LE(data->offlineTime(), 4 * HOUR + 30 * MINUTE + RECORD_TICKS);
+    EXPECT_GE(data->lastOnlineTime(), killed - RECORD_TICKS);
 }
 
 } // namespace
