@@ -13,8 +13,9 @@ namespace engine {
 
 class StorageSystem : public EngineSystem {
 public:
-    // Opens the store in folder. When that fails (a read-only home, a broken file), the game
-    // still runs on a throwaway store in a temporary folder and says so once.
+    // Opens the store in folder. When that fails (a read-only home, a broken file) or the file
+    // turns out damaged, the game still runs on a throwaway store in a temporary folder and says
+    // so once; a damaged file is left as it is.
     explicit StorageSystem(const std::filesystem::path& folder);
     ~StorageSystem() override;
 
@@ -24,6 +25,8 @@ public:
     KeyValueStore& store() { return *_store; }
     // False when the game runs on the throwaway store.
     bool persistent() const { return _persistent; }
+    // True when the throwaway store stands in for a saved game found damaged.
+    bool damaged() const { return _damaged; }
 
     void endFrame() override { _store->flush(); }
 
@@ -31,6 +34,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::filesystem::path _throwawayFolder;
     bool _persistent = true;
+    bool _damaged = false;
 };
 
 } // namespace engine
