@@ -121,6 +121,25 @@ public:
     // currLevelCount from the new current level. Writing the current index starts a new attempt.
     void setCurrLevelIndex(int32_t value);
 
+    // --- won level not yet moved on from ----------------------------------------------------
+    // A won level's reward is owed from the moment the building is cleared until the result
+    // screen pays it and the next level becomes current, both in the frame the screen closes.
+    // The record ("MrData.wonLevel": the level index, and the diamonds drawn for a diamond level,
+    // "4" or "4.17") lets start-up settle a win whose run ended in between: quit, killed or
+    // crashed. The advertisement's multiplied reward is offered only while the screen is up.
+
+    // The game screen, on a cleared building of a known type: the current level is won.
+    void recordWonLevel();
+    // The diamond result screen: the diamonds drawn for the current level's win, paid if the
+    // win has to be settled at start-up. Nothing without a record of the current level.
+    void setWonLevelDiamond(int64_t diamond);
+    // The step that moves on after a win: the record goes (the screen pays in the same frame).
+    void clearWonLevel();
+    // Start-up: when the record names the current level, pays its plain reward (the level's
+    // modelGold, or the diamonds recorded, its modelMinDiamond without any) and makes the next
+    // level current. The record goes in any case. Dispatches nothing. True when it paid.
+    bool payWonLevel();
+
     // Whether the key box of the current level is still to be collected; every level index has
     // its own flag, true until written.
     bool isCurrKeyReward();

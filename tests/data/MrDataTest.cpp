@@ -368,4 +368,95 @@ TEST_F(MrDataOfflineRunsTest, ARunThatEndsWithoutQuittingLeavesOnlyItsLastFewSec
     EXPECT_GE(data->lastOnlineTime(), killed - RECORD_TICKS);
 }
 
+// Levels 1..4 of smallContent, the second a diamond level drawing 5 to 9 diamonds, the third of a
+// type the game does not know; each pays 100 × its number in gold.
+LevelMap wonLevelContent() {
+    LevelMap map = smallContent(4);
+    for (int i = 0; i < map.levels_size(); ++i) map.mutable_levels(i)->set_modelgold(100 * (i + 1));
+    map.mutable_levels(1)->set_type(TYPE_DIAMOND);
+    map.mutable_levels(1)->set_modelmindiamond(5);
+    map.mutable_levels(1)->set_modelmaxdiamond(9);
+    map.mutable_levels(2)->set_type(7);
+    return map;
+}
+
+class MrDataWonLevelRunsTest : public testing_support::MrDataRunsFixture {};
+
+TEST_F(MrDataWonLevelRunsTest, AWinWhoseRunEndedBeforeItsResultScreenPaidIsPaidOnceAtTheNextStart) {
+    MrData* data = startAndLoad(wonLevelContent());
+    data->setCurrGold(1000);
+    data->recordWonLevel(); // the building of level 1 is cleared; the run is killed on its result screen
+    run->frame(FRAME);
+    endRun();
+
+    engine::LogCapture log;
+    data = startAndLoad(wonLevelContent());
+    EXPECT_TRUE(data->payWonLevel());
+    EXPECT_EQ(data->currGold(), 1100);
+    EXPECT_EQ(data->currLevelIndex(), 1);
+    EXPECT_FALSE(store().has("MrData.wonLevel"));
+    run->frame(FRAME);
+    endRun(); // killed again straight after
+
+    data = startAndLoad(wonLevelContent());
+    EXPECT_FALSE(data->payWonLevel()) << "paid twice";
+    EXPECT_EQ(data->currGold(), 1100);
+    EXPECT_EQ(data->currLevelIndex(), 1);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+TEST_F(MrDataWonLevelRunsTest, TheSettlementPaysWhatTheLevelAllowsAndOnlyForTheLevelStillCurrent) {
+    struct Case {
+        const char* what;
+        int32_t index;          // the current level index
+        const char* stored;     // "MrData.wonLevel"; nullptr: none
+        int64_t gold;           // paid
+        int64_t diamond;        // paid
+        int32_t after;          // the current level index afterwards
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a save from before the record existed", 0, nullptr, 0, 0, 0, false},
+        {"an ordinary level", 0, "0", 100, 0, 1, false},
+        {"the last level wraps to the first", 3, "3", 400, 0, 0, false},
+        {"a diamond level with its draw", 1, "1.8", 0, 8, 2, false},
+        {"a diamond level before its screen drew", 1, "1", 0, 5, 2, false},
+        {"a draw the level does not allow", 1, "1.1000000", 0, 5, 2, false},
+        {"a record of another level", 2, "0", 0, 0, 2, false},
+        {"a level of an unknown type", 2, "2", 0, 0, 2, false},
+        {"a damaged record", 0, "0.x", 0, 0, 0, true},
+        {"an empty record", 0, "", 0, 0, 0, true},
+    };
+    MrData* data = startAndLoad(wonLevelContent());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        data->setCurrLevelIndex(c.index);
+        data->setCurrGold(0);
+        data->setCurrDiamond(0);
+        if (c.stored) store().setString("MrData.wonLevel", c.stored);
+        EXPECT_EQ(data->payWonLevel(), c.gold + c.diamond > 0);
+        EXPECT_EQ(data->currGold(), c.gold);
+        EXPECT_EQ(data->currDiamond(), c.diamond);
+        EXPECT_EQ(data->currLevelIndex(), c.after);
+        EXPECT_FALSE(store().has("MrData.wonLevel"));
+        EXPECT_EQ(!log.lines().empty(), c.logged);
+    }
+}
+
+TEST_F(MrDataWonLevelRunsTest, TheDiamondsDrawnJoinOnlyARecordOfTheCurrentLevel) {
+    MrData* data = startAndLoad(wonLevelContent());
+    data->setCurrLevelIndex(1);
+    data->setWonLevelDiamond(7);
+    EXPECT_FALSE(store().has("MrData.wonLevel")) << "no win recorded";
+    data->recordWonLevel();
+    data->setWonLevelDiamond(7);
+    EXPECT_EQ(store().getString("MrData.wonLevel", ""), "1.7");
+    data->setCurrLevelIndex(2);
+    data->setWonLevelDiamond(9);
+    EXPECT_EQ(store().getString("MrData.wonLevel", ""), "1.7");
+    data->clearWonLevel();
+    EXPECT_FALSE(store().has("MrData.wonLevel"));
+}
+
 } // namespace

@@ -110,7 +110,7 @@ protected:
 };
 
 // Runs of the game one after another on one data folder, each a fresh headless engine with the
-// store and the resources. endRun() drops the engine without the orderly quit (no loss of focus,
+// store, the resources and a recording host. endRun() drops the engine without the orderly quit (no loss of focus,
 // nothing written on the way out), which is how a killed or crashed run leaves the store: the
 // frames it ran are committed, nothing after them.
 class MrDataRunsFixture : public ::testing::Test {
@@ -135,6 +135,7 @@ protected:
         run = std::make_unique<engine::Engine>(config);
         run->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
         run->addSystem(std::make_unique<engine::ResourceSystem>(resourcesFolder.path()));
+        run->addSystem(std::make_unique<RecordingHost>());
     }
     void endRun() { run.reset(); }
 
