@@ -28,9 +28,9 @@ public:
     static constexpr float MSG_SECONDS = 1.0f;
     // Seconds a notice about the saved game stays: long enough to read, which one second is not.
     static constexpr float NOTICE_SECONDS = 4.0f;
-    static constexpr const char* SAVE_DAMAGED_MSG = "Saved game damaged: this run will not be saved";
-    static constexpr const char* SAVE_NOT_KEPT_MSG = "Progress cannot be saved in this run";
-    static constexpr const char* SAVE_FAILING_MSG = "Saving failed: progress kept, retrying";
+    static constexpr const char* SAVE_DAMAGED_MSG = "Save damaged: progress not kept";
+    static constexpr const char* SAVE_NOT_KEPT_MSG = "Progress cannot be saved";
+    static constexpr const char* SAVE_FAILING_MSG = "Saving failed: retrying";
 
     // The container of the slots; its position is where a message starts. Its first child with a
     // CanvasGroup is the slot that the others are cloned from.

@@ -378,6 +378,9 @@ std::string KeyValueStore::damage() {
     else if (first != "ok")
         problem = first.empty() ? "no answer from the check" : first;
     sqlite3_free(message);
+    // quick_check puts a heading line before its findings: one line reads better in a log.
+    for (char& c : problem)
+        if (c == '\n') c = ' ';
     if (!problem.empty()) _damaged = true;
     return problem;
 }

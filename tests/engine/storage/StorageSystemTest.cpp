@@ -31,6 +31,7 @@ TEST(StorageSystem, ASaveDamagedPastItsFirstPageIsLeftAloneForAThrowawayStoreWit
         EXPECT_TRUE(system.damaged());
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(log.contains("is damaged")) << log.lines().front();
+        EXPECT_EQ(log.lines().front().find('\n'), std::string::npos) << "one line";
 
         // The run goes on, on its own store.
         KeyValueStore& store = system.store();
