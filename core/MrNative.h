@@ -22,7 +22,7 @@
 
 class MrNative : public IAliveSingleton<MrNative> {
 public:
-    // What the player's saved game is going through, worst first among the ones that can hold.
+    // What is happening to the player's saved game.
     enum class SaveState {
         Saving,  // every frame's changes are committed
         Failing, // commits fail (a full disk, another copy of the game holding the file): the

@@ -54,6 +54,8 @@ void UiToast::onUiCloseStart() {
 }
 
 void UiToast::update() {
+    // Until the slots are made there is nowhere to show a notice: it waits.
+    if (tranMsgList.empty()) return;
     const MrNative::SaveState state = MrNative::GetInstance()->saveState();
     if (state == _cachedSaveState) return;
     _cachedSaveState = state;
