@@ -254,7 +254,8 @@ TEST_F(KeyValueStoreTest, ClosingCommitsTheUnflushedFrame) {
 TEST_F(KeyValueStoreTest, AKilledProcessLosesOnlyItsUnflushedFrame) {
     constexpr int FRAMES = 40;
     constexpr int ENTRIES_PER_FRAME = 25;
-    // Enough unflushed data to spill out of SQLite's page cache into the WAL before the kill.
+    // Enough unflushed data that a store handing writes to SQLite as they come would spill them
+    // out of its page cache into the WAL before the kill.
     constexpr int UNFLUSHED_BEFORE_SIGNAL = 4000;
     _store.reset();
 
