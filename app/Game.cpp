@@ -72,6 +72,10 @@ void setUpStartUp() {
             engine::Engine::current()->quit(1);
             return;
         }
+        // A level won in the last run whose result screen was still up when the run ended
+        // (quit, killed or crashed) stays won: its plain reward is paid and the next level is
+        // current, as a phone game keeps it when the app is closed.
+        data->payWonLevel();
         // The program starts in the foreground: count the time away since the last run, as a
         // phone does when the app comes back.
         data->onApplicationFocus(true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/app/Engine.h"
 #include "engine/host/HostInterface.h"
 #include "engine/storage/StorageSystem.h"
 
@@ -111,6 +112,15 @@ void MrNative::setStorage(std::string_view key, bool value) {
 bool MrNative::hasStorage(std::string_view key) {
     auto* s = store();
     return s && s->has(key);
+}
+
+MrNative::SaveState MrNative::saveState() const {
+    engine::Engine* engine = engine::Engine::current();
+    engine::StorageSystem* system = engine ? engine->system<engine::StorageSystem>() : nullptr;
+    if (!system) return SaveState::Saving;
+    if (system->damaged() || system->store().damaged()) return SaveState::Damaged;
+    if (!system->persistent()) return SaveState::NotKept;
+    return system->store().commitFailing() ? SaveState::Failing : SaveState::Saving;
 }
 
 void MrNative::clearStorage(std::string_view key) {

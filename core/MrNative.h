@@ -22,6 +22,15 @@
 
 class MrNative : public IAliveSingleton<MrNative> {
 public:
+    // What is happening to the player's saved game.
+    enum class SaveState {
+        Saving,  // every frame's changes are committed
+        Failing, // commits fail (a full disk, another copy of the game holding the file): the
+                 // changes are kept in memory and saved once a commit goes through again
+        NotKept, // the saved game could not be opened: the run plays on a throwaway store
+        Damaged, // the saved game is damaged: left as it is, the run is not kept
+    };
+
     int getStorage(std::string_view key, int value);
     float getStorage(std::string_view key, float value);
     int64_t getStorage(std::string_view key, int64_t value);
@@ -40,6 +49,8 @@ public:
     void setStorage(std::string_view key, const char* value) { setStorage(key, std::string(value)); }
 
     bool hasStorage(std::string_view key);
+    // The state of the saved game now (Saving while the engine has no store at all).
+    SaveState saveState() const;
     // Deletes the entry key; an empty key deletes every entry of the store.
     void clearStorage(std::string_view key = {});
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "core/MrNative.h"
+#include "core/Saturating.h"
 #include "engine/log/Log.h"
 
 namespace {
@@ -22,6 +24,9 @@ constexpr const char* KEY_IS_CURR_KEY_REWARD = "MrData.isCurrKeyReward.";
 constexpr const char* KEY_CURR_HAMMER_SKIN_ID = "MrData.currHammerSkinId";
 constexpr const char* KEY_INIT_OWN_HAMMER_SKIN = "MrData.initOwnHammerSkin";
 constexpr const char* KEY_IS_GUIDE_HAMMER_POWER = "MrData.isGuideHammerPower";
+// The won level not yet moved on from: "{index}" or "{index}.{diamonds}". Saves without it
+// (older ones, and every one between levels) have nothing owed.
+constexpr const char* KEY_WON_LEVEL = "MrData.wonLevel";
 
 // The guide marker shows after this many accepted lost levels and no more.
 constexpr int GUIDE_HAMMER_POWER_TIMES = 3;
@@ -73,6 +78,68 @@ void MrData::setCurrLevelIndex(int32_t value) {
     native().setStorage(KEY_CURR_LEVEL_INDEX, wrapIndex(value, static_cast<int32_t>(_levelInfoList.size())));
     const ProtoLevel* level = levelInfo();
     currLevelCount = level ? level->levelcount() : 0;
+}
+
+// --- won level ---------------------------------------------------------------------------
+
+namespace {
+
+struct WonLevel {
+    int32_t index = 0;
+    int64_t diamond = -1; // -1: none drawn yet
+};
+
+// The record's text read back; false when it is not one this game writes.
+bool parseWonLevel(const std::string& text, WonLevel& won) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(first, last, won.index);
+    if (ec != std::errc() || stop == first) return false;
+    if (stop == last) return true;
+    if (*stop != '.') return false;
+    const char* digits = stop + 1;
+    auto [end, ec2] = std::from_chars(digits, last, won.diamond);
+    return ec2 == std::errc() && end == last && end != digits;
+}
+
+} // namespace
+
+void MrData::recordWonLevel() { native().setStorage(KEY_WON_LEVEL, std::to_string(currLevelIndex())); }
+
+void MrData::setWonLevelDiamond(int64_t diamond) {
+    WonLevel won;
+    if (!parseWonLevel(native().getStorage(KEY_WON_LEVEL, ""), won) || won.index != currLevelIndex()) return;
+    native().setStorage(KEY_WON_LEVEL, std::to_string(won.index) + "." + std::to_string(diamond));
+}
+
+void MrData::clearWonLevel() { native().clearStorage(KEY_WON_LEVEL); }
+
+bool MrData::payWonLevel() {
+    if (!native().hasStorage(KEY_WON_LEVEL)) return false;
+    const std::string text = native().getStorage(KEY_WON_LEVEL, "");
+    clearWonLevel();
+    WonLevel won;
+    if (!parseWonLevel(text, won)) {
+        engine::Log::error(std::string("storage: entry \"") + KEY_WON_LEVEL + "\" holds \"" + text +
+                           "\", not a won level; nothing is paid for it");
+        return false;
+    }
+    // A record of another level is stale: whatever moved the game on has settled it.
+    const ProtoLevel* level = levelInfo();
+    if (!level || won.index != currLevelIndex()) return false;
+    switch (level->type()) {
+    case TYPE_DEFAULT:
+    case TYPE_KEY: setCurrGold(Saturating::add(currGold(), level->modelgold())); break;
+    case TYPE_DIAMOND: {
+        // Only a draw the level allows; none recorded (or another one) pays the least.
+        const bool drawn = won.diamond >= level->modelmindiamond() && won.diamond <= level->modelmaxdiamond();
+        setCurrDiamond(Saturating::add(currDiamond(), drawn ? won.diamond : level->modelmindiamond()));
+        break;
+    }
+    default: return false;
+    }
+    setCurrLevelIndex(won.index + 1);
+    return true;
 }
 
 bool MrData::isCurrKeyReward() {
@@ -190,5 +257,7 @@ bool MrData::isGuideHammerPower() {
 void MrData::setGuideHammerPower(bool value) {
     _isGuideHammerPower = value;
     if (!value) return;
-    native().setStorage(KEY_IS_GUIDE_HAMMER_POWER, native().getStorage(KEY_IS_GUIDE_HAMMER_POWER, 0) + 1);
+    // A tampered counter at the top of int32 stays there: it already reads as "no more guides".
+    const int32_t counter = native().getStorage(KEY_IS_GUIDE_HAMMER_POWER, 0);
+    native().setStorage(KEY_IS_GUIDE_HAMMER_POWER, counter < INT32_MAX ? counter + 1 : counter);
 }

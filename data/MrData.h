@@ -48,6 +48,10 @@ public:
     static constexpr int64_t TICKS_PER_HOUR = 60 * TICKS_PER_MINUTE;
     // lastOnlineTime when no time is recorded.
     static constexpr int64_t NO_TIME = INT64_MAX;
+    // While the app has focus, the online time is recorded this often (seconds of the run's
+    // clock), so that a run that ends without losing focus (killed, crashed) leaves a recent
+    // lastOnlineTime behind instead of the one of the last orderly quit.
+    static constexpr double ONLINE_RECORD_SECONDS = 5.0;
     // Offline hours beyond this are not paid.
     static constexpr int32_t MAX_OFFLINE_HOURS = 12;
     // Switch numbers probed at load, 0 to this inclusive.
@@ -117,6 +121,25 @@ public:
     // currLevelCount from the new current level. Writing the current index starts a new attempt.
     void setCurrLevelIndex(int32_t value);
 
+    // --- won level not yet moved on from ----------------------------------------------------
+    // A won level's reward is owed from the moment the building is cleared until the result
+    // screen pays it and the next level becomes current, both in the frame the screen closes.
+    // The record ("MrData.wonLevel": the level index, and the diamonds drawn for a diamond level,
+    // "4" or "4.17") lets start-up settle a win whose run ended in between: quit, killed or
+    // crashed. The advertisement's multiplied reward is offered only while the screen is up.
+
+    // The game screen, on a cleared building of a known type: the current level is won.
+    void recordWonLevel();
+    // The diamond result screen: the diamonds drawn for the current level's win, paid if the
+    // win has to be settled at start-up. Nothing without a record of the current level.
+    void setWonLevelDiamond(int64_t diamond);
+    // The step that moves on after a win: the record goes (the screen pays in the same frame).
+    void clearWonLevel();
+    // Start-up: when the record names the current level, pays its plain reward (the level's
+    // modelGold, or the diamonds recorded, its modelMinDiamond without any) and makes the next
+    // level current. The record goes in any case. Dispatches nothing. True when it paid.
+    bool payWonLevel();
+
     // Whether the key box of the current level is still to be collected; every level index has
     // its own flag, true until written.
     bool isCurrKeyReward();
@@ -181,8 +204,13 @@ public:
     int64_t offlineTime();
     void setOfflineTime(int64_t value);
     // Losing focus records the time (engine::UtcClock); regaining it adds the time since then
-    // to offlineTime when it is positive (a clock set back adds nothing).
+    // to offlineTime when it is positive (a clock set back adds nothing). Start-up calls it
+    // with true once the data is loaded: the time away since the last run is counted then.
     void onApplicationFocus(bool focus) override;
+    // From the first update after focus was gained until it is lost: records the time as
+    // lastOnlineTime every ONLINE_RECORD_SECONDS, the first time at once. Before the first gain
+    // of the run nothing is recorded, since that gain still has the time away to count.
+    void update() override;
 
     // --- hit-power guide -------------------------------------------------------------------
 
@@ -257,4 +285,9 @@ private:
 
     std::string _loadError;
     bool _isLoading = false;
+
+    // Between a gain of focus and the next loss: the online time is being recorded.
+    bool _isOnline = false;
+    // When the next online record is due, on engine::Time::sinceStartup; negative: at once.
+    double _nextOnlineRecord = -1.0;
 };

@@ -163,15 +163,27 @@ void MrData::setOfflineTime(int64_t value) { native().setStorage(KEY_OFFLINE_TIM
 
 void MrData::onApplicationFocus(bool focus) {
     const int64_t now = engine::UtcClock::nowTicks();
+    _isOnline = focus;
     if (!focus) {
         setLastOnlineTime(now);
         return;
     }
+    _nextOnlineRecord = -1.0;
     // NO_TIME makes the difference negative, so nothing accrues before the first loss of
     // focus. A stored time far in the past must not wrap round to a negative difference either.
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, lastOnlineTime(), &elapsed)) return;
     if (elapsed > 0) setOfflineTime(Saturating::add(offlineTime(), elapsed));
+}
+
+void MrData::update() {
+    if (!_isOnline) return;
+    const double now = engine::Time::sinceStartup();
+    if (now < _nextOnlineRecord) return;
+    // The store commits at the end of every frame, but a write every frame would only wear the
+    // disk: a few seconds is all a run killed while in focus counts wrongly as time away.
+    _nextOnlineRecord = now + ONLINE_RECORD_SECONDS;
+    setLastOnlineTime(engine::UtcClock::nowTicks());
 }
 
 int64_t MrData::offlineRewardGold() {

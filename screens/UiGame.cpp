@@ -155,6 +155,10 @@ void UiGame::balance() {
     MrData* data = MrData::GetInstance();
     const ProtoLevel* info = data->levelInfo();
     if (!info) return;
+    // From here the win is owed: a run that ends before a result screen pays it is settled at
+    // the next start.
+    if (info->type() == TYPE_DEFAULT || info->type() == TYPE_KEY || info->type() == TYPE_DIAMOND)
+        data->recordWonLevel();
     switch (info->type()) {
     case TYPE_DIAMOND: showDiamondReward(); break;
     case TYPE_KEY:
@@ -180,6 +184,8 @@ void UiGame::balance() {
 void UiGame::addLevelAdvance(BaseUiProxy& result) {
     result.cbUiCloseStart.add([](BaseUiProxy&) {
         MrData* data = MrData::GetInstance();
+        // The screen pays right after, in this frame: the store commits both or neither.
+        data->clearWonLevel();
         data->setCurrLevelIndex(data->currLevelIndex() + 1);
         MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);
     });

@@ -29,6 +29,8 @@ void UiResultDiamond::onUiOpenStart() {
     MrAudio::GetInstance()->playSound(SOUND_WIN);
 
     modelDiamond = drawDiamond(level.modelmindiamond(), level.modelmaxdiamond());
+    // What start-up pays if the run ends while this screen is up.
+    MrData::GetInstance()->setWonLevelDiamond(modelDiamond);
     if (ImageText* t = txtDiamond.get()) t->setText(std::to_string(modelDiamond));
     if (ImageText* t = txtRewardTime.get()) t->setText(timesText(level.rewadextra()));
     if (ImageText* t = txtRewardDiamond.get()) t->setText(std::to_string(Saturating::mul(modelDiamond, level.rewadextra())));

@@ -53,7 +53,29 @@ void UiToast::onUiCloseStart() {
     MrEvent::GetInstance()->off<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast);
 }
 
-void UiToast::toast(std::any& value) {
+void UiToast::update() {
+    // Until the slots are made there is nowhere to show a notice: it waits.
+    if (tranMsgList.empty()) return;
+    const MrNative::SaveState state = MrNative::GetInstance()->saveState();
+    if (state == _cachedSaveState) return;
+    _cachedSaveState = state;
+    // Back to saving needs no word; failing again later is told again.
+    if (const char* text = saveNotice(state)) show(text, NOTICE_SECONDS);
+}
+
+const char* UiToast::saveNotice(MrNative::SaveState state) {
+    switch (state) {
+    case MrNative::SaveState::Saving: return nullptr;
+    case MrNative::SaveState::Failing: return SAVE_FAILING_MSG;
+    case MrNative::SaveState::NotKept: return SAVE_NOT_KEPT_MSG;
+    case MrNative::SaveState::Damaged: return SAVE_DAMAGED_MSG;
+    }
+    return nullptr;
+}
+
+void UiToast::toast(std::any& value) { show(textOf(value), MSG_SECONDS); }
+
+void UiToast::show(const std::string& text, float seconds) {
     engine::Node* con = conMsg.get();
     if (!con || tranMsgList.empty()) return;
     ++currMsgIndex;
@@ -61,7 +83,7 @@ void UiToast::toast(std::any& value) {
     engine::Node* slot = tranMsgList[index].get();
     if (!slot) return;
 
-    if (auto* label = slot->getComponentInChildren<engine::Text>(true)) label->setText(textOf(value));
+    if (auto* label = slot->getComponentInChildren<engine::Text>(true)) label->setText(text);
     slot->setAsLastSibling();
     slot->setActive(true);
 
@@ -77,7 +99,7 @@ void UiToast::toast(std::any& value) {
     slot->setPosition(start);
     if (group) group->alpha = 1.0f;
     _msgTweens[index].kill();
-    _msgTweens[index] = engine::progress(slot, MSG_SECONDS, [slotHandle, group, start, end](float v) {
+    _msgTweens[index] = engine::progress(slot, seconds, [slotHandle, group, start, end](float v) {
                             if (engine::Node* n = slotHandle.get()) n->setPosition(glm::mix(start, end, v));
                             // Opaque up to three quarters of the way, then gone by the end.
                             if (engine::CanvasGroup* g = group.get()) g->alpha = std::min(1.0f, (1.0f - v) * 4.0f);

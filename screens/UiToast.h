@@ -3,10 +3,17 @@
 // conMsg and fades out over its last quarter, one second in all. Ten slots are used in turn, so a
 // burst of messages rises together along the same path, the newest drawn on top. Start-up opens it
 // once on the layer SystemAlert, above every other screen, and it stays open for the whole run.
+//
+// Being the one screen that is there all the time, it also tells the player when their progress
+// is not being saved (MrNative::saveState): once when the run starts on a damaged or unusable
+// saved game, and once each time commits start to fail; those notices stay NOTICE_SECONDS.
 #pragma once
 
 #include <any>
+#include <string>
 #include <vector>
+
+#include "core/MrNative.h"
 
 #include "engine/scene/Handle.h"
 #include "engine/scene/Node.h"
@@ -19,6 +26,11 @@ public:
     static constexpr int MSG_SLOTS = 10;
     // Seconds a message takes to rise and vanish.
     static constexpr float MSG_SECONDS = 1.0f;
+    // Seconds a notice about the saved game stays: long enough to read, which one second is not.
+    static constexpr float NOTICE_SECONDS = 4.0f;
+    static constexpr const char* SAVE_DAMAGED_MSG = "Save damaged: progress not kept";
+    static constexpr const char* SAVE_NOT_KEPT_MSG = "Progress cannot be saved";
+    static constexpr const char* SAVE_FAILING_MSG = "Saving failed: retrying";
 
     // The container of the slots; its position is where a message starts. Its first child with a
     // CanvasGroup is the slot that the others are cloned from.
@@ -36,10 +48,19 @@ public:
 
     void onUiOpenStart() override;
     void onUiCloseStart() override;
+    // Shows a notice when the saved game's state got worse.
+    void update() override;
     // Shows the text form of value (a string; numbers and booleans are written out).
     void toast(std::any& value);
+    // The notice for a state of the saved game; nullptr for one that needs none.
+    static const char* saveNotice(MrNative::SaveState state);
 
 private:
+    // Shows text in the next slot, rising and fading over seconds.
+    void show(const std::string& text, float seconds);
+
+    // The saved game's state the player was last told about (or that needed no notice).
+    MrNative::SaveState _cachedSaveState = MrNative::SaveState::Saving;
     // The running rise of each slot, so that a slot reused before its message has gone restarts
     // cleanly instead of being hidden by the older message's end.
     std::vector<engine::Tween> _msgTweens;

@@ -42,11 +42,17 @@ constexpr const char* STATEMENT_SQL[] = {
     "DELETE FROM entries WHERE key = ?1",
     "DELETE FROM entries",
     "BEGIN DEFERRED",
-    // IMMEDIATE takes the write lock at the first write of the frame, so that the commit at the
-    // end of the frame cannot fail for want of it.
+    // IMMEDIATE takes the write lock before the first write, so that the commit cannot fail for
+    // want of it.
     "BEGIN IMMEDIATE",
     "COMMIT",
+    "ROLLBACK",
 };
+
+bool isDamage(int result) {
+    const int primary = result & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 // Resets a statement when leaving a scope, so that no read keeps a snapshot of the database open.
 class ResetOnExit {
@@ -193,6 +199,8 @@ KeyValueStore::KeyValueStore(sqlite3* db, fs::path path) : _db(db), _path(std::m
 
 KeyValueStore::~KeyValueStore() {
     flush();
+    // Closing the last connection would checkpoint the write-ahead log into the damaged file.
+    if (_damaged) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     for (sqlite3_stmt*& statement : _statements) {
         sqlite3_finalize(statement);
         statement = nullptr;
@@ -213,16 +221,25 @@ bool KeyValueStore::prepareStatements() {
 }
 
 bool KeyValueStore::has(std::string_view key) {
+    if (const Pending* value = nullptr; findPending(key, value)) return value != nullptr;
     beginRead();
     sqlite3_stmt* statement = withKey(HAS, key);
     ResetOnExit reset(statement);
     int result = sqlite3_step(statement);
-    if (result == SQLITE_ROW) return true;
-    if (result != SQLITE_DONE) logError("cannot look up \"" + std::string(key) + "\"");
+    if (result == SQLITE_ROW || result == SQLITE_DONE) {
+        _readFailing = false;
+        return result == SQLITE_ROW;
+    }
+    noteDamage(result);
+    readFailed("cannot look up \"" + std::string(key) + "\"");
     return false;
 }
 
 std::int32_t KeyValueStore::getInt(std::string_view key, std::int32_t defaultValue) {
+    if (const Pending* value = nullptr; findPending(key, value)) {
+        const auto* written = value ? std::get_if<std::int32_t>(value) : nullptr;
+        return written ? *written : defaultValue;
+    }
     ResetOnExit reset(_statements[GET]);
     if (!find(key, Kind::Integer)) return defaultValue;
     sqlite3_stmt* statement = _statements[GET];
@@ -237,6 +254,10 @@ std::int32_t KeyValueStore::getInt(std::string_view key, std::int32_t defaultVal
 }
 
 float KeyValueStore::getFloat(std::string_view key, float defaultValue) {
+    if (const Pending* value = nullptr; findPending(key, value)) {
+        const auto* written = value ? std::get_if<float>(value) : nullptr;
+        return written ? *written : defaultValue;
+    }
     ResetOnExit reset(_statements[GET]);
     if (!find(key, Kind::Float)) return defaultValue;
     sqlite3_stmt* statement = _statements[GET];
@@ -245,6 +266,10 @@ float KeyValueStore::getFloat(std::string_view key, float defaultValue) {
 }
 
 std::string KeyValueStore::getString(std::string_view key, std::string_view defaultValue) {
+    if (const Pending* value = nullptr; findPending(key, value)) {
+        const auto* written = value ? std::get_if<std::string>(value) : nullptr;
+        return written ? *written : std::string(defaultValue);
+    }
     ResetOnExit reset(_statements[GET]);
     if (!find(key, Kind::String)) return std::string(defaultValue);
     sqlite3_stmt* statement = _statements[GET];
@@ -253,67 +278,129 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view defa
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 1)));
 }
 
-void KeyValueStore::setInt(std::string_view key, std::int32_t value) {
-    beginWrite();
-    sqlite3_stmt* statement = withKey(SET, key);
-    sqlite3_bind_int(statement, 2, static_cast<int>(Kind::Integer));
-    sqlite3_bind_int64(statement, 3, value);
-    run(SET, "cannot write", &key);
-}
+void KeyValueStore::setInt(std::string_view key, std::int32_t value) { setPending(key, value); }
 
-void KeyValueStore::setFloat(std::string_view key, float value) {
-    beginWrite();
-    sqlite3_stmt* statement = withKey(SET, key);
-    sqlite3_bind_int(statement, 2, static_cast<int>(Kind::Float));
-    // SQLite would turn a NaN into NULL anyway; say so explicitly, and getFloat reads NULL back as NaN.
-    if (std::isnan(value))
-        sqlite3_bind_null(statement, 3);
-    else
-        sqlite3_bind_double(statement, 3, static_cast<double>(value));
-    run(SET, "cannot write", &key);
-}
+// A NaN is kept as it is; in the file it becomes NULL, which getFloat reads back as NaN.
+void KeyValueStore::setFloat(std::string_view key, float value) { setPending(key, value); }
 
-void KeyValueStore::setString(std::string_view key, std::string_view value) {
-    beginWrite();
-    sqlite3_stmt* statement = withKey(SET, key);
-    sqlite3_bind_int(statement, 2, static_cast<int>(Kind::String));
-    bindText(statement, 3, value);
-    run(SET, "cannot write", &key);
-}
+void KeyValueStore::setString(std::string_view key, std::string_view value) { setPending(key, std::string(value)); }
 
-void KeyValueStore::remove(std::string_view key) {
-    beginWrite();
-    withKey(REMOVE, key);
-    run(REMOVE, "cannot remove", &key);
-}
+void KeyValueStore::remove(std::string_view key) { setPending(key, std::monostate()); }
 
 void KeyValueStore::removeAll() {
-    beginWrite();
-    run(REMOVE_ALL, "cannot remove all entries");
+    _pending.clear();
+    _pendingRemoveAll = true;
 }
 
-// SQLite itself knows whether a transaction is open (sqlite3_get_autocommit is false): a
-// transaction whose statement failed badly may have been rolled back behind our back.
-void KeyValueStore::flush() {
-    if (!sqlite3_get_autocommit(_db)) run(COMMIT, "cannot commit the frame's writes");
-    // A commit that failed for want of a lock leaves the transaction open; the next flush retries.
-    if (sqlite3_get_autocommit(_db)) _writing = false;
+void KeyValueStore::setPending(std::string_view key, Pending value) {
+    if (auto it = _pending.find(key); it != _pending.end())
+        it->second = std::move(value);
+    else
+        _pending.emplace(std::string(key), std::move(value));
 }
+
+bool KeyValueStore::findPending(std::string_view key, const Pending*& value) const {
+    value = nullptr;
+    if (auto it = _pending.find(key); it != _pending.end()) {
+        if (!std::holds_alternative<std::monostate>(it->second)) value = &it->second;
+        return true;
+    }
+    return _pendingRemoveAll;
+}
+
+void KeyValueStore::flush() {
+    // The frame's reads end here, so that the next frame sees what other processes committed.
+    if (!sqlite3_get_autocommit(_db)) {
+        const int result = step(COMMIT);
+        if (result != SQLITE_DONE) {
+            noteDamage(result);
+            if (!_damaged) logError("cannot end the frame's read transaction");
+            if (!sqlite3_get_autocommit(_db)) step(ROLLBACK);
+        }
+    }
+    if (_pending.empty() && !_pendingRemoveAll) return;
+    // Whatever a damaged file would take, it could lose again; the run goes on from memory.
+    if (_damaged) return;
+    if (!commitPending()) return;
+    _pending.clear();
+    _pendingRemoveAll = false;
+    _commitFailing = false;
+}
+
+bool KeyValueStore::commitPending() {
+    int result = step(BEGIN_WRITE);
+    if (result == SQLITE_DONE && _pendingRemoveAll) result = step(REMOVE_ALL);
+    for (auto it = _pending.begin(); result == SQLITE_DONE && it != _pending.end(); ++it) {
+        const std::string& key = it->first;
+        const Pending& value = it->second;
+        Statement statement = std::holds_alternative<std::monostate>(value) ? REMOVE : SET;
+        sqlite3_stmt* prepared = withKey(statement, key);
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            sqlite3_bind_int(prepared, 2, static_cast<int>(Kind::Integer));
+            sqlite3_bind_int64(prepared, 3, *i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_int(prepared, 2, static_cast<int>(Kind::Float));
+            // SQLite would turn a NaN into NULL anyway; say so explicitly.
+            if (std::isnan(*f))
+                sqlite3_bind_null(prepared, 3);
+            else
+                sqlite3_bind_double(prepared, 3, static_cast<double>(*f));
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            sqlite3_bind_int(prepared, 2, static_cast<int>(Kind::String));
+            bindText(prepared, 3, *text);
+        }
+        result = step(statement);
+    }
+    if (result == SQLITE_DONE) result = step(COMMIT);
+    if (result == SQLITE_DONE) return true;
+
+    const std::string reason = sqlite3_errmsg(_db);
+    // SQLite may have rolled the transaction back itself (a full disk can do that); if not, the
+    // half-written frame must not stay open for the next one to commit.
+    if (!sqlite3_get_autocommit(_db)) step(ROLLBACK);
+    noteDamage(result);
+    if (!_commitFailing && !_damaged)
+        Log::error("key/value store " + _path.string() + ": cannot save: " + reason + "; " +
+                   std::to_string(uncommitted()) +
+                   " changes are kept in memory and saved as soon as the store takes them again");
+    _commitFailing = true;
+    return false;
+}
+
+int KeyValueStore::step(Statement statement) {
+    sqlite3_stmt* prepared = _statements[statement];
+    ResetOnExit reset(prepared);
+    return sqlite3_step(prepared);
+}
+
+std::string KeyValueStore::damage() {
+    std::string first;
+    char* message = nullptr;
+    auto keepFirst = [](void* out, int columns, char** values, char**) {
+        auto* text = static_cast<std::string*>(out);
+        if (text->empty() && columns > 0 && values[0]) *text = values[0];
+        return 0;
+    };
+    // quick_check reads every page; a store of 1,000 entries (44 KiB) takes 0.3 ms.
+    const int result = sqlite3_exec(_db, "PRAGMA quick_check(1)", keepFirst, &first, &message);
+    std::string problem;
+    if (result != SQLITE_OK)
+        problem = message ? message : sqlite3_errstr(result);
+    else if (first != "ok")
+        problem = first.empty() ? "no answer from the check" : first;
+    sqlite3_free(message);
+    // quick_check puts a heading line before its findings: one line reads better in a log.
+    for (char& c : problem)
+        if (c == '\n') c = ' ';
+    if (!problem.empty()) _damaged = true;
+    return problem;
+}
+
+int KeyValueStore::executeForTest(const char* sql) { return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr); }
 
 void KeyValueStore::beginRead() {
     if (!sqlite3_get_autocommit(_db)) return;
-    _writing = false;
     run(BEGIN_READ, "cannot begin the frame's read transaction");
-}
-
-void KeyValueStore::beginWrite() {
-    bool open = !sqlite3_get_autocommit(_db);
-    if (open && _writing) return;
-    // A read transaction is ended rather than upgraded: an upgrade fails outright when another
-    // process has written since the frame's first read.
-    if (open) run(COMMIT, "cannot end the frame's read transaction");
-    // When the transaction cannot start, the write still runs, committed on its own.
-    _writing = run(BEGIN_WRITE, "cannot begin the frame's transaction");
 }
 
 sqlite3_stmt* KeyValueStore::withKey(Statement statement, std::string_view key) {
@@ -334,9 +421,29 @@ bool KeyValueStore::find(std::string_view key, Kind kind) {
     beginRead();
     sqlite3_stmt* statement = withKey(GET, key);
     int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW || result == SQLITE_DONE) _readFailing = false;
     if (result == SQLITE_ROW) return sqlite3_column_int(statement, 0) == static_cast<int>(kind);
-    if (result != SQLITE_DONE) logError("cannot read \"" + std::string(key) + "\"");
+    if (result != SQLITE_DONE) {
+        noteDamage(result);
+        readFailed("cannot read \"" + std::string(key) + "\"");
+    }
     return false;
+}
+
+void KeyValueStore::readFailed(std::string_view what) {
+    // A damaged page fails every read that touches it: one line says it all (the damage's own,
+    // when that was the cause).
+    const bool quiet = _readFailing || _damaged;
+    _readFailing = true;
+    if (quiet) return;
+    logError(std::string(what) + " (further failing reads are not logged)");
+}
+
+void KeyValueStore::noteDamage(int result) {
+    if (!isDamage(result) || _damaged) return;
+    _damaged = true;
+    Log::error("key/value store " + _path.string() +
+               ": the file is damaged; it is left as it is, and the changes of this run are kept in memory only");
 }
 
 void KeyValueStore::logError(std::string_view what) const {

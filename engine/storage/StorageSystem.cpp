@@ -11,7 +11,20 @@ namespace engine {
 
 StorageSystem::StorageSystem(const std::filesystem::path& folder) {
     _store = KeyValueStore::open(folder);
-    if (_store) return;
+    std::string where;
+    if (_store) {
+        // Damage deeper in the file than SQLite reads to open it would otherwise show only as
+        // reads failing one by one, each value falling back to its default: a new game, quietly.
+        const std::string damage = _store->damage();
+        if (damage.empty()) return;
+        const std::string file = _store->path().string();
+        _store.reset();
+        _damaged = true;
+        where = "the saved game \"" + file + "\" is damaged (" + damage + "); it is left as it is";
+    } else {
+        where = folder.empty() ? "no folder for the saved game (set HOME or use --data-dir DIR)"
+                               : "cannot open the saved game in \"" + folder.string() + "\"";
+    }
     _persistent = false;
     // The throwaway folder goes where TMPDIR says, else /tmp; a TMPDIR that names no folder must
     // not end the game (the throwing temp_directory_path would).
@@ -23,10 +36,9 @@ StorageSystem::StorageSystem(const std::filesystem::path& folder) {
         _throwawayFolder = pattern;
         _store = KeyValueStore::open(_throwawayFolder);
     }
-    const std::string where = folder.empty() ? "no folder for the saved game (set HOME or use --data-dir DIR)"
-                                             : "cannot open the saved game in \"" + folder.string() + "\"";
     if (_store)
-        Log::error("storage: " + where + "; progress of this run will not be kept (use --data-dir to choose another folder)");
+        Log::error("storage: " + where + "; progress of this run will not be kept" +
+                   (_damaged ? "" : " (use --data-dir to choose another folder)"));
     else
         Log::error("storage: " + where + ", nor a throwaway one in " + temp.string() +
                    "; the game cannot run (use --data-dir to choose a folder it can write to)");

@@ -14,9 +14,9 @@ namespace engine {
 class StorageSystem : public EngineSystem {
 public:
     // Opens the store in folder. When that fails (a read-only home, a broken file, no home at
-    // all), the game still runs on a throwaway store in a temporary folder and says so once.
-    // When that fails too, the error is logged and opened() is false: the program must stop
-    // before the first frame.
+    // all) or the file turns out damaged, the game still runs on a throwaway store in a temporary
+    // folder and says so once; a damaged file is left as it is. When the throwaway store fails
+    // too, the error is logged and opened() is false: the program must stop before the first frame.
     explicit StorageSystem(const std::filesystem::path& folder);
     ~StorageSystem() override;
 
@@ -29,6 +29,8 @@ public:
     KeyValueStore& store() { return *_store; }
     // False when the game runs on the throwaway store.
     bool persistent() const { return _persistent; }
+    // True when the throwaway store stands in for a saved game found damaged.
+    bool damaged() const { return _damaged; }
 
     void endFrame() override {
         if (_store) _store->flush();
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::filesystem::path _throwawayFolder;
     bool _persistent = true;
+    bool _damaged = false;
 };
 
 } // namespace engine

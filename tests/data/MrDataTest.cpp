@@ -255,6 +255,16 @@ TEST_F(MrDataTest, TheHitPowerGuideShowsAfterTheFirstThreeAcceptedLostLevelsOnly
     EXPECT_EQ(store().getInt("MrData.isGuideHammerPower", -1), 5) << "writing false leaves the counter alone";
 }
 
+TEST_F(MrDataTest, AGuideCounterTamperedToTheTopOfInt32StaysThereAndShowsNoGuide) {
+    MrData* data = load(smallContent());
+    for (int32_t stored : {INT_MAX - 1, INT_MAX}) {
+        store().setInt("MrData.isGuideHammerPower", stored);
+        data->setGuideHammerPower(true);
+        EXPECT_EQ(store().getInt("MrData.isGuideHammerPower", -1), INT_MAX) << "stored " << stored;
+        EXPECT_FALSE(data->isGuideHammerPower()) << "stored " << stored;
+    }
+}
+
 class MrDataOfflineClockTest : public MrDataTest {
 protected:
     MrDataOfflineClockTest() {
@@ -309,6 +319,144 @@ TEST_F(MrDataOfflineClockTest, AClockSetBackOrAnAbsurdStoredTimeAddsNothing) {
     now += 60 * MINUTE;
     engine.setFocus(true);
     EXPECT_EQ(data->offlineTime(), INT64_MAX);
+}
+
+class MrDataOfflineRunsTest : public testing_support::MrDataRunsFixture {
+protected:
+    static constexpr int64_t MINUTE = MrData::TICKS_PER_MINUTE;
+    static constexpr int64_t HOUR = MrData::TICKS_PER_HOUR;
+    static constexpr int64_t RECORD_TICKS =
+        static_cast<int64_t>(MrData::ONLINE_RECORD_SECONDS) * engine::UtcClock::TICKS_PER_SECOND;
+};
+
+TEST_F(MrDataOfflineRunsTest, ARunThatEndsWithoutQuittingLeavesOnlyItsLastFewSecondsToCountAgain) {
+    // A first run, quit in order after ten minutes.
+    MrData* data = startAndLoad(smallContent());
+    play(30);
+    EXPECT_FALSE(store().has("MrData.lastOnlineTime")) << "nothing is recorded before start-up counted the time away";
+    data->onApplicationFocus(true); // start-up
+    play(10 * 60);
+    run->setFocus(false);           // the orderly quit
+    run->frame(FRAME);
+    const int64_t quit = now;
+    EXPECT_EQ(data->lastOnlineTime(), quit);
+
+    // Three hours later: the time away accrues; the player leaves it, plays twenty minutes with
+    // a half-hour in the background, and the run is killed.
+    now += 3 * HOUR;
+    data = startAndLoad(smallContent());
+    data->onApplicationFocus(true);
+    EXPECT_EQ(data->offlineTime(), 3 * HOUR);
+    play(10 * 60);
+    run->setFocus(false);
+    const int64_t lost = now;
+    play(30 * 60);
+    EXPECT_EQ(data->lastOnlineTime(), lost) << "nothing is recorded while the app is in the background";
+    run->setFocus(true);
+    EXPECT_EQ(data->offlineTime(), 3 * HOUR + 30 * MINUTE);
+    play(10 * 60);
+    const int64_t killed = now;
+    endRun();
+
+    // An hour after the kill, only that hour is added (and at most the few seconds since the
+    // last record), not the time since the quit of the first run again.
+    now += HOUR;
+    data = startAndLoad(smallContent());
+    data->onApplicationFocus(true);
+    EXPECT_GE(data->offlineTime(), 4 * HOUR + 30 * MINUTE);
+    EXPECT_LE(data->offlineTime(), 4 * HOUR + 30 * MINUTE + RECORD_TICKS);
+    EXPECT_GE(data->lastOnlineTime(), killed - RECORD_TICKS);
+}
+
+// Levels 1..4 of smallContent, the second a diamond level drawing 5 to 9 diamonds, the third of a
+// type the game does not know; each pays 100 × its number in gold.
+LevelMap wonLevelContent() {
+    LevelMap map = smallContent(4);
+    for (int i = 0; i < map.levels_size(); ++i) map.mutable_levels(i)->set_modelgold(100 * (i + 1));
+    map.mutable_levels(1)->set_type(TYPE_DIAMOND);
+    map.mutable_levels(1)->set_modelmindiamond(5);
+    map.mutable_levels(1)->set_modelmaxdiamond(9);
+    map.mutable_levels(2)->set_type(7);
+    return map;
+}
+
+class MrDataWonLevelRunsTest : public testing_support::MrDataRunsFixture {};
+
+TEST_F(MrDataWonLevelRunsTest, AWinWhoseRunEndedBeforeItsResultScreenPaidIsPaidOnceAtTheNextStart) {
+    MrData* data = startAndLoad(wonLevelContent());
+    data->setCurrGold(1000);
+    data->recordWonLevel(); // the building of level 1 is cleared; the run is killed on its result screen
+    run->frame(FRAME);
+    endRun();
+
+    engine::LogCapture log;
+    data = startAndLoad(wonLevelContent());
+    EXPECT_TRUE(data->payWonLevel());
+    EXPECT_EQ(data->currGold(), 1100);
+    EXPECT_EQ(data->currLevelIndex(), 1);
+    EXPECT_FALSE(store().has("MrData.wonLevel"));
+    run->frame(FRAME);
+    endRun(); // killed again straight after
+
+    data = startAndLoad(wonLevelContent());
+    EXPECT_FALSE(data->payWonLevel()) << "paid twice";
+    EXPECT_EQ(data->currGold(), 1100);
+    EXPECT_EQ(data->currLevelIndex(), 1);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+TEST_F(MrDataWonLevelRunsTest, TheSettlementPaysWhatTheLevelAllowsAndOnlyForTheLevelStillCurrent) {
+    struct Case {
+        const char* what;
+        int32_t index;          // the current level index
+        const char* stored;     // "MrData.wonLevel"; nullptr: none
+        int64_t gold;           // paid
+        int64_t diamond;        // paid
+        int32_t after;          // the current level index afterwards
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a save from before the record existed", 0, nullptr, 0, 0, 0, false},
+        {"an ordinary level", 0, "0", 100, 0, 1, false},
+        {"the last level wraps to the first", 3, "3", 400, 0, 0, false},
+        {"a diamond level with its draw", 1, "1.8", 0, 8, 2, false},
+        {"a diamond level before its screen drew", 1, "1", 0, 5, 2, false},
+        {"a draw the level does not allow", 1, "1.1000000", 0, 5, 2, false},
+        {"a record of another level", 2, "0", 0, 0, 2, false},
+        {"a level of an unknown type", 2, "2", 0, 0, 2, false},
+        {"a damaged record", 0, "0.x", 0, 0, 0, true},
+        {"an empty record", 0, "", 0, 0, 0, true},
+    };
+    MrData* data = startAndLoad(wonLevelContent());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        data->setCurrLevelIndex(c.index);
+        data->setCurrGold(0);
+        data->setCurrDiamond(0);
+        if (c.stored) store().setString("MrData.wonLevel", c.stored);
+        EXPECT_EQ(data->payWonLevel(), c.gold + c.diamond > 0);
+        EXPECT_EQ(data->currGold(), c.gold);
+        EXPECT_EQ(data->currDiamond(), c.diamond);
+        EXPECT_EQ(data->currLevelIndex(), c.after);
+        EXPECT_FALSE(store().has("MrData.wonLevel"));
+        EXPECT_EQ(!log.lines().empty(), c.logged);
+    }
+}
+
+TEST_F(MrDataWonLevelRunsTest, TheDiamondsDrawnJoinOnlyARecordOfTheCurrentLevel) {
+    MrData* data = startAndLoad(wonLevelContent());
+    data->setCurrLevelIndex(1);
+    data->setWonLevelDiamond(7);
+    EXPECT_FALSE(store().has("MrData.wonLevel")) << "no win recorded";
+    data->recordWonLevel();
+    data->setWonLevelDiamond(7);
+    EXPECT_EQ(store().getString("MrData.wonLevel", ""), "1.7");
+    data->setCurrLevelIndex(2);
+    data->setWonLevelDiamond(9);
+    EXPECT_EQ(store().getString("MrData.wonLevel", ""), "1.7");
+    data->clearWonLevel();
+    EXPECT_FALSE(store().has("MrData.wonLevel"));
 }
 
 } // namespace

@@ -48,6 +48,21 @@ inline LevelMap smallContent(int32_t levelCount = 5) {
     return map;
 }
 
+// A model record of a few boxes on the ground in folder; path is its file path without extension.
+inline void writeModelRecord(const TempFolder& folder, const std::string& path, int boxes = 2) {
+    std::string blocks;
+    for (int i = 0; i < boxes; ++i) blocks += (i ? ", " : "") + std::to_string(i) + ", 0, 0";
+    folder.write(path + ".json", "{\"Blocks\": [" + blocks + "], \"Size\": {\"x\": " + std::to_string(boxes) +
+                                     ", \"y\": 1, \"z\": 1}}");
+}
+
+// The level configuration file of map in folder.
+inline void writeLevelMapFile(const TempFolder& folder, const LevelMap& map) {
+    std::string wire;
+    ASSERT_TRUE(map.SerializeToString(&wire));
+    folder.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
+}
+
 class MrDataTestFixture : public TestEngine {
 protected:
     explicit MrDataTestFixture(bool withHost = true) {
@@ -60,19 +75,9 @@ protected:
     engine::KeyValueStore& store() { return *engine::StorageSystem::current(); }
 
     // A model record of a few boxes on the ground; name is its file name without extension.
-    void writeModel(const std::string& path, int boxes = 2) {
-        std::string blocks;
-        for (int i = 0; i < boxes; ++i) blocks += (i ? ", " : "") + std::to_string(i) + ", 0, 0";
-        resourcesFolder.write(path + ".json",
-                              "{\"Blocks\": [" + blocks + "], \"Size\": {\"x\": " + std::to_string(boxes) +
-                                  ", \"y\": 1, \"z\": 1}}");
-    }
+    void writeModel(const std::string& path, int boxes = 2) { writeModelRecord(resourcesFolder, path, boxes); }
 
-    void writeLevelMap(const LevelMap& map) {
-        std::string wire;
-        ASSERT_TRUE(map.SerializeToString(&wire));
-        resourcesFolder.write(std::string(MrData::LEVEL_MAP_PATH) + ".bytes", wire);
-    }
+    void writeLevelMap(const LevelMap& map) { writeLevelMapFile(resourcesFolder, map); }
 
     // Starts the load and runs frames until it has ended.
     MrData* load() {
@@ -102,6 +107,67 @@ protected:
     TempFolder dataFolder;
     TempFolder resourcesFolder;
     RecordingHost* host = nullptr;
+};
+
+// Runs of the game one after another on one data folder, each a fresh headless engine with the
+// store, the resources and a recording host. endRun() drops the engine without the orderly quit (no loss of focus,
+// nothing written on the way out), which is how a killed or crashed run leaves the store: the
+// frames it ran are committed, nothing after them.
+class MrDataRunsFixture : public ::testing::Test {
+protected:
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    MrDataRunsFixture() {
+        writeModelRecord(resourcesFolder, "data/model/tower");
+        engine::UtcClock::setSource([this] { return now; });
+    }
+    ~MrDataRunsFixture() override {
+        endRun();
+        engine::UtcClock::setSource({});
+    }
+
+    // A new run on the data folder; the previous one, if any, ends first.
+    void startRun() {
+        endRun();
+        engine::EngineConfig config;
+        config.headless = true;
+        config.seed = 12345;
+        run = std::make_unique<engine::Engine>(config);
+        run->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
+        run->addSystem(std::make_unique<engine::ResourceSystem>(resourcesFolder.path()));
+        run->addSystem(std::make_unique<RecordingHost>());
+    }
+    void endRun() { run.reset(); }
+
+    // Starts a run and loads map in it, as start-up does before the first screens.
+    MrData* startAndLoad(const LevelMap& map) {
+        writeLevelMapFile(resourcesFolder, map);
+        startRun();
+        MrData* data = MrData::GetInstance();
+        engine::RoutineHandle loading = data->loadData();
+        for (int i = 0; i < 5000 && !loading.isDone(); ++i) {
+            run->frame(FRAME);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_TRUE(data->isDataLoaded) << "the load never finished";
+        return data;
+    }
+
+    engine::KeyValueStore& store() { return *engine::StorageSystem::current(); }
+
+    // Plays for seconds in frames of step seconds, the UTC clock going along.
+    void play(double seconds, float step = 0.25f) {
+        for (double t = 0; t < seconds; t += step) {
+            now += static_cast<int64_t>(step * engine::UtcClock::TICKS_PER_SECOND);
+            run->frame(step);
+        }
+    }
+
+    // 2024-01-01 or so, in ticks since year 1.
+    int64_t now = 638396640000000000LL;
+    TempFolder dataFolder;
+    TempFolder resourcesFolder;
+    std::unique_ptr<engine::Engine> run;
 };
 
 } // namespace testing_support

@@ -220,18 +220,19 @@ TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
         bool cleared;
         int keys;
         std::vector<size_t> opened; // fail, gold, diamond, key
+        const char* owed;           // the won level recorded for start-up to settle
     };
     const Case cases[] = {
-        {"a miss with swings left", 0, GameEvent::HAMMER_BALANCE_MISS, 2, false, 0, {0, 0, 0, 0}},
-        {"a miss with no swing left", 0, GameEvent::HAMMER_BALANCE_MISS, 0, false, 0, {1, 0, 0, 0}},
-        {"the last swing spent, boxes standing", 0, GameEvent::LEVEL_FINISH, 0, false, 0, {1, 0, 0, 0}},
-        {"boxes standing on a key level", 1, GameEvent::LEVEL_FINISH, 0, false, 5, {1, 0, 0, 0}},
-        {"an ordinary level cleared", 0, GameEvent::LEVEL_FINISH, 1, true, 5, {0, 1, 0, 0}},
-        {"a cleared ordinary level with the last swing", 0, GameEvent::LEVEL_FINISH, 0, true, 0, {0, 1, 0, 0}},
-        {"a key level cleared with 2 keys", 1, GameEvent::LEVEL_FINISH, 1, true, 2, {0, 1, 0, 0}},
-        {"a key level cleared with 3 keys", 1, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 0, 1}},
-        {"a diamond level cleared", 2, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 1, 0}},
-        {"a level of an unknown type cleared", 3, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 0, 0}},
+        {"a miss with swings left", 0, GameEvent::HAMMER_BALANCE_MISS, 2, false, 0, {0, 0, 0, 0}, "none"},
+        {"a miss with no swing left", 0, GameEvent::HAMMER_BALANCE_MISS, 0, false, 0, {1, 0, 0, 0}, "none"},
+        {"the last swing spent, boxes standing", 0, GameEvent::LEVEL_FINISH, 0, false, 0, {1, 0, 0, 0}, "none"},
+        {"boxes standing on a key level", 1, GameEvent::LEVEL_FINISH, 0, false, 5, {1, 0, 0, 0}, "none"},
+        {"an ordinary level cleared", 0, GameEvent::LEVEL_FINISH, 1, true, 5, {0, 1, 0, 0}, "0"},
+        {"a cleared ordinary level with the last swing", 0, GameEvent::LEVEL_FINISH, 0, true, 0, {0, 1, 0, 0}, "0"},
+        {"a key level cleared with 2 keys", 1, GameEvent::LEVEL_FINISH, 1, true, 2, {0, 1, 0, 0}, "1"},
+        {"a key level cleared with 3 keys", 1, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 0, 1}, "1"},
+        {"a diamond level cleared", 2, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 1, 0}, "2"},
+        {"a level of an unknown type cleared", 3, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 0, 0}, "none"},
     };
     startLevels({LevelSpec{}, LevelSpec{.type = TYPE_KEY}, LevelSpec{.type = TYPE_DIAMOND}, LevelSpec{.type = 7}});
     openGame();
@@ -244,9 +245,11 @@ TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
         if (c.cleared) breakEverything();
         level->currHammerCount = c.swingsLeft;
         data->setCurrKey(c.keys);
+        data->clearWonLevel();
         EventRecorder events;
         MrEvent::GetInstance()->dispatch(c.event);
         EXPECT_EQ(results(), c.opened);
+        EXPECT_EQ(store().getString("MrData.wonLevel", "none"), c.owed);
         for (BaseUiProxy* p : resultProxies()) EXPECT_EQ(p->uiLayer, UiLayer::Normal);
         // Deciding never moves on by itself: that waits for a result screen to close.
         EXPECT_EQ(data->currLevelIndex(), c.level);
@@ -277,11 +280,14 @@ TEST_F(UiGameTest, AWinningResultScreenStartingToCloseMakesTheNextLevelCurrentAn
                                         : static_cast<BaseUiProxy*>(shown<UiResultSuccProxy>());
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(data->currLevelIndex(), c.from) << "shown, not yet closing";
+        EXPECT_EQ(store().getString("MrData.wonLevel", ""), std::to_string(c.from)) << "owed while the screen is up";
 
         EventRecorder events;
         result->close();
-        // Within the close call: the level has moved on and its set-up has run.
+        // Within the close call: the level has moved on and its set-up has run; nothing is owed
+        // any more (the screen pays in the same call, so the store commits both or neither).
         EXPECT_EQ(data->currLevelIndex(), c.to);
+        EXPECT_FALSE(store().has("MrData.wonLevel"));
         EXPECT_EQ(events.count(GameEvent::LEVEL_RESTART), 1);
         EXPECT_EQ(game->modelTitle->text(), c.title);
         EXPECT_EQ(placed("On_GameRestart_" + std::to_string(c.to + 1)), c.to == 0 ? 2 : 1);

@@ -97,13 +97,16 @@ protected:
         ASSERT_EQ(level->totalBoxCount(), BOXES);
     }
 
-    // Opens a result screen of a won level as the game screen does: the step that makes the next
-    // level current and restarts goes into its close-start callbacks, then it opens fully.
+    // Opens a result screen of a won level as the game screen does: the win is recorded, the step
+    // that settles it, makes the next level current and restarts goes into its close-start
+    // callbacks, then it opens fully.
     template <class P>
     P* openAfterWin() {
+        MrData::GetInstance()->recordWonLevel();
         P* proxy = ui->open<P>(UiLayer::Normal);
         proxy->cbUiCloseStart.add([](BaseUiProxy&) {
             MrData* d = MrData::GetInstance();
+            d->clearWonLevel();
             d->setCurrLevelIndex(d->currLevelIndex() + 1);
             MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);
         });
@@ -413,6 +416,8 @@ TEST_P(UiResultTakeTest, TheRewardPaidIsTheOpenedLevelsEvenThoughClosingMadeTheN
     ASSERT_NE(base, nullptr);
     if (c.diamond) EXPECT_EQ(viewOf<UiResultDiamond>(proxy)->txtDiamond->text(), "40");
     else EXPECT_EQ(viewOf<UiResultSucc>(proxy)->txtGold->text(), "250");
+    // What the next start would pay if the run ended now: the level, and the diamonds drawn.
+    EXPECT_EQ(store().getString("MrData.wonLevel", ""), c.diamond ? "0.40" : "0");
     heard.clear();
     host->shown.clear();
     engine::Handle<BaseUiProxy> h(proxy);
@@ -433,6 +438,11 @@ TEST_P(UiResultTakeTest, TheRewardPaidIsTheOpenedLevelsEvenThoughClosingMadeTheN
     EXPECT_EQ(host->shown.back().placement, c.lastPlacement);
     EXPECT_TRUE(toasts.empty());
     EXPECT_TRUE(runUntil([h] { return !h; })) << "the screen closed";
+    // Paid once: a start after this finds nothing owed.
+    EXPECT_FALSE(store().has("MrData.wonLevel"));
+    EXPECT_FALSE(data->payWonLevel());
+    EXPECT_EQ(data->currGold(), 1000 + c.gold);
+    EXPECT_EQ(data->currDiamond(), 20 + c.diamonds);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 // screen from the container and fades over the last quarter of its one-second tween; quick
 // messages rise together, the newest on top; slots are used in turn and reused after ten.
 #include <any>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,11 @@
 #include "core/MrEvent.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "core/MrNative.h"
+#include "engine/storage/StorageSystem.h"
 #include "screens/UiToast.h"
+#include "support/SaveFiles.h"
+#include "support/TempFolder.h"
 #include "ui/proxies/UiToastProxy.h"
 
 namespace screens_test {
@@ -120,6 +125,65 @@ TEST_F(UiToastTest, AClosedToastScreenNoLongerListens) {
     EXPECT_EQ(MrEvent::GetInstance()->listenerCount(channel), listening - 1);
     toast("after");
     EXPECT_EQ(view->currMsgIndex, 0);
+}
+
+// The toast screen over a real store in a folder of the test's.
+class UiToastSaveTest : public UiToastTest {
+protected:
+    explicit UiToastSaveTest(bool damaged = false) {
+        if (damaged) testing_support::writeDamagedSave(saves.path(), 2);
+        storage = engine.addSystem(std::make_unique<engine::StorageSystem>(saves.path()));
+    }
+
+    // The labels of the slots showing now.
+    std::vector<std::string> shownTexts() const {
+        std::vector<std::string> texts;
+        for (size_t i : shownSlots()) texts.push_back(labelOf(slot(i)));
+        return texts;
+    }
+
+    testing_support::TempFolder saves;
+    engine::StorageSystem* storage = nullptr;
+};
+
+TEST_F(UiToastSaveTest, CommitsThatStartToFailAreToldOnceAndTheNoticeStaysLongEnoughToRead) {
+    seconds(1.0f);
+    EXPECT_TRUE(shownSlots().empty()) << "nothing to say while the game saves";
+
+    // The disk has no room for one more page: every commit from now on fails.
+    ASSERT_EQ(storage->store().executeForTest("PRAGMA max_page_count = 1"), 0);
+    MrNative::GetInstance()->setStorage("MrData.currGold", std::string(64 * 1024, '9'));
+    frames(2);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_FAILING_MSG});
+    MrNative::GetInstance()->setStorage("MrData.currKey", 3);
+    seconds(3.0f);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_FAILING_MSG}) << "one notice, still up";
+    seconds(1.2f);
+    EXPECT_TRUE(shownSlots().empty());
+    EXPECT_EQ(MrNative::GetInstance()->getStorage("MrData.currKey", 0), 3);
+
+    // Room again: the waiting changes are saved, quietly; the next run of failures is told again.
+    ASSERT_EQ(storage->store().executeForTest("PRAGMA max_page_count = 1000000"), 0);
+    frames(2);
+    EXPECT_EQ(MrNative::GetInstance()->saveState(), MrNative::SaveState::Saving);
+    EXPECT_TRUE(shownSlots().empty());
+    ASSERT_EQ(storage->store().executeForTest("PRAGMA max_page_count = 1"), 0);
+    MrNative::GetInstance()->setStorage("MrData.currGold", std::string(256 * 1024, '8'));
+    frames(2);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_FAILING_MSG});
+}
+
+class UiToastDamagedSaveTest : public UiToastSaveTest {
+protected:
+    UiToastDamagedSaveTest() : UiToastSaveTest(true) {}
+};
+
+TEST_F(UiToastDamagedSaveTest, ARunOnADamagedSaveIsToldSoOnceAsTheToastScreenOpens) {
+    frames(2);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_DAMAGED_MSG});
+    seconds(UiToast::NOTICE_SECONDS + 1.0f);
+    EXPECT_TRUE(shownSlots().empty());
+    EXPECT_EQ(view->currMsgIndex, 1);
 }
 
 } // namespace

@@ -254,7 +254,8 @@ TEST_F(KeyValueStoreTest, ClosingCommitsTheUnflushedFrame) {
 TEST_F(KeyValueStoreTest, AKilledProcessLosesOnlyItsUnflushedFrame) {
     constexpr int FRAMES = 40;
     constexpr int ENTRIES_PER_FRAME = 25;
-    // Enough unflushed data to spill out of SQLite's page cache into the WAL before the kill.
+    // Enough unflushed data that a store handing writes to SQLite as they come would spill them
+    // out of its page cache into the WAL before the kill.
     constexpr int UNFLUSHED_BEFORE_SIGNAL = 4000;
     _store.reset();
 
@@ -408,28 +409,77 @@ TEST(KeyValueStoreFiles, ALinkOrSpecialFileInPlaceOfTheDatabaseIsRefusedAndLeftA
     EXPECT_FALSE(fs::exists(temp.path() / "created-through-link"));
 }
 
-TEST(KeyValueStoreFiles, AWriteBlockedByAnotherProcessIsLoggedAndTheStoreRecovers) {
+TEST(KeyValueStoreFiles, ACommitBlockedByAnotherProcessIsKeptAndSavedOnceTheLockIsFree) {
     TempFolder temp;
+    auto store = KeyValueStore::open(temp.path());
     auto holder = KeyValueStore::open(temp.path());
-    auto blocked = KeyValueStore::open(temp.path());
+    ASSERT_NE(store, nullptr);
     ASSERT_NE(holder, nullptr);
-    ASSERT_NE(blocked, nullptr);
+    store->setInt("k", 1);
+    store->flush();
 
-    holder->setInt("k", 1);  // holds the write lock until its frame ends
+    ASSERT_EQ(holder->executeForTest("BEGIN IMMEDIATE"), 0);  // another process in mid-commit
     {
         engine::LogCapture log;
-        blocked->setInt("k", 2);
-        blocked->flush();
-        EXPECT_TRUE(log.contains("cannot write \"k\"")) << (log.lines().empty() ? "no error" : log.lines().front());
+        store->setInt("k", 2);
+        for (int frame = 0; frame < 3; ++frame) store->flush();
+        EXPECT_EQ(log.lines().size(), 1u) << "one line for a run of failed commits";
+        EXPECT_TRUE(log.contains("cannot save")) << (log.lines().empty() ? "no error" : log.lines().front());
     }
-    EXPECT_EQ(blocked->getInt("k", -1), -1);
+    EXPECT_TRUE(store->commitFailing());
+    EXPECT_EQ(store->getInt("k", -1), 2) << "the writer still reads what it wrote";
+    ASSERT_EQ(holder->executeForTest("ROLLBACK"), 0);
+    EXPECT_EQ(holder->getInt("k", -1), 1);
     holder->flush();
 
     engine::LogCapture log;
-    blocked->setInt("k", 3);
-    blocked->flush();
+    store->flush();
+    EXPECT_FALSE(store->commitFailing());
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(holder->getInt("k", -1), 3);
+    EXPECT_EQ(holder->getInt("k", -1), 2);
+}
+
+TEST_F(KeyValueStoreTest, WritesThatDoNotFitOnTheDiskStayInMemoryAndAreSavedWholeWhenThereIsRoom) {
+    store().setInt("gold", 1);
+    store().flush();
+    // The file may not grow by a page: as a full disk, for SQLite.
+    ASSERT_EQ(store().executeForTest("PRAGMA max_page_count = 1"), 0);
+    const std::string big(64 * 1024, 'b');
+    {
+        engine::LogCapture log;
+        store().setInt("gold", 2);
+        store().setString("big", big);
+        store().remove("gone");
+        for (int frame = 0; frame < 30; ++frame) {
+            store().flush();
+            EXPECT_EQ(store().getInt("gold", -1), 2);
+        }
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("cannot save")) << (log.lines().empty() ? "no error" : log.lines().front());
+        EXPECT_TRUE(store().commitFailing());
+        EXPECT_EQ(store().uncommitted(), 3u);
+    }
+    EXPECT_EQ(store().getString("big", ""), big);
+    // A later frame's writes join the ones waiting.
+    store().setInt("level", 4);
+    store().flush();
+
+    // Nothing of the failed frames reached the file, not even the entry that did fit.
+    auto other = KeyValueStore::open(folder());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getInt("gold", -1), 1);
+    EXPECT_FALSE(other->has("level"));
+    other->flush();
+
+    ASSERT_EQ(store().executeForTest("PRAGMA max_page_count = 1000000"), 0);
+    engine::LogCapture log;
+    store().flush();
+    EXPECT_FALSE(store().commitFailing());
+    EXPECT_EQ(store().uncommitted(), 0u);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(other->getInt("gold", -1), 2);
+    EXPECT_EQ(other->getInt("level", -1), 4);
+    EXPECT_EQ(other->getString("big", ""), big);
 }
 
 TEST(KeyValueStoreDefaultFolder, FollowsXdgDataHomeThenHome) {
