@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/Resources.h"
 
 namespace engine {
@@ -135,8 +136,14 @@ glm::vec4 ParticleSettings::colorAt(float t) const {
 }
 
 std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text, const std::string& where) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) fail(where, "not valid JSON");
+    if (std::string deep = ResourceLimits::checkJsonDepth(text, "the file"); !deep.empty()) fail(where, deep);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        // The parser's words say what is wrong and where (a cut-off file, a number out of range).
+        fail(where, std::string("not valid JSON: ") + e.what());
+    }
     if (!doc.is_object()) fail(where, "needs a JSON object");
     constexpr float BIG = 1e6f;
     auto s = std::make_shared<ParticleSettings>();
@@ -227,7 +234,8 @@ void ParticleSettings::registerResourceType(Resources& resources) {
         "ParticleSettings", {".json"}, [](const Resources::Bytes& bytes, const std::filesystem::path& file) {
             return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          file.filename().string());
-        });
+        },
+        ResourceLimits::PARTICLE_BYTES);
 }
 
 } // namespace engine

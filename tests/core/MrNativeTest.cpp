@@ -148,7 +148,9 @@ TEST_F(MrNativeTest, AFailedLoadIsLoggedAndStillEndsTheWaitWithAnEmptyResult) {
     framesUntil([&] { return resumed; });
     EXPECT_TRUE(resumed);
     EXPECT_FALSE(loader.res());
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"invalid resource. type:TextAsset path:Resources/ui/missing"}));
+    // The fixed text, then the loader's reason.
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "invalid resource. type:TextAsset path:Resources/ui/missing: no TextAsset file for ui/missing"}));
 }
 
 TEST_F(MrNativeTest, APathOutsideTheResourcesFailsLikeAMissingOne) {

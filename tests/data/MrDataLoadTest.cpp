@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFault{"no configuration file",
                   [](const testing_support::TempFolder& folder) { folder.write("data/model/tower.json", ONE_BOX); },
                   {"data/proto/LevelMap"},
-                  {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap"}}));
+                  {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap: "
+                   "no BytesAsset file for data/proto/LevelMap"}}));
 
 TEST_F(MrDataLoadTest, StartUpOpensTheFirstScreensOnlyOnceTheDataHasLoaded) {
     writeModel("data/model/tower");

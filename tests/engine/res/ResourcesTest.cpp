@@ -145,9 +145,12 @@ TEST_F(ResourcesTest, EachTypePicksItsFileAmongFilesOfTheSameName) {
     auto image = [](Resources& r, const char* p) { return r.resolveFile<ImageAsset>(p); };
     const Case cases[] = {
         {"a/both", text, "both.json"},  {"a/both", bytes, "both.bytes"}, {"a/both", image, "both.png"},
-        {"a/raw", bytes, "raw.bin"},    {"a/raw", text, ""},             {"a/odd", bytes, "odd"},
-        {"a/notes", text, "notes.txt"}, {"a/icon", image, "icon.svg"},   {"a/icon", text, ""},
-        {"a/upper", text, ""},          {"a/missing", bytes, ""},        {"b/both", text, ""},
+        {"a/raw", bytes, "raw.bin"},    {"a/odd", bytes, "odd"},         {"a/notes", text, "notes.txt"},
+        {"a/icon", image, "icon.svg"},  {"a/upper", image, ""},          {"a/missing", bytes, ""},
+        {"b/both", text, ""},
+        // Any file is text, the listed extensions first, then the first other one by file name.
+        {"a/raw", text, "raw.bin"},     {"a/odd", text, "odd"},          {"a/icon", text, "icon.svg"},
+        {"a/upper", text, "upper.JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -208,7 +211,7 @@ TEST_F(ResourcesTest, MissingOrUndecodableResourcesFail) {
     write("data/model/a.json", "{}");
 
     auto missing = resources->load<TextAsset>("ui/UiNothing");
-    auto wrongType = resources->load<TextAsset>("img/broken");
+    auto wrongType = resources->load<ImageAsset>("data/model/a"); // no file an image can be
     auto badImage = resources->load<ImageAsset>("img/broken");
     auto emptyImage = resources->load<ImageAsset>("img/icon");
     auto missingFolder = resources->loadAll<TextAsset>("data/nothing");
@@ -316,14 +319,14 @@ TEST_F(ResourcesTest, LoadsStartedByACallbackCompleteInALaterPump) {
     EXPECT_TRUE(uncachedB->failed());
 }
 
-TEST_F(ResourcesTest, LoadAllListsTheFolderAndItsSubfoldersSortedByPath) {
+TEST_F(ResourcesTest, LoadAllListsEveryFileOfTheFolderAndItsSubfoldersSortedByPath) {
     write("data/model/tower.json", "tower-json");
-    write("data/model/tower.txt", "tower-txt"); // same name: the preferred extension wins
+    write("data/model/tower.txt", "tower-txt"); // same name: both listed, the preferred one first
     write("data/model/arch.txt", "arch");
     write("data/model/sub/bridge.json", "bridge");
     write("data/model/.hidden.json", "hidden");
     write("data/model/.cache/ghost.json", "ghost");
-    write("data/model/preview.png", "not text");
+    write("data/model/keep.dat", "keep"); // any file is text
     write("data/other.json", "other");
 
     auto request = resources->loadAll<TextAsset>("data/model");
@@ -331,16 +334,24 @@ TEST_F(ResourcesTest, LoadAllListsTheFolderAndItsSubfoldersSortedByPath) {
     ASSERT_GT(pumpUntilDone(request), 0);
     ASSERT_TRUE(request->result());
     const auto& list = *request->result();
-    std::vector<std::string> paths;
-    for (const auto& entry : list) paths.push_back(entry.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"data/model/arch", "data/model/sub/bridge", "data/model/tower"}));
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[2].asset->text, "tower-json");
+    std::vector<std::string> paths, files;
+    for (const auto& entry : list) {
+        paths.push_back(entry.path);
+        files.push_back(entry.file);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"data/model/arch", "data/model/keep", "data/model/sub/bridge",
+                                               "data/model/tower", "data/model/tower"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"data/model/arch.txt", "data/model/keep.dat",
+                                               "data/model/sub/bridge.json", "data/model/tower.json",
+                                               "data/model/tower.txt"}));
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[3].asset->text, "tower-json");
+    EXPECT_EQ(list[4].asset->text, "tower-txt");
 
-    // Each entry is the cached asset a single load of its path gets.
+    // Each path stands in the cache for the file a single load of it reads.
     auto single = resources->load<TextAsset>("data/model/tower");
     ASSERT_GT(pumpUntilDone(single), 0);
-    EXPECT_EQ(single->result(), list[2].asset);
+    EXPECT_EQ(single->result(), list[3].asset);
 }
 
 TEST_F(ResourcesTest, LoadAllLeavesOutFilesThatFailToDecode) {
