@@ -508,6 +508,67 @@ TEST_F(ResourcesTest, ALaterModuleRegistersItsOwnTypeDecodedOffTheMainThread) {
     EXPECT_EQ(all->result()->front().asset, good->result());
 }
 
+TEST_F(ResourcesTest, AFileOverItsTypesLimitFailsUnreadWithTheLimitInTheReason) {
+    // Sparse files: as large as their size says, without costing disk or memory unless read.
+    const fs::path big = write("data/big.json", "");
+    fs::resize_file(big, engine::ResourceLimits::TEXT_BYTES + 1);
+    fs::resize_file(write("data/model/huge.json", ""), engine::ResourceLimits::TEXT_BYTES + 1);
+    write("data/model/small.json", "small");
+    // A type's own limit, exceeded by a byte.
+    resources->registerType<PairAsset>(
+        "PairAsset", {".pair"},
+        [](const Resources::Bytes& bytes, const fs::path&) {
+            return std::make_shared<PairAsset>(PairAsset{std::string(bytes.begin(), bytes.end()), {}, {}});
+        },
+        4);
+    write("p/fits.pair", "abcd");
+    write("p/over.pair", "abcde");
+
+    auto single = resources->load<TextAsset>("data/big");
+    auto folder = resources->loadAll<TextAsset>("data/model");
+    auto fits = resources->load<PairAsset>("p/fits");
+    auto over = resources->load<PairAsset>("p/over");
+    ASSERT_GT(pumpUntil([&] { return single->done() && folder->done() && fits->done() && over->done(); }), 0);
+
+    EXPECT_TRUE(single->failed());
+    EXPECT_NE(single->error().find("data/big.json"), std::string::npos) << single->error();
+    EXPECT_NE(single->error().find("over the limit of 16 MiB"), std::string::npos) << single->error();
+    ASSERT_TRUE(folder->result()) << "one file too large does not fail the folder";
+    ASSERT_EQ(folder->result()->size(), 1u);
+    EXPECT_EQ(folder->result()->front().path, "data/model/small");
+    EXPECT_NE(folder->error().find("data/model/huge.json"), std::string::npos) << folder->error();
+    ASSERT_TRUE(fits->result()) << fits->error();
+    EXPECT_TRUE(over->failed());
+    EXPECT_NE(over->error().find("over the limit of 4 bytes"), std::string::npos) << over->error();
+}
+
+TEST_F(ResourcesTest, PicturesLargerThanTheImageLimitAreRefusedBeforeDecoding) {
+    // A PNG header that claims 100,000 by 100,000 pixels (40 GB decoded) in a few bytes.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    png += std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\0\0\0", 13);
+    png += std::string(64, '\0');
+    write("img/bomb.png", png);
+    write("img/huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="10"><rect/></svg>)");
+    write("img/fine.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect/></svg>)");
+    write("img/fake.png", "BM not a png at all, but another kind of picture");
+
+    auto bomb = resources->load<ImageAsset>("img/bomb");
+    auto huge = resources->load<ImageAsset>("img/huge");
+    auto tooWide = resources->load<ImageAsset>("img/fine", LoadOptions{engine::ResourceLimits::IMAGE_SIDE + 1, 0});
+    auto derived = resources->load<ImageAsset>("img/fine", LoadOptions{0, 100000});
+    auto fake = resources->load<ImageAsset>("img/fake");
+    ASSERT_GT(pumpUntil([&] { return bomb->done() && huge->done() && tooWide->done() && derived->done() && fake->done(); }),
+              0);
+    const std::pair<const char*, const std::shared_ptr<engine::ResourceRequest<ImageAsset>>*> failed[] = {
+        {"100000 by 100000", &bomb}, {"limit of 4096", &huge}, {"over the limit of 8192", &tooWide},
+        {"over the limit of 8192", &derived}, {"not a PNG", &fake}};
+    for (const auto& [reason, request] : failed) {
+        SCOPED_TRACE(reason);
+        EXPECT_TRUE((*request)->failed());
+        EXPECT_NE((*request)->error().find(reason), std::string::npos) << (*request)->error();
+    }
+}
+
 TEST_F(ResourcesTest, DestroyingWithPendingRequestsDropsThemWithoutCallbacks) {
     for (int i = 0; i < 40; ++i) write("bulk/file" + std::to_string(i) + ".txt", std::string(4096, 'x'));
     int calls = 0;
