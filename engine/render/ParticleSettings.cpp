@@ -190,16 +190,19 @@ std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text,
         } else if (key == "rateOverTime") {
             s->rateOverTime = readNumber(value, where, key, 0.0f, BIG);
         } else if (key == "bursts") {
-            const std::string expected = quoted(key) + " needs a list of [seconds, count]";
+            const std::string expected = quoted(key) + " needs a list of [seconds, count], counts from 0 to " +
+                                         std::to_string(ResourceLimits::PARTICLES);
             if (!value.is_array()) fail(where, expected);
             for (const json& b : value) {
-                if (!b.is_array() || b.size() != 2 || !b[1].is_number_integer() || b[1].get<int>() < 0)
+                // Read as 64 bits first: a count past int would wrap, and each one is a loop step.
+                if (!b.is_array() || b.size() != 2 || !b[1].is_number_integer() || b[1].get<int64_t>() < 0 ||
+                    b[1].get<int64_t>() > ResourceLimits::PARTICLES)
                     fail(where, expected);
                 s->bursts.push_back({readNumber(b[0], where, key, 0.0f, BIG), b[1].get<int>()});
             }
         } else if (key == "maxParticles") {
-            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 100000)
-                fail(where, quoted(key) + " needs a whole number from 0 to 100000");
+            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > ResourceLimits::PARTICLES)
+                fail(where, quoted(key) + " needs a whole number from 0 to " + std::to_string(ResourceLimits::PARTICLES));
             s->maxParticles = value.get<int>();
         } else if (key == "shape") {
             s->shape = static_cast<Shape>(readChoice(value, where, key, {"sphere", "hemisphere", "cone", "box"}));

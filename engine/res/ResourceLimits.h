@@ -57,6 +57,8 @@ struct ResourceLimits {
     static constexpr int IMAGE_SIDE = 8192;
     // Length of a decoded sound clip, seconds (the longest 0.66 s).
     static constexpr double AUDIO_SECONDS = 300.0;
+    // Particles of one effect alive at once, and born in one burst (shipped: 400 and 90).
+    static constexpr int PARTICLES = 100000;
 
     // The depth of the deepest array or object in JSON text, found by a linear scan that skips
     // strings; it reads no further than one level past limit. Malformed text is the parser's to
