@@ -23,6 +23,8 @@ struct ProtoModel {
     // count is what bounds the memory and the frame time of a level.
     static constexpr size_t MAX_BOXES = 150000; // positions in Blocks, repeated ones included
     static constexpr size_t MAX_RECORD_BYTES = engine::ResourceLimits::TEXT_BYTES;
+    // No depth limit of its own: the record's parser never recurses, so a member nested a
+    // million levels deep is skipped like any other.
 
     // Box positions flattened, in record order; may repeat a position and end in a partial triple.
     std::vector<float> Blocks;

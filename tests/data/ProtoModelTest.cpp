@@ -128,4 +128,14 @@ TEST(ProtoModelTest, ARecordBeyondTheLimitsIsRefusedWithTheLimitNamed) {
     }
 }
 
+TEST(ProtoModelTest, AMemberNestedAMillionLevelsDeepIsSkippedWithoutRecursing) {
+    const std::string deep(1'000'000, '[');
+    const std::string text =
+        R"({"Blocks":[0,0,0],"Size":{"x":1,"y":1,"z":1},"note":)" + deep + std::string(deep.size(), ']') + "}";
+    std::string error;
+    auto model = ProtoModel::parse(text, "data/model/deep", &error);
+    ASSERT_TRUE(model.has_value()) << error;
+    EXPECT_EQ(model->positions().size(), 1u);
+}
+
 } // namespace
