@@ -27,7 +27,8 @@ public:
     explicit ModelTable(Logging logging = Logging::Errors) : _logging(logging) {}
 
     // The record name of a resource: its path without folders ("data/model/tower" -> "tower").
-    // Resource paths carry no extension, so the file tower.json is named tower.
+    // Resource paths carry no extension, so the file tower.json (or tower.dat: any extension) is
+    // named tower.
     static std::string recordName(std::string_view resourcePath);
 
     // Parses the record text of the resource at resourcePath and enters it under its record name.
