@@ -132,6 +132,13 @@ void MrNative::clearStorage(std::string_view key) {
         s->remove(key);
 }
 
+void MrNative::reportInvalidResource(const std::string& typeName, const std::string& path, const std::string& reason) {
+    if (!_reportedResources.insert(typeName + " " + path).second) return;
+    std::string line = "invalid resource. type:" + typeName + " path:Resources/" + path;
+    if (!reason.empty()) line += ": " + reason;
+    engine::Log::error(line);
+}
+
 void MrNative::vibrate(const std::vector<float>& secs) {
     if (!_isVibrate) return;
     engine::callHost("Host-Vibrate:", [&](engine::HostInterface& host) { host.hostVibrate(secs); });

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/Handle.h"
 
 class MrNative : public IAliveSingleton<MrNative> {
 public:
@@ -61,23 +63,31 @@ public:
     void vibrate(const std::vector<float>& secs);
 
     // Loads the resource of type T at path (relative to the resources root, no extension) and
-    // hands it to callback in a later frame; empty when the load failed, which is logged.
+    // hands it to callback in a later frame; empty when the load failed, which is logged once per
+    // resource (reportInvalidResource).
     template <class T>
     void loadRes(const std::string& path, std::function<void(std::shared_ptr<const T>)> callback);
     // The same, returning a handle a routine can wait on.
     template <class T>
     ResLoader<T> loadRes(const std::string& path);
 
+    // Logs a resource that failed to load: "invalid resource. type:{typeName} path:Resources/{path}",
+    // followed by ": " and the loader's reason when there is one. Each (type, path) is logged the
+    // first time only, so a missing sound asked for at every hit makes one line.
+    void reportInvalidResource(const std::string& typeName, const std::string& path, const std::string& reason);
+
 private:
     template <class T>
-    static engine::Routine loadRoutine(std::string path, std::function<void(std::shared_ptr<const T>)> callback);
+    static engine::Routine loadRoutine(engine::Handle<MrNative> self, std::string path,
+                                       std::function<void(std::shared_ptr<const T>)> callback);
 
     bool _isVibrate = true;
+    std::set<std::string, std::less<>> _reportedResources; // "type path" of the failures logged
 };
 
 template <class T>
 void MrNative::loadRes(const std::string& path, std::function<void(std::shared_ptr<const T>)> callback) {
-    startRoutine(loadRoutine<T>(path, std::move(callback)));
+    startRoutine(loadRoutine<T>(engine::Handle<MrNative>(this), path, std::move(callback)));
 }
 
 template <class T>
@@ -88,21 +98,23 @@ ResLoader<T> MrNative::loadRes(const std::string& path) {
 }
 
 template <class T>
-engine::Routine MrNative::loadRoutine(std::string path, std::function<void(std::shared_ptr<const T>)> callback) {
+engine::Routine MrNative::loadRoutine(engine::Handle<MrNative> self, std::string path,
+                                      std::function<void(std::shared_ptr<const T>)> callback) {
     engine::Resources* resources = engine::ResourceSystem::current();
     std::shared_ptr<const T> result;
     std::string typeName = resources ? resources->typeName<T>() : std::string();
+    std::string reason;
     if (resources) {
         auto request = resources->load<T>(path);
         auto finished = [request] { return request->done(); };
         co_await engine::until(finished);
         result = request->result();
+        reason = request->error();
     } else {
         // No loader at all: still answer in a later frame, as a failed load would.
         co_await engine::nextFrame();
+        reason = "no resource loader is running";
     }
-    if (!result)
-        engine::Log::error("invalid resource. type:" + (typeName.empty() ? std::string("?") : typeName) +
-                           " path:Resources/" + path);
+    if (!result && self) self->reportInvalidResource(typeName.empty() ? std::string("?") : typeName, path, reason);
     if (callback) callback(result);
 }

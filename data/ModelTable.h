@@ -27,7 +27,8 @@ public:
     explicit ModelTable(Logging logging = Logging::Errors) : _logging(logging) {}
 
     // The record name of a resource: its path without folders ("data/model/tower" -> "tower").
-    // Resource paths carry no extension, so the file tower.json is named tower.
+    // Resource paths carry no extension, so the file tower.json (or tower.dat: any extension) is
+    // named tower.
     static std::string recordName(std::string_view resourcePath);
 
     // Parses the record text of the resource at resourcePath and enters it under its record name.
@@ -36,7 +37,14 @@ public:
     // stop the load, and the caller says so in its own words.
     AddResult add(std::string_view resourcePath, std::string_view text);
     // The same, also handing back the message of a Malformed or Duplicate result in problem.
-    AddResult add(std::string_view resourcePath, std::string_view text, std::string& problem);
+    // file names the record's file in messages ("data/model/tower.json", a folder load's
+    // NamedResource::file); without it the resource path stands in. Two files of one name in one
+    // folder (tower.json and tower.txt) are told apart only by it.
+    AddResult add(std::string_view resourcePath, std::string_view text, std::string& problem,
+                  std::string_view file = {});
+
+    // The file (or resource path) the record of that name was read from; empty when none is.
+    std::string_view sourceOf(std::string_view name) const;
 
     // The record of that name, or nullptr.
     const ProtoModel* find(std::string_view name) const;
@@ -50,4 +58,5 @@ public:
 private:
     Logging _logging;
     Map _models;
+    std::map<std::string, std::string, std::less<>> _sources;
 };

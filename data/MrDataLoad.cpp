@@ -53,7 +53,7 @@ engine::Routine MrData::_loadData() {
         co_await engine::until(modelsLoaded);
         if (!models->result()) {
             // No folder: no models, and every level says so below.
-            engine::Log::error(std::string("invalid resource. type:TextAsset path:Resources/") + MODEL_FOLDER);
+            MrNative::GetInstance()->reportInvalidResource("TextAsset", MODEL_FOLDER, models->error());
         } else {
             // Files of the folder that could not be read were left out of the list.
             if (!models->error().empty()) engine::Log::error(std::string(MODEL_FOLDER) + ": " + models->error());
@@ -94,17 +94,16 @@ engine::Routine MrData::_loadData() {
 }
 
 bool MrData::addModels(const engine::ResourceList<engine::TextAsset>& models) {
-    for (size_t i = 0; i < models.size(); ++i) {
-        const engine::NamedResource<engine::TextAsset>& item = models[i];
+    for (const engine::NamedResource<engine::TextAsset>& item : models) {
         std::string problem;
         // A malformed record is skipped (and logged by the table); its levels say so later.
-        if (_modelInfoMap.add(item.path, item.asset->text, problem) != ModelTable::AddResult::Duplicate) continue;
+        if (_modelInfoMap.add(item.path, item.asset->text, problem, item.file) != ModelTable::AddResult::Duplicate)
+            continue;
         // Both files, so that whoever reads the message knows which two to look at.
         const std::string name = ModelTable::recordName(item.path);
-        std::string first;
-        for (size_t j = 0; j < i && first.empty(); ++j)
-            if (ModelTable::recordName(models[j].path) == name) first = models[j].path;
-        _loadError = "game data: two building models are named \"" + name + "\" (" + first + " and " + item.path +
+        const std::string first(_modelInfoMap.sourceOf(name));
+        const std::string second = item.file.empty() ? item.path : item.file;
+        _loadError = "game data: two building models are named \"" + name + "\" (" + first + " and " + second +
                      "); every model in " + MODEL_FOLDER + " needs a name of its own; the game cannot start";
         return false;
     }

@@ -65,6 +65,10 @@ bool readBlocks(simdjson::simdjson_result<ondemand::value> value, std::vector<fl
                                                     : std::string("does not fit a 32-bit float"));
             return false;
         }
+        if (blocks.size() == 3 * ProtoModel::MAX_BOXES + 2) {
+            what = "\"Blocks\" holds more than " + std::to_string(ProtoModel::MAX_BOXES) + " positions";
+            return false;
+        }
         blocks.push_back(static_cast<float>(number));
     }
     return true;
@@ -107,6 +111,11 @@ bool readSize(simdjson::simdjson_result<ondemand::value> value, glm::vec3& size,
 }
 
 bool readRecord(std::string_view text, ProtoModel& model, std::string& what) {
+    if (text.size() > ProtoModel::MAX_RECORD_BYTES) {
+        what = std::to_string(text.size()) + " bytes, over the limit of " +
+               engine::ResourceLimits::bytesText(ProtoModel::MAX_RECORD_BYTES);
+        return false;
+    }
     // The on-demand parser wants padding past the text; a copy costs far less than the parse.
     // The parser keeps its buffers between records; one per thread since loads run in parallel.
     thread_local ondemand::parser parser;

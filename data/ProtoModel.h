@@ -7,6 +7,7 @@
 // Member names are case-sensitive; other members are ignored.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,17 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/res/ResourceLimits.h"
+
 struct ProtoModel {
+    // Limits of one record, beyond which it is refused as malformed: the largest shipped model
+    // (fortress) has 30,460 boxes in 250 KB. Every box is a scene node with a body, so the box
+    // count is what bounds the memory and the frame time of a level.
+    static constexpr size_t MAX_BOXES = 150000; // positions in Blocks, repeated ones included
+    static constexpr size_t MAX_RECORD_BYTES = engine::ResourceLimits::TEXT_BYTES;
+    // No depth limit of its own: the record's parser never recurses, so a member nested a
+    // million levels deep is skipped like any other.
+
     // Box positions flattened, in record order; may repeat a position and end in a partial triple.
     std::vector<float> Blocks;
     // Extent in grid units: width (x), height (y), depth (z). A box at p stands at p - Size / 2.
@@ -25,7 +36,8 @@ struct ProtoModel {
     std::vector<glm::vec3> positions() const;
 
     // Reads a record's text. name says where it came from ("data/model/tower") and only goes into
-    // the message. A record that is not well formed yields nothing and, when error is given, a
-    // message naming the record and what is wrong with it. No side effects: safe on any thread.
+    // the message. A record that is not well formed, or beyond the limits above, yields nothing
+    // and, when error is given, a message naming the record and what is wrong with it. No side
+    // effects and no engine needed: safe on any thread.
     static std::optional<ProtoModel> parse(std::string_view text, std::string_view name, std::string* error = nullptr);
 };

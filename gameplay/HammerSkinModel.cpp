@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/Resources.h"
 #include "engine/scene/Node.h"
 
@@ -84,6 +85,7 @@ glm::mat4 partTransform(const json& part, const std::string& where) {
 } // namespace
 
 std::shared_ptr<HammerSkinModel> HammerSkinModel::parse(std::string_view text, const std::string& where) {
+    if (std::string deep = engine::ResourceLimits::checkJsonDepth(text, "the file"); !deep.empty()) fail(where, deep);
     json root;
     try {
         root = json::parse(text);
@@ -109,6 +111,8 @@ std::shared_ptr<HammerSkinModel> HammerSkinModel::parse(std::string_view text, c
 
     auto partsIt = root.find("parts");
     if (partsIt == root.end() || !partsIt->is_array() || partsIt->empty()) fail(where, "\"parts\" needs a list of parts");
+    if (partsIt->size() > MAX_PARTS)
+        fail(where, std::to_string(partsIt->size()) + " parts, over the limit of " + std::to_string(MAX_PARTS));
     // Parts of one look become one mesh, in the order the looks first appear.
     std::vector<std::string> order;
     std::map<std::string, std::vector<std::pair<engine::Mesh, glm::mat4>>> byLook;
@@ -137,7 +141,8 @@ void HammerSkinModel::registerResourceType(engine::Resources& resources) {
     resources.registerType<HammerSkinModel>(
         "HammerSkinModel", {".json"}, [](const engine::Resources::Bytes& bytes, const std::filesystem::path& file) {
             return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.string());
-        });
+        },
+        MAX_FILE_BYTES);
 }
 
 engine::Node* HammerSkinModel::instantiate(engine::Node* parent) const {

@@ -31,6 +31,8 @@
 // in the message, so a typo cannot pass unnoticed.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,12 @@ class Resources;
 
 class HammerSkinModel {
 public:
+    // Limits of one file, beyond which it fails to load: the shipped skins have at most 22 parts
+    // in 2.4 KB. Parts are merged into meshes on a loader thread, so their count bounds the
+    // memory and the time a skin costs.
+    static constexpr size_t MAX_PARTS = 1024;
+    static constexpr uint64_t MAX_FILE_BYTES = 1024 * 1024;
+
     // One merged mesh with its material.
     struct Piece {
         std::string look;

@@ -107,7 +107,8 @@ void BaseUiProxy::placeTemplate(const std::shared_ptr<const engine::Template>& l
     BaseUi* view = root->getComponent<BaseUi>();
     if (!view) {
         // Not a screen's template: as unusable as one that failed to load.
-        engine::Log::error("invalid resource. type:Template path:Resources/" + getUiPath());
+        MrNative::GetInstance()->reportInvalidResource("Template", getUiPath(),
+                                                       "its root node has no screen view (BaseUi)");
         root->destroy();
         return;
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/Resources.h"
 
 namespace engine {
@@ -114,6 +115,12 @@ std::shared_ptr<AudioClip> AudioClip::decode(const std::vector<uint8_t>& bytes, 
         std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
     }
     samples.resize(samples.size() - samples.size() % CHANNELS);
+    // Checked before resampling: a few bytes at a rate of 1 Hz would become hours at ours.
+    const double seconds = spec.freq > 0 ? static_cast<double>(samples.size() / CHANNELS) / spec.freq : 0.0;
+    if (seconds > ResourceLimits::AUDIO_SECONDS)
+        throw std::runtime_error("a clip of " + std::to_string(static_cast<int64_t>(seconds)) +
+                                 " seconds is over the limit of " +
+                                 std::to_string(static_cast<int>(ResourceLimits::AUDIO_SECONDS)));
     if (spec.freq != SAMPLE_RATE) samples = resample(samples, spec.freq);
     return std::make_shared<AudioClip>(std::move(name), std::move(samples));
 }
@@ -123,7 +130,8 @@ void AudioClip::registerWith(Resources& resources) {
         "AudioClip", {".wav", ".ogg"},
         [root = resources.root()](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
             return decode(bytes, resourceName(root, file));
-        });
+        },
+        ResourceLimits::AUDIO_BYTES);
 }
 
 } // namespace engine

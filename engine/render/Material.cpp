@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/Resources.h"
 
 namespace engine {
@@ -66,8 +67,14 @@ std::shared_ptr<Material> Material::colored(const glm::vec4& color, float specul
 }
 
 std::shared_ptr<Material> Material::parse(std::string_view text, const std::string& where) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) fail(where, "not valid JSON");
+    if (std::string deep = ResourceLimits::checkJsonDepth(text, "the file"); !deep.empty()) fail(where, deep);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        // The parser's words say what is wrong and where (a cut-off file, a number out of range).
+        fail(where, std::string("not valid JSON: ") + e.what());
+    }
     if (!doc.is_object()) fail(where, "needs a JSON object");
     auto material = std::make_shared<Material>();
     for (const auto& [key, value] : doc.items()) {
@@ -100,7 +107,8 @@ void Material::registerResourceType(Resources& resources) {
                                          return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()),
                                                                        bytes.size()),
                                                       file.filename().string());
-                                     });
+                                     },
+                                     ResourceLimits::MATERIAL_BYTES);
 }
 
 } // namespace engine

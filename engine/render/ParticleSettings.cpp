@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/Resources.h"
 
 namespace engine {
@@ -135,8 +136,14 @@ glm::vec4 ParticleSettings::colorAt(float t) const {
 }
 
 std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text, const std::string& where) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) fail(where, "not valid JSON");
+    if (std::string deep = ResourceLimits::checkJsonDepth(text, "the file"); !deep.empty()) fail(where, deep);
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        // The parser's words say what is wrong and where (a cut-off file, a number out of range).
+        fail(where, std::string("not valid JSON: ") + e.what());
+    }
     if (!doc.is_object()) fail(where, "needs a JSON object");
     constexpr float BIG = 1e6f;
     auto s = std::make_shared<ParticleSettings>();
@@ -183,16 +190,19 @@ std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text,
         } else if (key == "rateOverTime") {
             s->rateOverTime = readNumber(value, where, key, 0.0f, BIG);
         } else if (key == "bursts") {
-            const std::string expected = quoted(key) + " needs a list of [seconds, count]";
+            const std::string expected = quoted(key) + " needs a list of [seconds, count], counts from 0 to " +
+                                         std::to_string(ResourceLimits::PARTICLES);
             if (!value.is_array()) fail(where, expected);
             for (const json& b : value) {
-                if (!b.is_array() || b.size() != 2 || !b[1].is_number_integer() || b[1].get<int>() < 0)
+                // Read as 64 bits first: a count past int would wrap, and each one is a loop step.
+                if (!b.is_array() || b.size() != 2 || !b[1].is_number_integer() || b[1].get<int64_t>() < 0 ||
+                    b[1].get<int64_t>() > ResourceLimits::PARTICLES)
                     fail(where, expected);
                 s->bursts.push_back({readNumber(b[0], where, key, 0.0f, BIG), b[1].get<int>()});
             }
         } else if (key == "maxParticles") {
-            if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 100000)
-                fail(where, quoted(key) + " needs a whole number from 0 to 100000");
+            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > ResourceLimits::PARTICLES)
+                fail(where, quoted(key) + " needs a whole number from 0 to " + std::to_string(ResourceLimits::PARTICLES));
             s->maxParticles = value.get<int>();
         } else if (key == "shape") {
             s->shape = static_cast<Shape>(readChoice(value, where, key, {"sphere", "hemisphere", "cone", "box"}));
@@ -227,7 +237,8 @@ void ParticleSettings::registerResourceType(Resources& resources) {
         "ParticleSettings", {".json"}, [](const Resources::Bytes& bytes, const std::filesystem::path& file) {
             return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          file.filename().string());
-        });
+        },
+        ResourceLimits::PARTICLE_BYTES);
 }
 
 } // namespace engine

@@ -19,9 +19,10 @@ struct ImageAsset {
     // Alpha is straight, not premultiplied.
     std::vector<uint8_t> pixels;
 
-    // Decodes PNG (and anything else SDL_image reads from its content) or, for a file ending in
-    // .svg, renders the SVG at options' size. Throws std::runtime_error with SDL_image's reason on
-    // bad data. Runs on a loader thread.
+    // Decodes a PNG or, for a file ending in .svg, renders the SVG at options' size (or its own).
+    // Throws std::runtime_error with the reason on bad data, on any other kind of picture, and on
+    // a picture wider or taller than ResourceLimits::IMAGE_SIDE (a PNG's header is checked before
+    // it is decoded). Runs on a loader thread.
     static std::shared_ptr<ImageAsset> decode(const std::vector<uint8_t>& bytes, const std::filesystem::path& file,
                                               const LoadOptions& options);
 };

@@ -30,8 +30,9 @@ public:
     bool done() const { return _done; }
     // True once the request has completed without a resource.
     bool failed() const { return _done && !hasResult(); }
-    // Why the load failed (empty while pending and on success). Meant for tools and debugging;
-    // the game reports failures with its own text.
+    // Why the load failed, in words that name the file or path ("cannot decode ui/UiGame.json as
+    // Template: ..."; "refused path \"../x\""); empty while pending and on success. A folder load
+    // that succeeds names here the files it left out. The game logs it after its own fixed text.
     const std::string& error() const { return _error; }
 
 protected:
@@ -90,11 +91,13 @@ private:
     std::vector<Callback> _callbacks;
 };
 
-// One entry of a folder load: the resource's path (relative to the root, no extension) and the asset.
+// One entry of a folder load: the resource's path (relative to the root, no extension), the asset
+// and the file it was read from (relative to the root, with its extension: "data/model/tower.json").
 template <class T>
 struct NamedResource {
     std::string path;
     std::shared_ptr<const T> asset;
+    std::string file;
 };
 
 // The result of Resources::loadAll<T>: every resource of the folder, sorted by path.

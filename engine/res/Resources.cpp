@@ -10,6 +10,7 @@
 #include <map>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -27,6 +28,7 @@ namespace {
 struct AssetType {
     std::string name;
     std::vector<std::string> extensions; // in order of preference; "*" is any other file
+    uint64_t maxBytes = ResourceLimits::DEFAULT_BYTES;
     std::function<std::shared_ptr<const void>(const Resources::Bytes&, const fs::path&, const LoadOptions&)> decode;
 };
 
@@ -41,12 +43,20 @@ struct Key {
     }
 };
 
+// One file of a folder load.
+struct FolderItem {
+    std::string path;
+    std::string file;
+    bool preferred = false; // the file a single load of path reads: only it goes into the cache
+    std::shared_ptr<const void> asset;
+};
+
 // What a loader thread hands back for one job.
 struct Finished {
     uint64_t job = 0;
     bool ok = false;
-    std::shared_ptr<const void> asset;                                   // single loads
-    std::vector<std::pair<std::string, std::shared_ptr<const void>>> items; // folder loads
+    std::shared_ptr<const void> asset; // single loads
+    std::vector<FolderItem> items;     // folder loads
     std::string error;
 };
 
@@ -90,16 +100,24 @@ bool isInside(const fs::path& canonicalRoot, const fs::path& canonical, bool all
     return allowRoot || it != canonical.end();
 }
 
+// How messages name a file: relative to the root when it lies there ("ui/UiGame.json").
+std::string shown(const fs::path& root, const fs::path& file) {
+    const fs::path relative = file.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return file.string();
+    return relative.generic_string();
+}
+
 // The canonical form of an existing file or folder, or empty when it leaves the root.
-fs::path confine(const fs::path& canonicalRoot, const fs::path& target, bool allowRoot, std::string& error) {
+fs::path confine(const fs::path& root, const fs::path& canonicalRoot, const fs::path& target, bool allowRoot,
+                 std::string& error) {
     std::error_code ec;
     fs::path canonical = fs::canonical(target, ec);
     if (ec) {
-        error = "cannot resolve " + target.string() + ": " + ec.message();
+        error = "cannot resolve " + shown(root, target) + ": " + ec.message();
         return {};
     }
     if (!isInside(canonicalRoot, canonical, allowRoot)) {
-        error = "refused: " + target.string() + " resolves outside the resources root";
+        error = "refused: " + shown(root, target) + " resolves outside the resources root";
         return {};
     }
     return canonical;
@@ -132,8 +150,8 @@ struct Located {
     bool found() const { return !canonical.empty(); }
 };
 
-Located locate(const fs::path& canonicalRoot, const fs::path& named, std::string& error) {
-    return Located{named, confine(canonicalRoot, named, false, error)};
+Located locate(const fs::path& root, const fs::path& canonicalRoot, const fs::path& named, std::string& error) {
+    return Located{named, confine(root, canonicalRoot, named, false, error)};
 }
 
 // The file a valid resource path stands for; not found() with the reason in error.
@@ -147,7 +165,7 @@ Located resolve(const fs::path& root, const fs::path& canonicalRoot, std::string
     for (const std::string& ext : type.extensions) {
         if (ext != "*") {
             fs::path candidate = folder / (stem + ext);
-            if (isRegularFile(candidate)) return locate(canonicalRoot, candidate, error);
+            if (isRegularFile(candidate)) return locate(root, canonicalRoot, candidate, error);
             continue;
         }
         // Any other file of that name; the first by file name keeps the choice stable.
@@ -158,51 +176,49 @@ Located resolve(const fs::path& root, const fs::path& canonicalRoot, std::string
             if (file.stem() != stem || !isRegularFile(file)) continue;
             if (best.empty() || file.filename() < best.filename()) best = file;
         }
-        if (!best.empty()) return locate(canonicalRoot, best, error);
+        if (!best.empty()) return locate(root, canonicalRoot, best, error);
     }
     error = "no " + type.name + " file for " + std::string(path);
     return {};
 }
 
-bool readFile(const fs::path& file, Resources::Bytes& bytes, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        in.seekg(0, std::ios::beg);
-        if (size >= 0) {
-            bytes.resize(static_cast<size_t>(size));
-            if (size == 0 || in.read(reinterpret_cast<char*>(bytes.data()), size)) return true;
-        }
-    }
-    error = "cannot read " + file.string();
-    return false;
-}
-
-std::shared_ptr<const void> readAndDecode(const AssetType& type, const Located& located, const LoadOptions& options,
-                                          std::string& error) {
+std::shared_ptr<const void> readAndDecode(const fs::path& root, const AssetType& type, const Located& located,
+                                          const LoadOptions& options, std::string& error) {
     const fs::path& file = located.named;
+    const std::string name = shown(root, file);
     Resources::Bytes bytes;
-    if (!readFile(located.canonical, bytes, error)) return nullptr;
+    std::string why;
+    if (!Resources::readFile(located.canonical, type.maxBytes, bytes, why)) {
+        error = name + ": " + why;
+        return nullptr;
+    }
     try {
         auto asset = type.decode(bytes, file, options);
-        if (!asset) error = "cannot decode " + file.string() + " as " + type.name;
+        if (!asset) error = "cannot decode " + name + " as " + type.name;
         return asset;
+    } catch (const std::bad_alloc&) {
+        error = "cannot decode " + name + " as " + type.name + ": out of memory";
     } catch (const std::exception& e) {
-        error = "cannot decode " + file.string() + " as " + type.name + ": " + e.what();
+        error = "cannot decode " + name + " as " + type.name + ": " + e.what();
     } catch (...) {
-        error = "cannot decode " + file.string() + " as " + type.name;
+        error = "cannot decode " + name + " as " + type.name;
     }
     return nullptr;
 }
 
-// Every resource of a type in folder and below, one file per resource path (the preferred one).
-std::map<std::string, fs::path> listFolder(const fs::path& root, const fs::path& folder, const AssetType& type) {
-    struct Choice {
-        int rank;
-        fs::path file;
-    };
-    std::map<std::string, Choice> chosen;
+// A file of a folder that a type takes, with its resource path and its rank among the type's
+// extensions (lower is preferred).
+struct Listed {
+    std::string path;
+    int rank;
+    fs::path file;
+    bool preferred = false;
+};
+
+// Every file of a type in folder and below, sorted by path and, within one path, in the order a
+// single load prefers them (the first of each path is marked preferred).
+std::vector<Listed> listFolder(const fs::path& root, const fs::path& folder, const AssetType& type) {
+    std::vector<Listed> files;
     std::error_code ec;
     // Folder symlinks are not followed: a folder load stays within the tree it names.
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
@@ -216,19 +232,15 @@ std::map<std::string, fs::path> listFolder(const fs::path& root, const fs::path&
         const int rank = rankOf(file, type.extensions);
         if (rank < 0) continue;
         const fs::path relative = file.lexically_relative(root);
-        const std::string path = (relative.parent_path() / relative.stem()).generic_string();
+        std::string path = (relative.parent_path() / relative.stem()).generic_string();
         if (!Resources::isValidPath(path)) continue;
-        auto found = chosen.find(path);
-        if (found == chosen.end()) {
-            chosen.emplace(path, Choice{rank, file});
-        } else {
-            const fs::path name = file.filename();
-            const fs::path chosenName = found->second.file.filename();
-            if (std::tie(rank, name) < std::tie(found->second.rank, chosenName)) found->second = Choice{rank, file};
-        }
+        files.push_back({std::move(path), rank, file});
     }
-    std::map<std::string, fs::path> files;
-    for (auto& [path, choice] : chosen) files.emplace(path, std::move(choice.file));
+    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
+        const fs::path aName = a.file.filename(), bName = b.file.filename();
+        return std::tie(a.path, a.rank, aName) < std::tie(b.path, b.rank, bName);
+    });
+    for (size_t i = 0; i < files.size(); ++i) files[i].preferred = i == 0 || files[i - 1].path != files[i].path;
     return files;
 }
 
@@ -289,9 +301,13 @@ Resources::Resources(fs::path root, int loaderThreads) {
     SDL_GetError();
     IMG_Init(IMG_INIT_PNG);
 
-    registerType<TextAsset>("TextAsset", {".json", ".txt", ".txtpb", ".xml", ".csv"}, &TextAsset::decode);
-    registerType<BytesAsset>("BytesAsset", {".bytes", ".bin", ".pb", "*"}, &BytesAsset::decode);
-    registerType<ImageAsset>("ImageAsset", {".png", ".svg"}, &ImageAsset::decode);
+    // Any file can be read as text (a model record may carry any extension); the listed ones win
+    // when several files share a name.
+    registerType<TextAsset>("TextAsset", {".json", ".txt", ".txtpb", ".xml", ".csv", "*"}, &TextAsset::decode,
+                            ResourceLimits::TEXT_BYTES);
+    registerType<BytesAsset>("BytesAsset", {".bytes", ".bin", ".pb", "*"}, &BytesAsset::decode,
+                             ResourceLimits::BINARY_BYTES);
+    registerType<ImageAsset>("ImageAsset", {".png", ".svg"}, &ImageAsset::decode, ResourceLimits::IMAGE_BYTES);
 }
 
 Resources::~Resources() = default;
@@ -299,13 +315,14 @@ Resources::~Resources() = default;
 const fs::path& Resources::root() const { return _state->root; }
 
 void Resources::registerErased(std::type_index type, std::string name, std::vector<std::string> extensions,
-                               ErasedDecoder decode) {
+                               ErasedDecoder decode, uint64_t maxBytes) {
     assert(_state->onMainThread() && "Resources is used from the main thread");
     assert(decode && "a resource type needs a decode function");
     auto entry = std::make_shared<AssetType>();
     entry->name = std::move(name);
     entry->extensions = std::move(extensions);
     entry->decode = std::move(decode);
+    entry->maxBytes = maxBytes;
     _state->types[type] = std::move(entry);
 }
 
@@ -314,6 +331,38 @@ bool Resources::hasTypeOf(std::type_index type) const { return _state->typeOf(ty
 std::string Resources::typeNameOf(std::type_index type) const {
     auto entry = _state->typeOf(type);
     return entry ? entry->name : std::string();
+}
+
+bool Resources::readFile(const fs::path& file, uint64_t maxBytes, Bytes& bytes, std::string& error) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec) {
+        error = "cannot read: " + ec.message();
+        return false;
+    }
+    // Checked before anything is allocated: a file larger than memory must fail, not abort.
+    if (size > maxBytes) {
+        error = std::to_string(size) + " bytes, over the limit of " + ResourceLimits::bytesText(maxBytes) +
+                " for this kind of file";
+        return false;
+    }
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error = "cannot open the file";
+            return false;
+        }
+        bytes.resize(static_cast<size_t>(size));
+        if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+            error = "cannot read the file to its end";
+            return false;
+        }
+        // A file that grew since its size was taken is read only up to that size.
+    } catch (const std::exception& e) {
+        error = std::string("cannot read the file: ") + e.what();
+        return false;
+    }
+    return true;
 }
 
 bool Resources::isValidPath(std::string_view path) {
@@ -362,7 +411,7 @@ void Resources::startLoad(std::type_index type, const std::string& path, const L
         Finished result;
         result.job = id;
         const Located file = resolve(root, canonicalRoot, path, *entry, result.error);
-        if (file.found()) result.asset = readAndDecode(*entry, file, options, result.error);
+        if (file.found()) result.asset = readAndDecode(root, *entry, file, options, result.error);
         result.ok = result.asset != nullptr;
         inbox->post(std::move(result));
     });
@@ -392,18 +441,18 @@ void Resources::startLoadAll(std::type_index type, const std::string& folder, Li
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) {
             result.error = "no folder " + folder;
-        } else if (!confine(canonicalRoot, dir, true, result.error).empty()) {
+        } else if (!confine(root, canonicalRoot, dir, true, result.error).empty()) {
             result.ok = true;
-            for (const auto& [path, file] : listFolder(root, dir, *entry)) {
+            for (const Listed& listed : listFolder(root, dir, *entry)) {
                 std::string error;
                 std::shared_ptr<const void> asset;
-                if (const Located located = locate(canonicalRoot, file, error); located.found())
-                    asset = readAndDecode(*entry, located, {}, error);
+                if (const Located located = locate(root, canonicalRoot, listed.file, error); located.found())
+                    asset = readAndDecode(root, *entry, located, {}, error);
                 if (asset) {
-                    result.items.emplace_back(path, std::move(asset));
+                    result.items.push_back({listed.path, shown(root, listed.file), listed.preferred, std::move(asset)});
                 } else {
                     if (!result.error.empty()) result.error += "; ";
-                    result.error += "skipped " + path + ": " + error;
+                    result.error += "skipped " + listed.path + ": " + error;
                 }
             }
         }
@@ -437,8 +486,14 @@ size_t Resources::pump() {
         ErasedAsset asset;
         if (job.build) {
             if (result.ok) {
-                for (auto& [path, item] : result.items) item = s.share(Key{job.key.type, path, {}}, std::move(item));
-                asset = job.build(result.items);
+                ErasedList items;
+                items.reserve(result.items.size());
+                for (auto& item : result.items) {
+                    // Only the file a single load would read stands for the path in the cache.
+                    if (item.preferred) item.asset = s.share(Key{job.key.type, item.path, {}}, std::move(item.asset));
+                    items.push_back({std::move(item.path), std::move(item.file), std::move(item.asset)});
+                }
+                asset = job.build(items);
             }
         } else {
             s.inFlight.erase(job.key);

@@ -8,7 +8,8 @@
 //
 // Paths are confined to the root: an empty or absolute path, a "." or ".." component, a backslash,
 // or a file that resolves (through symlinks) outside the root fails without touching the disk
-// beyond the root. Every failure completes the request, with an empty result.
+// beyond the root. A file larger than its type's limit (ResourceLimits) is refused before it is
+// read. Every failure completes the request, with an empty result and the reason in error().
 //
 // A Resources is used from the thread that made it (the main thread); only the decoders run on
 // the loader threads, and they must not touch main-thread state. The static helpers work anywhere.
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "engine/res/LoadOptions.h"
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/ResourceRequest.h"
 
 namespace engine {
@@ -54,10 +56,12 @@ public:
     std::shared_ptr<ResourceRequest<T>> load(std::string_view path, const LoadOptions& options = {});
 
     // Starts loading every resource of type T in folder and in its subfolders (hidden files and
-    // folders, starting with '.', are skipped). Completes once, with the list sorted by path; the
-    // paths are relative to the root like any load path ("data/model/tower"). A file of the folder
-    // that fails to decode is left out and named in error(), while the request still succeeds; a
-    // missing or refused folder fails the request.
+    // folders, starting with '.', are skipped). Completes once, with one entry per file the type
+    // takes, sorted by path; the paths are relative to the root like any load path
+    // ("data/model/tower"). Two files of one path (tower.json and tower.txt) are both listed, the
+    // one a load of that path would read first, so a caller that needs names of their own can
+    // tell (NamedResource::file). A file of the folder that fails to decode is left out and named
+    // in error(), while the request still succeeds; a missing or refused folder fails the request.
     template <class T>
     std::shared_ptr<ResourceRequest<ResourceList<T>>> loadAll(std::string_view folder);
 
@@ -80,10 +84,12 @@ public:
     // Makes T loadable. name is what error messages show ("TextAsset", "AudioClip"); extensions
     // (".wav", with the dot, matched exactly) are tried in order, and "*" stands for any other file
     // of that name. decode(bytes, file, options) -> std::shared_ptr<T> (or one taking only
-    // (bytes, file)) runs on a loader thread; it fails by returning empty or throwing.
+    // (bytes, file)) runs on a loader thread; it fails by throwing (its message becomes the
+    // request's error()) or by returning empty. A file larger than maxBytes fails unread.
     // Registering a type again replaces it for the loads that start afterwards.
     template <class T, class Decode>
-    void registerType(std::string name, std::vector<std::string> extensions, Decode decode);
+    void registerType(std::string name, std::vector<std::string> extensions, Decode decode,
+                      uint64_t maxBytes = ResourceLimits::DEFAULT_BYTES);
 
     template <class T>
     bool hasType() const { return hasTypeOf(typeid(T)); }
@@ -96,6 +102,10 @@ public:
     template <class T>
     std::filesystem::path resolveFile(std::string_view path) const { return resolveFileOf(typeid(T), path); }
 
+    // Reads a whole file into bytes. Fails, with the reason in error, when it cannot be read or
+    // is larger than maxBytes (checked before anything is read or allocated). Any thread.
+    static bool readFile(const std::filesystem::path& file, uint64_t maxBytes, Bytes& bytes, std::string& error);
+
     // Whether path has the form of a resource path (no file access): non-empty, relative, '/'
     // separated, no empty, "." or ".." component, no backslash or NUL.
     static bool isValidPath(std::string_view path);
@@ -107,12 +117,17 @@ public:
 private:
     using ErasedAsset = std::shared_ptr<const void>;
     using ErasedDecoder = std::function<ErasedAsset(const Bytes&, const std::filesystem::path&, const LoadOptions&)>;
-    using ErasedList = std::vector<std::pair<std::string, ErasedAsset>>;
+    struct ErasedItem {
+        std::string path;
+        std::string file;
+        ErasedAsset asset;
+    };
+    using ErasedList = std::vector<ErasedItem>;
     using ListBuilder = std::function<ErasedAsset(const ErasedList&)>;
     struct State;
 
     void registerErased(std::type_index type, std::string name, std::vector<std::string> extensions,
-                        ErasedDecoder decode);
+                        ErasedDecoder decode, uint64_t maxBytes);
     bool hasTypeOf(std::type_index type) const;
     std::string typeNameOf(std::type_index type) const;
     std::filesystem::path resolveFileOf(std::type_index type, std::string_view path) const;
@@ -137,7 +152,8 @@ std::shared_ptr<ResourceRequest<ResourceList<T>>> Resources::loadAll(std::string
     ListBuilder build = [](const ErasedList& items) -> ErasedAsset {
         auto list = std::make_shared<ResourceList<T>>();
         list->reserve(items.size());
-        for (const auto& [path, asset] : items) list->push_back({path, std::static_pointer_cast<const T>(asset)});
+        for (const auto& item : items)
+            list->push_back({item.path, std::static_pointer_cast<const T>(item.asset), item.file});
         return list;
     };
     startLoadAll(typeid(T), request->path(), std::move(build), request);
@@ -145,7 +161,7 @@ std::shared_ptr<ResourceRequest<ResourceList<T>>> Resources::loadAll(std::string
 }
 
 template <class T, class Decode>
-void Resources::registerType(std::string name, std::vector<std::string> extensions, Decode decode) {
+void Resources::registerType(std::string name, std::vector<std::string> extensions, Decode decode, uint64_t maxBytes) {
     ErasedDecoder erased;
     if constexpr (std::is_invocable_v<Decode&, const Bytes&, const std::filesystem::path&, const LoadOptions&>) {
         erased = [decode = std::move(decode)](const Bytes& bytes, const std::filesystem::path& file,
@@ -160,7 +176,7 @@ void Resources::registerType(std::string name, std::vector<std::string> extensio
             return std::shared_ptr<const T>(decode(bytes, file));
         };
     }
-    registerErased(typeid(T), std::move(name), std::move(extensions), std::move(erased));
+    registerErased(typeid(T), std::move(name), std::move(extensions), std::move(erased), maxBytes);
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
-// TextAsset: a text resource (.json, .txt, .txtpb, .xml, .csv) read whole. Templates, materials
-// and model records are text assets that their readers parse.
+// TextAsset: a text resource read whole: any file, with .json, .txt, .txtpb, .xml and .csv
+// preferred when several share the name. Model records are text assets that their reader parses.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/res/ResourceLimits.h"
 #include "engine/ui/TemplateSources.h"
 
 namespace engine {
@@ -134,6 +135,14 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const TemplateJson& j, std::
     return clip;
 }
 
+std::shared_ptr<AnimationClip> AnimationClip::parseFile(const std::vector<uint8_t>& bytes,
+                                                        std::string_view fallbackName) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (std::string deep = ResourceLimits::checkJsonDepth(text, "the clip"); !deep.empty())
+        throw std::runtime_error(deep);
+    return parse(TemplateJson::parse(text), fallbackName);
+}
+
 std::shared_ptr<const AnimationClip> AnimationClip::loadShared(std::string_view path, const TemplateSources& sources,
                                                                std::string& error) {
     const std::filesystem::path file = sources.resolve(path, {".anim"});
@@ -148,13 +157,10 @@ std::shared_ptr<const AnimationClip> AnimationClip::loadShared(std::string_view 
             if (auto alive = it->second.lock()) return alive;
     }
     std::vector<uint8_t> bytes;
-    if (!TemplateSources::read(file, bytes)) {
-        error = "cannot read " + file.string();
-        return nullptr;
-    }
+    if (!sources.read(file, ResourceLimits::ANIMATION_BYTES, bytes, error)) return nullptr;
     std::shared_ptr<const AnimationClip> clip;
     try {
-        clip = parse(TemplateJson::parse(bytes.begin(), bytes.end()), file.stem().string());
+        clip = parseFile(bytes, file.stem().string());
     } catch (const std::exception& e) {
         error = "animation clip \"" + std::string(path) + "\": " + e.what();
         return nullptr;

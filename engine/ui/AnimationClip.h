@@ -67,6 +67,9 @@ struct AnimationClip {
 
     // Reads a clip; throws std::runtime_error naming what is wrong.
     static std::shared_ptr<AnimationClip> parse(const TemplateJson& j, std::string_view fallbackName);
+    // Reads a clip file's text (".anim"), refusing one nested deeper than ResourceLimits allows;
+    // throws std::runtime_error naming what is wrong. Any thread.
+    static std::shared_ptr<AnimationClip> parseFile(const std::vector<uint8_t>& bytes, std::string_view fallbackName);
     // The clip of a resource path (".anim"), shared with every other load of the file while alive;
     // empty, with the reason in error, when it cannot be loaded. Any thread.
     static std::shared_ptr<const AnimationClip> loadShared(std::string_view path, const TemplateSources& sources,

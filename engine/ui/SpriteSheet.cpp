@@ -5,14 +5,14 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/res/ImageAsset.h"
 #include "engine/res/LoadOptions.h"
+#include "engine/res/ResourceLimits.h"
+#include "engine/res/SvgHeader.h"
 #include "engine/ui/TemplateSources.h"
 
 namespace engine {
@@ -24,35 +24,6 @@ std::string lowerExtension(const fs::path& file) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
-}
-
-std::vector<float> numbersIn(const std::string& text) {
-    std::vector<float> values;
-    std::string cleaned = text;
-    std::replace(cleaned.begin(), cleaned.end(), ',', ' ');
-    std::istringstream in(cleaned);
-    float v;
-    while (in >> v) {
-        values.push_back(v);
-        // Units such as "px" after a number are skipped.
-        while (in && std::isalpha(in.peek())) in.get();
-    }
-    return values;
-}
-
-// The attributes of the root <svg ...> element.
-std::map<std::string, std::string> svgAttributes(const std::vector<uint8_t>& bytes) {
-    const std::string text(bytes.begin(), bytes.end());
-    const size_t start = text.find("<svg");
-    if (start == std::string::npos) throw std::runtime_error("no <svg> element");
-    const size_t end = text.find('>', start);
-    if (end == std::string::npos) throw std::runtime_error("unterminated <svg> element");
-    const std::string tag = text.substr(start + 4, end - start - 4);
-    static const std::regex attribute(R"re(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*"([^"]*)")re");
-    std::map<std::string, std::string> result;
-    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attribute); it != std::sregex_iterator(); ++it)
-        result[(*it)[1].str()] = (*it)[2].str();
-    return result;
 }
 
 glm::vec4 vec4Of(const nlohmann::json& j, glm::vec4 fallback) {
@@ -106,30 +77,31 @@ std::shared_ptr<SpriteSheet> SpriteSheet::decode(const std::vector<uint8_t>& byt
     const std::string stem = file.stem().string();
 
     if (ext == ".svg") {
-        auto attributes = svgAttributes(bytes);
-        glm::vec2 size(0.0f);
-        if (auto w = numbersIn(attributes["width"]); !w.empty()) size.x = w[0];
-        if (auto h = numbersIn(attributes["height"]); !h.empty()) size.y = h[0];
-        if (size.x <= 0 || size.y <= 0) {
-            auto box = numbersIn(attributes["viewBox"]);
-            if (box.size() != 4) throw std::runtime_error("an SVG sprite needs width and height (or a viewBox)");
-            size = {box[2], box[3]};
-        }
+        const SvgHeader header =
+            SvgHeader::read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // Within (0, SPRITE_SIZE]: every conversion to whole pixels below is defined.
+        const glm::vec2 size = header.size();
         Sprite s;
         s.name = stem;
         s.size = size;
-        if (auto b = numbersIn(attributes["data-border"]); !b.empty()) {
+        if (auto b = SvgHeader::numbersIn(header.value("data-border")); !b.empty()) {
             // Written in CSS order (top, right, bottom, left); kept as left, bottom, right, top.
             if (b.size() == 1) s.border = glm::vec4(b[0]);
             else if (b.size() == 4) s.border = {b[3], b[2], b[1], b[0]};
             else throw std::runtime_error("data-border takes one or four numbers");
         }
-        if (auto p = numbersIn(attributes["data-pivot"]); p.size() == 2) s.pivot = {p[0], p[1]};
+        if (auto p = SvgHeader::numbersIn(header.value("data-pivot")); p.size() == 2) s.pivot = {p[0], p[1]};
         const float density = sources.spriteDensity;
         if (density > 0) {
+            const glm::vec2 pixels = glm::round(size * density);
+            const float side = static_cast<float>(ResourceLimits::IMAGE_SIDE);
+            if (!(pixels.x <= side && pixels.y <= side))
+                throw std::runtime_error("the SVG sprite would be " + std::to_string(pixels.x) + " by " +
+                                         std::to_string(pixels.y) + " pixels, over the limit of " +
+                                         std::to_string(ResourceLimits::IMAGE_SIDE));
             LoadOptions options;
-            options.width = std::max(1, static_cast<int>(std::lround(size.x * density)));
-            options.height = std::max(1, static_cast<int>(std::lround(size.y * density)));
+            options.width = std::max(1, static_cast<int>(pixels.x));
+            options.height = std::max(1, static_cast<int>(pixels.y));
             auto image = ImageAsset::decode(bytes, file, options);
             sheet->_imageSize = {image->width, image->height};
             sheet->_image = std::move(image);
@@ -148,12 +120,16 @@ std::shared_ptr<SpriteSheet> SpriteSheet::decode(const std::vector<uint8_t>& byt
         sheet->_image = std::move(image);
         sheet->_sprites.push_back(std::move(s));
     } else if (ext == ".atlas") {
-        const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end());
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (std::string deep = ResourceLimits::checkJsonDepth(text, "the atlas"); !deep.empty())
+            throw std::runtime_error(deep);
+        const nlohmann::json j = nlohmann::json::parse(text);
         const std::string imageName = j.value("image", std::string());
         const fs::path imageFile = sources.sibling(file, imageName);
         if (imageFile.empty()) throw std::runtime_error("atlas image \"" + imageName + "\" not found beside the atlas");
         std::vector<uint8_t> imageBytes;
-        if (!TemplateSources::read(imageFile, imageBytes)) throw std::runtime_error("cannot read " + imageFile.string());
+        std::string error;
+        if (!sources.read(imageFile, ResourceLimits::IMAGE_BYTES, imageBytes, error)) throw std::runtime_error(error);
         auto image = ImageAsset::decode(imageBytes, imageFile, {});
         const float pixelsPerUnit = std::max(j.value("pixelsPerUnit", 1.0f), 1e-3f);
         for (const auto& entry : j.at("sprites")) {
@@ -191,10 +167,7 @@ std::shared_ptr<const SpriteSheet> SpriteSheet::loadShared(std::string_view path
             if (auto alive = it->second.lock()) return alive;
     }
     std::vector<uint8_t> bytes;
-    if (!TemplateSources::read(file, bytes)) {
-        error = "cannot read " + file.string();
-        return nullptr;
-    }
+    if (!sources.read(file, ResourceLimits::IMAGE_BYTES, bytes, error)) return nullptr;
     std::shared_ptr<const SpriteSheet> sheet;
     try {
         sheet = decode(bytes, file, std::string(path), sources);

@@ -5,10 +5,11 @@
 //           "sprites": [{"name": "0", "rect": [x, y, w, h], "border": [l, b, r, t], "pivot": [x, y]}]}
 //           rect in image pixels from the top-left corner.
 //   .svg    one sprite, authored as vector art and rasterised at the density the screen needs.
-//           Its width and height attributes are its native size in canvas units; optional
-//           attributes data-border="top right bottom left" (or one value for all four, canvas
-//           units) give the 9-slice borders of a stretchable panel or button, data-pivot="x y"
-//           its pivot.
+//           Its width and height attributes (or its viewBox's) are its native size in canvas
+//           units, at most ResourceLimits::SPRITE_SIZE, and ResourceLimits::IMAGE_SIDE pixels
+//           once rasterised; optional attributes data-border="top right bottom left" (or one
+//           value for all four, canvas units) give the 9-slice borders of a stretchable panel or
+//           button, data-pivot="x y" its pivot.
 //   .png    one sprite; one pixel is one canvas unit.
 //
 // Sprites are referred to as "path" (a sheet's only or first sprite) or "path#name".

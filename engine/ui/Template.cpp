@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -19,9 +20,6 @@ namespace engine {
 namespace {
 
 using json = TemplateJson;
-
-// Nested templates deeper than this are refused (a template that includes itself).
-constexpr int MAX_NESTING = 8;
 
 const char* const RECT_KEYS[] = {"anchor", "anchorMin", "anchorMax", "pivot", "pos", "size", "offsetMin", "offsetMax"};
 
@@ -151,49 +149,115 @@ std::shared_ptr<const AnimationClip> BindContext::clip(const TemplateJson& value
 std::shared_ptr<Template> Template::parse(std::string_view text, std::string path, const TemplateSources& sources) {
     auto t = std::make_shared<Template>();
     t->_path = std::move(path);
+    const std::string where = "template \"" + t->_path + "\"";
+    if (text.size() > ResourceLimits::TEMPLATE_BYTES)
+        throw std::runtime_error(where + ": " + std::to_string(text.size()) + " bytes, over the limit of " +
+                                 ResourceLimits::bytesText(ResourceLimits::TEMPLATE_BYTES));
+    if (std::string deep = ResourceLimits::checkJsonDepth(text, where); !deep.empty()) throw std::runtime_error(deep);
     try {
         t->_root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error("template \"" + t->_path + "\": " + e.what());
+    } catch (const json::exception& e) {
+        throw std::runtime_error(where + ": " + e.what());
     }
-    if (!t->_root.is_object()) throw std::runtime_error("template \"" + t->_path + "\": the root is not a JSON object");
-    t->expand(t->_root, sources, 0);
-    t->loadDependencies(t->_root, sources);
+    if (!t->_root.is_object()) throw std::runtime_error(where + ": the root is not a JSON object");
+    t->expand(sources);
+    t->loadDependencies(sources);
     return t;
 }
 
-void Template::expand(json& node, const TemplateSources& sources, int depth) {
-    if (!node.is_object()) return;
-    if (node.contains("template") && node["template"].is_string()) {
-        const std::string nested = node["template"].get<std::string>();
-        json overrides = node;
-        overrides.erase("template");
-        node = json::object();
-        if (depth >= MAX_NESTING) {
-            _problems.push_back("nested template \"" + nested + "\": nested too deep (does it include itself?)");
-        } else if (const auto file = sources.resolve(nested, {".json"}); file.empty()) {
-            _problems.push_back("nested template \"" + nested + "\" not found");
-        } else {
+void Template::expand(const TemplateSources& sources) {
+    const std::string where = "template \"" + _path + "\"";
+    // Depth first with a stack of its own rather than recursion: how deep the tree goes is the
+    // file's to choose, the stack of a loader thread is not. Children are pushed in reverse so
+    // nodes are visited in file order.
+    struct Pending {
+        json* node;
+        int nesting; // templates this node lies inside of
+        int depth;   // 1 for the root
+    };
+    std::vector<Pending> stack{{&_root, 0, 1}};
+    size_t nodes = 0;
+    uint64_t nestedBytes = 0;
+    while (!stack.empty()) {
+        const Pending item = stack.back();
+        stack.pop_back();
+        json& node = *item.node;
+        if (!node.is_object()) continue;
+        if (++nodes > ResourceLimits::TEMPLATE_NODES)
+            throw std::runtime_error(where + ": more than " + std::to_string(ResourceLimits::TEMPLATE_NODES) +
+                                     " nodes with its nested templates expanded (does a template include itself?)");
+        if (item.depth > ResourceLimits::TEMPLATE_NODE_DEPTH)
+            throw std::runtime_error(where + ": nodes nested deeper than " +
+                                     std::to_string(ResourceLimits::TEMPLATE_NODE_DEPTH) + " levels");
+
+        // A node that names a template becomes that template's root, whose own root may name
+        // another one; the including nodes' keys are laid over it afterwards, innermost first.
+        int nesting = item.nesting;
+        std::vector<std::pair<json, int>> includers;
+        while (node.contains("template") && node["template"].is_string()) {
+            const std::string nested = node["template"].get<std::string>();
+            json own = std::move(node);
+            own.erase("template");
+            includers.emplace_back(std::move(own), nesting);
+            node = json::object();
+            if (nesting >= ResourceLimits::TEMPLATE_NESTING) {
+                _problems.push_back("nested template \"" + nested + "\": nested too deep (does it include itself?)");
+                break;
+            }
+            const auto file = sources.resolve(nested, {".json"});
+            if (file.empty()) {
+                _problems.push_back("nested template \"" + nested + "\" not found");
+                break;
+            }
             std::vector<uint8_t> bytes;
+            std::string error;
+            if (!sources.read(file, ResourceLimits::TEMPLATE_BYTES, bytes, error)) {
+                _problems.push_back("nested template \"" + nested + "\": " + error);
+                break;
+            }
+            nestedBytes += bytes.size();
+            if (nestedBytes > ResourceLimits::TEMPLATE_EXPANDED_BYTES)
+                throw std::runtime_error(where + ": its nested templates add up to more than " +
+                                         ResourceLimits::bytesText(ResourceLimits::TEMPLATE_EXPANDED_BYTES) +
+                                         " (does a template include itself?)");
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             try {
-                if (!TemplateSources::read(file, bytes)) throw std::runtime_error("cannot read " + file.string());
-                node = json::parse(bytes.begin(), bytes.end());
+                if (std::string deep = ResourceLimits::checkJsonDepth(text, sources.shown(file)); !deep.empty())
+                    throw std::runtime_error(deep);
+                node = json::parse(text);
                 if (!node.is_object()) throw std::runtime_error("the root is not a JSON object");
-                expand(node, sources, depth + 1);
             } catch (const std::exception& e) {
                 _problems.push_back("nested template \"" + nested + "\": " + e.what());
                 node = json::object();
+                break;
+            }
+            ++nesting;
+        }
+
+        // The templates each child came from: a nested template's children lie one level further in.
+        std::vector<int> childNesting;
+        if (node.contains("children") && node["children"].is_array()) childNesting.assign(node["children"].size(), nesting);
+        for (auto it = includers.rbegin(); it != includers.rend(); ++it) {
+            auto& [own, level] = *it;
+            // The including node's own keys win; its components and children come after the nested ones.
+            for (auto& [key, value] : own.items()) {
+                const bool appends = key == "components" || key == "children";
+                if (appends && node.contains(key) && node[key].is_array() && value.is_array()) {
+                    if (key == "children") childNesting.insert(childNesting.end(), value.size(), level);
+                    for (auto& v : value) node[key].push_back(std::move(v));
+                } else {
+                    if (key == "children") childNesting.assign(value.is_array() ? value.size() : 0, level);
+                    node[key] = std::move(value);
+                }
             }
         }
-        // The including node's own keys win; its components and children come after the nested ones.
-        for (auto& [key, value] : overrides.items()) {
-            if ((key == "components" || key == "children") && node.contains(key) && node[key].is_array() && value.is_array())
-                for (auto& item : value) node[key].push_back(item);
-            else node[key] = value;
+
+        if (node.contains("children") && node["children"].is_array()) {
+            json& children = node["children"];
+            for (size_t i = children.size(); i-- > 0;)
+                stack.push_back({&children[i], i < childNesting.size() ? childNesting[i] : nesting, item.depth + 1});
         }
     }
-    if (node.contains("children") && node["children"].is_array())
-        for (auto& child : node["children"]) expand(child, sources, depth);
 }
 
 void Template::needSheet(std::string_view reference, const TemplateSources& sources) {
@@ -222,43 +286,51 @@ void Template::needClip(const json& value, const TemplateSources& sources) {
     }
 }
 
-void Template::loadDependencies(const json& node, const TemplateSources& sources) {
-    if (!node.is_object()) return;
-    ++_nodeCount;
-    if (node.contains("components") && node["components"].is_array()) {
-        const ComponentRegistry& registry = ComponentRegistry::global();
-        for (const auto& c : node["components"]) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
-            const ComponentType* type = registry.find(c["type"].get<std::string>());
-            if (!type) continue; // reported when instantiated
-            // Iterators, not items(): the values' addresses key the inline clips.
-            for (auto it = c.begin(); it != c.end(); ++it) {
-                const TemplateJson& value = it.value();
-                const PropertyInfo* p = type->property(it.key());
-                if (!p) continue;
-                switch (p->kind) {
-                case PropertyKind::Sprite:
-                case PropertyKind::SpriteSheet:
-                    if (value.is_string()) needSheet(value.get<std::string>(), sources);
-                    break;
-                case PropertyKind::SpriteList:
-                    if (value.is_string()) needSheet(value.get<std::string>(), sources);
-                    else if (value.is_array())
-                        for (const auto& item : value)
-                            if (item.is_string()) needSheet(item.get<std::string>(), sources);
-                    break;
-                case PropertyKind::Clip: needClip(value, sources); break;
-                case PropertyKind::ClipList:
-                    if (value.is_array())
-                        for (const auto& item : value) needClip(item, sources);
-                    break;
-                default: break;
+void Template::loadDependencies(const TemplateSources& sources) {
+    // expand() has bounded the tree; a stack of its own still keeps the walk off the thread's.
+    std::vector<const json*> stack{&_root};
+    while (!stack.empty()) {
+        const json& node = *stack.back();
+        stack.pop_back();
+        if (!node.is_object()) continue;
+        ++_nodeCount;
+        if (node.contains("components") && node["components"].is_array()) {
+            const ComponentRegistry& registry = ComponentRegistry::global();
+            for (const auto& c : node["components"]) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+                const ComponentType* type = registry.find(c["type"].get<std::string>());
+                if (!type) continue; // reported when instantiated
+                // Iterators, not items(): the values' addresses key the inline clips.
+                for (auto it = c.begin(); it != c.end(); ++it) {
+                    const TemplateJson& value = it.value();
+                    const PropertyInfo* p = type->property(it.key());
+                    if (!p) continue;
+                    switch (p->kind) {
+                    case PropertyKind::Sprite:
+                    case PropertyKind::SpriteSheet:
+                        if (value.is_string()) needSheet(value.get<std::string>(), sources);
+                        break;
+                    case PropertyKind::SpriteList:
+                        if (value.is_string()) needSheet(value.get<std::string>(), sources);
+                        else if (value.is_array())
+                            for (const auto& item : value)
+                                if (item.is_string()) needSheet(item.get<std::string>(), sources);
+                        break;
+                    case PropertyKind::Clip: needClip(value, sources); break;
+                    case PropertyKind::ClipList:
+                        if (value.is_array())
+                            for (const auto& item : value) needClip(item, sources);
+                        break;
+                    default: break;
+                    }
                 }
             }
         }
+        if (node.contains("children") && node["children"].is_array()) {
+            const json& children = node["children"];
+            for (size_t i = children.size(); i-- > 0;) stack.push_back(&children[i]);
+        }
     }
-    if (node.contains("children") && node["children"].is_array())
-        for (const auto& child : node["children"]) loadDependencies(child, sources);
 }
 
 std::shared_ptr<const SpriteSheet> Template::sheet(std::string_view path, std::string& error) const {
@@ -287,20 +359,25 @@ std::shared_ptr<const AnimationClip> Template::clip(const json& value, std::stri
 
 void Template::registerResourceTypes(Resources& resources, float spriteDensity) {
     const TemplateSources sources(resources.root(), spriteDensity);
-    resources.registerType<Template>("Template", {".json"},
-                                     [sources](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
-                                         const std::string text(bytes.begin(), bytes.end());
-                                         return parse(text, sources.resourcePathOf(file), sources);
-                                     });
-    resources.registerType<SpriteSheet>("SpriteSheet", {".atlas", ".svg", ".png"},
-                                        [sources](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
-                                            return SpriteSheet::decode(bytes, file, sources.resourcePathOf(file), sources);
-                                        });
-    resources.registerType<AnimationClip>("AnimationClip", {".anim"},
-                                          [](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
-                                              return AnimationClip::parse(json::parse(bytes.begin(), bytes.end()),
-                                                                          file.stem().string());
-                                          });
+    resources.registerType<Template>(
+        "Template", {".json"},
+        [sources](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            return parse(text, sources.resourcePathOf(file), sources);
+        },
+        ResourceLimits::TEMPLATE_BYTES);
+    resources.registerType<SpriteSheet>(
+        "SpriteSheet", {".atlas", ".svg", ".png"},
+        [sources](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
+            return SpriteSheet::decode(bytes, file, sources.resourcePathOf(file), sources);
+        },
+        ResourceLimits::IMAGE_BYTES);
+    resources.registerType<AnimationClip>(
+        "AnimationClip", {".anim"},
+        [](const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
+            return AnimationClip::parseFile(bytes, file.stem().string());
+        },
+        ResourceLimits::ANIMATION_BYTES);
 }
 
 // --- instantiation --------------------------------------------------------------------------

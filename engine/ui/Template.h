@@ -35,7 +35,9 @@ struct TemplateSources;
 class Template {
 public:
     // Parses a template and loads what it names through sources; throws std::runtime_error when
-    // the JSON itself is bad (what it names is only logged at instantiation). Any thread.
+    // the JSON itself is bad or the template breaks a limit of ResourceLimits (its size, how deep
+    // it nests, its node count with nested templates expanded); what it names is only logged at
+    // instantiation. Needs no running engine. Any thread.
     static std::shared_ptr<Template> parse(std::string_view json, std::string path, const TemplateSources& sources);
 
     // Makes "Template" (.json), "SpriteSheet" (.svg, .png, .atlas) and "AnimationClip" (.anim)
@@ -61,8 +63,8 @@ public:
 private:
     struct Build;
 
-    void expand(TemplateJson& node, const TemplateSources& sources, int depth);
-    void loadDependencies(const TemplateJson& node, const TemplateSources& sources);
+    void expand(const TemplateSources& sources);
+    void loadDependencies(const TemplateSources& sources);
     void needSheet(std::string_view reference, const TemplateSources& sources);
     void needClip(const TemplateJson& value, const TemplateSources& sources);
     Node* build(const TemplateJson& j, Node* parent, bool rectParent, const std::string& where, Build& b) const;

@@ -1,7 +1,5 @@
 #include "engine/ui/TemplateSources.h"
 
-#include <fstream>
-
 #include "engine/res/Resources.h"
 
 namespace engine {
@@ -59,16 +57,18 @@ fs::path TemplateSources::sibling(const fs::path& file, std::string_view name) c
     return canonical;
 }
 
-bool TemplateSources::read(const fs::path& file, std::vector<uint8_t>& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0) in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return static_cast<bool>(in) || in.eof();
+bool TemplateSources::read(const fs::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                           std::string& error) const {
+    std::string why;
+    if (Resources::readFile(file, maxBytes, bytes, why)) return true;
+    error = shown(file) + ": " + why;
+    return false;
+}
+
+std::string TemplateSources::shown(const fs::path& file) const {
+    const fs::path relative = file.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return file.string();
+    return relative.generic_string();
 }
 
 } // namespace engine

@@ -34,8 +34,11 @@ struct TemplateSources {
     // Whether a canonical file lies inside the root.
     bool inside(const std::filesystem::path& canonical) const;
 
-    // Reads a whole file; false when it cannot.
-    static bool read(const std::filesystem::path& file, std::vector<uint8_t>& bytes);
+    // Reads a whole file of at most maxBytes (ResourceLimits); false, with the reason naming the
+    // file (relative to the root) in error, when it cannot or is larger.
+    bool read(const std::filesystem::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) const;
+    // How messages name a file: relative to the root when it lies there ("ui/UiGame.json").
+    std::string shown(const std::filesystem::path& file) const;
 };
 
 } // namespace engine

@@ -75,6 +75,10 @@ TEST_F(MrAudioTest, AMissingClipTakesASourceAndStaysSilent) {
     ASSERT_EQ(audio->soundPool.size(), 1u);
     EXPECT_FALSE(audio->soundPool[0]->isPlaying());
     EXPECT_TRUE(log.contains("invalid resource. type:AudioClip path:Resources/audio/sound/none"));
+    // Asked for again at every hit, it is said once.
+    playAndWait("sound/none", 2);
+    ASSERT_EQ(audio->soundPool.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(MrAudioTest, MusicAlternatesBetweenTwoSourcesFadingTheOldOneOut) {

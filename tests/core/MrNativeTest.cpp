@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/MrNative.h"
+#include "engine/render/Material.h"
 #include "engine/res/TextAsset.h"
 #include "engine/storage/StorageSystem.h"
 #include "support/RecordingHost.h"
@@ -148,7 +149,58 @@ TEST_F(MrNativeTest, AFailedLoadIsLoggedAndStillEndsTheWaitWithAnEmptyResult) {
     framesUntil([&] { return resumed; });
     EXPECT_TRUE(resumed);
     EXPECT_FALSE(loader.res());
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"invalid resource. type:TextAsset path:Resources/ui/missing"}));
+    // The fixed text, then the loader's reason.
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "invalid resource. type:TextAsset path:Resources/ui/missing: no TextAsset file for ui/missing"}));
+}
+
+// The fixed text stays first, so whoever looks for it still finds it; the loader's reason follows.
+TEST_F(MrNativeTest, AFailedLoadIsLoggedWithTheLoadersReasonNamingTheFile) {
+    engine::Material::registerResourceType(*engine::ResourceSystem::current());
+    resourcesFolder.write("material/cut.json", R"({"color": [1, 0)");
+    resourcesFolder.write("material/huge.json", R"({"specular": 1e999})");
+    struct Case {
+        const char* path;
+        const char* reason; // follows the fixed text
+        const char* detail; // the parser's words, further on
+    };
+    const Case cases[] = {
+        {"material/cut", ": cannot decode material/cut.json as Material: material cut.json: not valid JSON: ",
+         "unexpected end of input"},
+        {"material/huge", ": cannot decode material/huge.json as Material: material huge.json: not valid JSON: ",
+         "number overflow parsing '1e999'"},
+        {"../material/cut", ": refused path \"../material/cut\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::LogCapture log;
+        auto loader = native->loadRes<engine::Material>(c.path);
+        framesUntil([&] { return loader.isDone(); });
+        EXPECT_FALSE(loader.res());
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string expected = std::string("invalid resource. type:Material path:Resources/") + c.path + c.reason;
+        EXPECT_EQ(log.lines()[0].substr(0, expected.size()), expected) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(c.detail), std::string::npos) << log.lines()[0];
+    }
+    engine::LogCapture log;
+    auto loader = native->loadRes<engine::Material>("material/huge");
+    framesUntil([&] { return loader.isDone(); });
+    EXPECT_TRUE(log.lines().empty()) << "logged once per resource";
+}
+
+TEST_F(MrNativeTest, AResourceThatKeepsFailingIsLoggedOnce) {
+    engine::LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        auto loader = native->loadRes<engine::TextAsset>("audio/sound/none");
+        framesUntil([&] { return loader.isDone(); });
+    }
+    auto other = native->loadRes<engine::TextAsset>("audio/sound/other");
+    framesUntil([&] { return other.isDone(); });
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "invalid resource. type:TextAsset path:Resources/audio/sound/none: "
+                               "no TextAsset file for audio/sound/none",
+                               "invalid resource. type:TextAsset path:Resources/audio/sound/other: "
+                               "no TextAsset file for audio/sound/other"}));
 }
 
 TEST_F(MrNativeTest, APathOutsideTheResourcesFailsLikeAMissingOne) {

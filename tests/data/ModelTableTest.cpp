@@ -59,6 +59,17 @@ TEST(ModelTableTest, ASecondModelOfTheSameNameIsRefusedAndTheFirstKept) {
     EXPECT_EQ(table.find("tower")->positions().size(), 2u);
 }
 
+// Two files of one name in one folder differ only in their extensions, which the resource path
+// leaves out: the message tells them apart by the files.
+TEST(ModelTableTest, ADuplicateIsNamedByBothItsFiles) {
+    ModelTable table;
+    std::string problem;
+    ASSERT_EQ(table.add("data/model/tower", RECORD, problem, "data/model/tower.json"), ModelTable::AddResult::Added);
+    EXPECT_EQ(table.sourceOf("tower"), "data/model/tower.json");
+    EXPECT_EQ(table.add("data/model/tower", OTHER, problem, "data/model/tower.txt"), ModelTable::AddResult::Duplicate);
+    EXPECT_NE(problem.find("data/model/tower.json and data/model/tower.txt"), std::string::npos) << problem;
+}
+
 TEST(ModelTableTest, AMalformedRecordIsSkippedWithAnErrorNamingIt) {
     ModelTable table;
     engine::LogCapture log;

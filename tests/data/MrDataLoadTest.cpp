@@ -64,6 +64,22 @@ TEST_F(MrDataLoadTest, LoadsTheModelsAndTheLevelsInPlayOrder) {
     EXPECT_EQ(data->hammerGoldList()[1].value(), 200);
 }
 
+TEST_F(MrDataLoadTest, ARecordIsFoundByItsNameWhateverItsFilesExtension) {
+    const char* files[] = {"data/model/tower.dat", "data/model/keep.bytes", "data/model/arch.yaml",
+                           "data/model/hut"};
+    for (const char* file : files) resourcesFolder.write(file, R"({"Blocks": [0, 0, 0], "Size": {"x": 1, "y": 1, "z": 1}})");
+    LevelMap map = smallContent(0);
+    addLevel(map, 1, 1, "tower");
+    addLevel(map, 2, 2, "keep");
+    addLevel(map, 3, 3, "arch");
+    addLevel(map, 4, 4, "hut");
+    writeLevelMap(map);
+    MrData* data = load();
+    ASSERT_TRUE(data->isDataLoaded) << data->loadError();
+    for (const char* name : {"tower", "keep", "arch", "hut"}) EXPECT_NE(data->modelInfoMap().find(name), nullptr) << name;
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 TEST_F(MrDataLoadTest, ASecondStartEndsWithoutLoadingAgain) {
     writeModel("data/model/tower");
     writeLevelMap(smallContent());
@@ -178,10 +194,19 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"\"tower\"", "data/model/new/tower", "data/model/old/tower"},
                   {}},
+        LoadFault{"two files of one name in one folder",
+                  [](const testing_support::TempFolder& folder) {
+                      folder.write("data/model/tower.json", ONE_BOX);
+                      folder.write("data/model/tower.txt", ONE_BOX);
+                      folder.write("data/proto/LevelMap.bytes", contentWire());
+                  },
+                  {"\"tower\"", "data/model/tower.json and data/model/tower.txt"},
+                  {}},
         LoadFault{"no configuration file",
                   [](const testing_support::TempFolder& folder) { folder.write("data/model/tower.json", ONE_BOX); },
                   {"data/proto/LevelMap"},
-                  {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap"}}));
+                  {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap: "
+                   "no BytesAsset file for data/proto/LevelMap"}}));
 
 TEST_F(MrDataLoadTest, StartUpOpensTheFirstScreensOnlyOnceTheDataHasLoaded) {
     writeModel("data/model/tower");

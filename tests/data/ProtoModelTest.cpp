@@ -97,4 +97,45 @@ TEST(ProtoModelTest, AMalformedRecordYieldsNothingAndSaysWhatIsWrong) {
     EXPECT_FALSE(ProtoModel::parse("[]", "quiet").has_value()) << "the message is optional";
 }
 
+// A record's box count bounds the memory and frame time of its level (a million boxes took
+// 3.4 GB at 8 frames a second), so one past the limit is refused, as is text past its size.
+TEST(ProtoModelTest, ARecordBeyondTheLimitsIsRefusedWithTheLimitNamed) {
+    auto record = [](size_t positions, size_t extra) {
+        std::string text = R"({"Size":{"x":1,"y":1,"z":1},"Blocks":[)";
+        text.reserve(positions * 6 + 64);
+        for (size_t i = 0; i < positions * 3 + extra; ++i) text += i ? ",0" : "0";
+        return text + "]}";
+    };
+    std::string error;
+    // At the limit, with a trailing partial position that is ignored, it reads.
+    auto atLimit = ProtoModel::parse(record(ProtoModel::MAX_BOXES, 2), "data/model/big", &error);
+    ASSERT_TRUE(atLimit.has_value()) << error;
+    EXPECT_EQ(atLimit->Blocks.size(), 3 * ProtoModel::MAX_BOXES + 2);
+
+    struct Case {
+        std::string text;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {record(ProtoModel::MAX_BOXES + 1, 0), "more than 150000 positions"},
+        {record(ProtoModel::MAX_BOXES, 3), "more than 150000 positions"},
+        {std::string(ProtoModel::MAX_RECORD_BYTES + 1, ' '), "over the limit of 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ProtoModel::parse(c.text, "data/model/big", &error).has_value()) << c.problem;
+        EXPECT_NE(error.find("\"data/model/big\""), std::string::npos) << error;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    }
+}
+
+TEST(ProtoModelTest, AMemberNestedAMillionLevelsDeepIsSkippedWithoutRecursing) {
+    const std::string deep(1'000'000, '[');
+    const std::string text =
+        R"({"Blocks":[0,0,0],"Size":{"x":1,"y":1,"z":1},"note":)" + deep + std::string(deep.size(), ']') + "}";
+    std::string error;
+    auto model = ProtoModel::parse(text, "data/model/deep", &error);
+    ASSERT_TRUE(model.has_value()) << error;
+    EXPECT_EQ(model->positions().size(), 1u);
+}
+
 } // namespace

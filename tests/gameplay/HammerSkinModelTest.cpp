@@ -65,7 +65,14 @@ TEST(HammerSkinModelTest, BadFilesAreRefusedWithThePlaceOfTheFault) {
         const char* json;
         const char* says;
     };
+    std::string manyParts = R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [)";
+    for (size_t i = 0; i <= HammerSkinModel::MAX_PARTS; ++i) manyParts += (i ? "," : "") + std::string(R"({"shape": "box", "look": "a"})");
+    manyParts += "]}";
+    const std::string deepLook =
+        R"({"looks": {"a": )" + std::string(12000, '[') + std::string(12000, ']') + R"(}, "parts": []})";
     const Case cases[] = {
+        {manyParts.c_str(), "1025 parts, over the limit of 1024"},
+        {deepLook.c_str(), "deeper than 128 levels"},
         {"not json", "not JSON"},
         {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "cone", "look": "a"}]})", "unknown shape \"cone\""},
         {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "box", "look": "b"}]})", "unknown look \"b\""},

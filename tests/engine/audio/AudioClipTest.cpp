@@ -88,6 +88,8 @@ TEST(AudioClipDecode, BadFilesAreRefusedWithAReason) {
         {text, "not a WAV"},
         {headerOnly, "cannot decode WAV"},
         {ogg, "Ogg"},
+        // 400 samples at 1 Hz: 400 s, which resampling would make 17 million frames.
+        {audio_test::makeWav(std::vector<double>(400, 0.25), 1, 1, WavFormat::Pcm16), "over the limit of 300"},
     };
     for (const auto& [bytes, reason] : cases) {
         try {

@@ -430,6 +430,10 @@ TEST(ParticleSettingsTest, BadDataFailsWithTheFileAndTheKey) {
         {R"({"bursts": [[0, 1.5]]})", "\"bursts\""},
         {R"({"bursts": [0, 5]})", "\"bursts\""},
         {R"({"maxParticles": -3})", "\"maxParticles\""},
+        // A count past int would wrap; one past the limit is a loop of that many steps a frame.
+        {R"({"bursts": [[0, 100001]]})", "counts from 0 to 100000"},
+        {R"({"bursts": [[0, 4294967297]]})", "counts from 0 to 100000"},
+        {R"({"maxParticles": 4294967297})", "\"maxParticles\""},
         {R"({"shape": "torus"})", "\"shape\""},
         {R"({"space": 1})", "\"space\""},
         {R"({"angle": 120})", "\"angle\""},

@@ -145,9 +145,12 @@ TEST_F(ResourcesTest, EachTypePicksItsFileAmongFilesOfTheSameName) {
     auto image = [](Resources& r, const char* p) { return r.resolveFile<ImageAsset>(p); };
     const Case cases[] = {
         {"a/both", text, "both.json"},  {"a/both", bytes, "both.bytes"}, {"a/both", image, "both.png"},
-        {"a/raw", bytes, "raw.bin"},    {"a/raw", text, ""},             {"a/odd", bytes, "odd"},
-        {"a/notes", text, "notes.txt"}, {"a/icon", image, "icon.svg"},   {"a/icon", text, ""},
-        {"a/upper", text, ""},          {"a/missing", bytes, ""},        {"b/both", text, ""},
+        {"a/raw", bytes, "raw.bin"},    {"a/odd", bytes, "odd"},         {"a/notes", text, "notes.txt"},
+        {"a/icon", image, "icon.svg"},  {"a/upper", image, ""},          {"a/missing", bytes, ""},
+        {"b/both", text, ""},
+        // Any file is text, the listed extensions first, then the first other one by file name.
+        {"a/raw", text, "raw.bin"},     {"a/odd", text, "odd"},          {"a/icon", text, "icon.svg"},
+        {"a/upper", text, "upper.JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -208,7 +211,7 @@ TEST_F(ResourcesTest, MissingOrUndecodableResourcesFail) {
     write("data/model/a.json", "{}");
 
     auto missing = resources->load<TextAsset>("ui/UiNothing");
-    auto wrongType = resources->load<TextAsset>("img/broken");
+    auto wrongType = resources->load<ImageAsset>("data/model/a"); // no file an image can be
     auto badImage = resources->load<ImageAsset>("img/broken");
     auto emptyImage = resources->load<ImageAsset>("img/icon");
     auto missingFolder = resources->loadAll<TextAsset>("data/nothing");
@@ -316,14 +319,14 @@ TEST_F(ResourcesTest, LoadsStartedByACallbackCompleteInALaterPump) {
     EXPECT_TRUE(uncachedB->failed());
 }
 
-TEST_F(ResourcesTest, LoadAllListsTheFolderAndItsSubfoldersSortedByPath) {
+TEST_F(ResourcesTest, LoadAllListsEveryFileOfTheFolderAndItsSubfoldersSortedByPath) {
     write("data/model/tower.json", "tower-json");
-    write("data/model/tower.txt", "tower-txt"); // same name: the preferred extension wins
+    write("data/model/tower.txt", "tower-txt"); // same name: both listed, the preferred one first
     write("data/model/arch.txt", "arch");
     write("data/model/sub/bridge.json", "bridge");
     write("data/model/.hidden.json", "hidden");
     write("data/model/.cache/ghost.json", "ghost");
-    write("data/model/preview.png", "not text");
+    write("data/model/keep.dat", "keep"); // any file is text
     write("data/other.json", "other");
 
     auto request = resources->loadAll<TextAsset>("data/model");
@@ -331,16 +334,24 @@ TEST_F(ResourcesTest, LoadAllListsTheFolderAndItsSubfoldersSortedByPath) {
     ASSERT_GT(pumpUntilDone(request), 0);
     ASSERT_TRUE(request->result());
     const auto& list = *request->result();
-    std::vector<std::string> paths;
-    for (const auto& entry : list) paths.push_back(entry.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"data/model/arch", "data/model/sub/bridge", "data/model/tower"}));
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[2].asset->text, "tower-json");
+    std::vector<std::string> paths, files;
+    for (const auto& entry : list) {
+        paths.push_back(entry.path);
+        files.push_back(entry.file);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"data/model/arch", "data/model/keep", "data/model/sub/bridge",
+                                               "data/model/tower", "data/model/tower"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"data/model/arch.txt", "data/model/keep.dat",
+                                               "data/model/sub/bridge.json", "data/model/tower.json",
+                                               "data/model/tower.txt"}));
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[3].asset->text, "tower-json");
+    EXPECT_EQ(list[4].asset->text, "tower-txt");
 
-    // Each entry is the cached asset a single load of its path gets.
+    // Each path stands in the cache for the file a single load of it reads.
     auto single = resources->load<TextAsset>("data/model/tower");
     ASSERT_GT(pumpUntilDone(single), 0);
-    EXPECT_EQ(single->result(), list[2].asset);
+    EXPECT_EQ(single->result(), list[3].asset);
 }
 
 TEST_F(ResourcesTest, LoadAllLeavesOutFilesThatFailToDecode) {
@@ -495,6 +506,67 @@ TEST_F(ResourcesTest, ALaterModuleRegistersItsOwnTypeDecodedOffTheMainThread) {
     ASSERT_TRUE(all->result());
     ASSERT_EQ(all->result()->size(), 1u);
     EXPECT_EQ(all->result()->front().asset, good->result());
+}
+
+TEST_F(ResourcesTest, AFileOverItsTypesLimitFailsUnreadWithTheLimitInTheReason) {
+    // Sparse files: as large as their size says, without costing disk or memory unless read.
+    const fs::path big = write("data/big.json", "");
+    fs::resize_file(big, engine::ResourceLimits::TEXT_BYTES + 1);
+    fs::resize_file(write("data/model/huge.json", ""), engine::ResourceLimits::TEXT_BYTES + 1);
+    write("data/model/small.json", "small");
+    // A type's own limit, exceeded by a byte.
+    resources->registerType<PairAsset>(
+        "PairAsset", {".pair"},
+        [](const Resources::Bytes& bytes, const fs::path&) {
+            return std::make_shared<PairAsset>(PairAsset{std::string(bytes.begin(), bytes.end()), {}, {}});
+        },
+        4);
+    write("p/fits.pair", "abcd");
+    write("p/over.pair", "abcde");
+
+    auto single = resources->load<TextAsset>("data/big");
+    auto folder = resources->loadAll<TextAsset>("data/model");
+    auto fits = resources->load<PairAsset>("p/fits");
+    auto over = resources->load<PairAsset>("p/over");
+    ASSERT_GT(pumpUntil([&] { return single->done() && folder->done() && fits->done() && over->done(); }), 0);
+
+    EXPECT_TRUE(single->failed());
+    EXPECT_NE(single->error().find("data/big.json"), std::string::npos) << single->error();
+    EXPECT_NE(single->error().find("over the limit of 16 MiB"), std::string::npos) << single->error();
+    ASSERT_TRUE(folder->result()) << "one file too large does not fail the folder";
+    ASSERT_EQ(folder->result()->size(), 1u);
+    EXPECT_EQ(folder->result()->front().path, "data/model/small");
+    EXPECT_NE(folder->error().find("data/model/huge.json"), std::string::npos) << folder->error();
+    ASSERT_TRUE(fits->result()) << fits->error();
+    EXPECT_TRUE(over->failed());
+    EXPECT_NE(over->error().find("over the limit of 4 bytes"), std::string::npos) << over->error();
+}
+
+TEST_F(ResourcesTest, PicturesLargerThanTheImageLimitAreRefusedBeforeDecoding) {
+    // A PNG header that claims 100,000 by 100,000 pixels (40 GB decoded) in a few bytes.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    png += std::string("\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\0\0\0", 13);
+    png += std::string(64, '\0');
+    write("img/bomb.png", png);
+    write("img/huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="10"><rect/></svg>)");
+    write("img/fine.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect/></svg>)");
+    write("img/fake.png", "BM not a png at all, but another kind of picture");
+
+    auto bomb = resources->load<ImageAsset>("img/bomb");
+    auto huge = resources->load<ImageAsset>("img/huge");
+    auto tooWide = resources->load<ImageAsset>("img/fine", LoadOptions{engine::ResourceLimits::IMAGE_SIDE + 1, 0});
+    auto derived = resources->load<ImageAsset>("img/fine", LoadOptions{0, 100000});
+    auto fake = resources->load<ImageAsset>("img/fake");
+    ASSERT_GT(pumpUntil([&] { return bomb->done() && huge->done() && tooWide->done() && derived->done() && fake->done(); }),
+              0);
+    const std::pair<const char*, const std::shared_ptr<engine::ResourceRequest<ImageAsset>>*> failed[] = {
+        {"100000 by 100000", &bomb}, {"limit of 4096", &huge}, {"over the limit of 8192", &tooWide},
+        {"over the limit of 8192", &derived}, {"not a PNG", &fake}};
+    for (const auto& [reason, request] : failed) {
+        SCOPED_TRACE(reason);
+        EXPECT_TRUE((*request)->failed());
+        EXPECT_NE((*request)->error().find(reason), std::string::npos) << (*request)->error();
+    }
 }
 
 TEST_F(ResourcesTest, DestroyingWithPendingRequestsDropsThemWithoutCallbacks) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
+#include "engine/res/ResourceLimits.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Animation.h"
@@ -249,6 +254,98 @@ TEST_F(TemplateTest, ATemplateLoadsAsAResourceTogetherWithWhatItNames) {
     auto missing = resources->load<Template>("ui/Nothing");
     waitFor(missing);
     EXPECT_TRUE(missing->failed());
+}
+
+// --- hostile and broken templates -----------------------------------------------------------
+
+std::string chain(int depth, const std::string& innermost) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+    text += innermost;
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
+std::string parseError(const std::function<void()>& parse) {
+    try {
+        parse();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "accepted";
+}
+
+TEST_F(TemplateTest, NestedTemplatesKeepTheIncludingNodesKeysAndAddItsChildrenAfterTheirOwn) {
+    folder.write("ui/parts/Inner.json", R"({"name": "inner", "pos": [1, 1], "children": [{"name": "a"}]})");
+    folder.write("ui/parts/Outer.json",
+                 R"({"template": "ui/parts/Inner", "name": "outer", "children": [{"name": "b"}]})");
+    Node* root = build(R"({"name": "Screen", "anchor": "stretch", "children": [
+        {"template": "ui/parts/Outer", "pos": [5, 6], "children": [{"name": "c"}]}]})");
+    Node* node = root->find("outer");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getComponent<engine::RectTransform>()->anchoredPosition(), glm::vec2(5, 6));
+    ASSERT_EQ(node->childCount(), 3u);
+    EXPECT_EQ(node->child(0)->name(), "a");
+    EXPECT_EQ(node->child(1)->name(), "b");
+    EXPECT_EQ(node->child(2)->name(), "c");
+}
+
+TEST_F(TemplateTest, HostileTemplatesFailWithAReasonNamingThem) {
+    // Five copies of itself in each of eight levels would be 5^8 nodes.
+    folder.write("ui/Loop.json", R"({"name": "loop", "children": [{"template": "ui/Loop"}, {"template": "ui/Loop"},
+        {"template": "ui/Loop"}, {"template": "ui/Loop"}, {"template": "ui/Loop"}]})");
+    // Ten levels deep, then itself again: eight nestings make 90 levels.
+    folder.write("ui/Well.json", chain(10, R"({"template": "ui/Well"})"));
+    // Many small files that add up past the bytes the nested templates of one template may read.
+    const std::string padding(600 * 1024, ' ');
+    folder.write("ui/Padded.json", R"({"name": "padded")" + padding + "}");
+    std::string many = R"({"name": "many", "children": [)";
+    for (int i = 0; i < 30; ++i) many += std::string(i ? "," : "") + R"({"template": "ui/Padded"})";
+    many += "]}";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"ui/Loop", R"({"template": "ui/Loop"})", "more than 4096 nodes"},
+        {"ui/Well", R"({"template": "ui/Well"})", "nested deeper than 64 levels"},
+        {"ui/Deep", chain(12000, "{}"), "deeper than 128 levels"},
+        {"ui/Many", many, "add up to more than 16 MiB"},
+        {"ui/Cut", R"({"name": "cut", "children": [{"name": )", "parse error"},
+        {"ui/Big", std::string(engine::ResourceLimits::TEMPLATE_BYTES + 1, ' '), "over the limit of 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = parseError([&] { parse(c.text, c.name); });
+        EXPECT_NE(reason.find(c.name), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+
+    // A template that includes itself once nests a few times, then stops with a problem.
+    folder.write("ui/Once.json", R"({"name": "once", "children": [{"template": "ui/Once"}]})");
+    auto once = parse(R"({"name": "root", "children": [{"template": "ui/Once"}]})", "ui/Host");
+    EXPECT_EQ(once->nodeCount(), 1u + engine::ResourceLimits::TEMPLATE_NESTING + 1);
+    ASSERT_EQ(once->problems().size(), 1u);
+    EXPECT_NE(once->problems()[0].find("nested too deep"), std::string::npos) << once->problems()[0];
+}
+
+TEST_F(TemplateTest, ATemplateThatFailsItsLimitsFailsItsLoadWithTheReason) {
+    auto* resources = &engine.addSystem(std::make_unique<engine::ResourceSystem>(folder.path()))->resources();
+    Template::registerResourceTypes(*resources, 1.0f);
+    folder.write("ui/Deep.json", chain(12000, "{}"));
+    // Sparse: over the limit without writing it.
+    std::filesystem::resize_file(folder.write("ui/Huge.json", ""), engine::ResourceLimits::TEMPLATE_BYTES + 1);
+    auto deep = resources->load<Template>("ui/Deep");
+    auto huge = resources->load<Template>("ui/Huge");
+    waitFor(deep);
+    waitFor(huge);
+    EXPECT_TRUE(deep->failed());
+    EXPECT_NE(deep->error().find("ui/Deep.json"), std::string::npos) << deep->error();
+    EXPECT_NE(deep->error().find("deeper than 128 levels"), std::string::npos) << deep->error();
+    EXPECT_TRUE(huge->failed());
+    EXPECT_NE(huge->error().find("ui/Huge.json"), std::string::npos) << huge->error();
+    EXPECT_NE(huge->error().find("over the limit of 4 MiB"), std::string::npos) << huge->error();
 }
 
 } // namespace
