@@ -153,7 +153,8 @@ std::shared_ptr<Template> Template::parse(std::string_view text, std::string pat
     t->_path = std::move(path);
     try {
         t->_root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Every fault of the text, not only its syntax: a number beyond a double is out_of_range.
         throw std::runtime_error("template \"" + t->_path + "\": " + e.what());
     }
     if (!t->_root.is_object()) throw std::runtime_error("template \"" + t->_path + "\": the root is not a JSON object");
