@@ -7,6 +7,7 @@
 // ascending order, and what parsed serialises and parses again to the same message.
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "data/LevelMapExtension.h"
 #include "data/MrData.h"
@@ -32,6 +34,16 @@ struct Folders {
     fs::path resources, data;
 };
 Folders folders;
+
+// Runs frames until the load has ended, or for at most 30 s of real time: the files are read on
+// a loader thread, which a busy machine may keep waiting.
+void runUntilLoaded(engine::Engine& engine, const engine::RoutineHandle& loading) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loading.isDone() && std::chrono::steady_clock::now() < deadline) {
+        engine.frame(1.0f / 60.0f);
+        std::this_thread::yield();
+    }
+}
 
 fs::path makeTempFolder(const char* name) {
     std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
@@ -131,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.addSystem(std::make_unique<engine::ResourceSystem>(folders.resources, 1));
     MrData* player = MrData::GetInstance();
     engine::RoutineHandle loading = player->loadData();
-    for (int frame = 0; frame < 100000 && !loading.isDone(); ++frame) engine.frame(1.0f / 60.0f);
+    runUntilLoaded(engine, loading);
     if (!loading.isDone()) __builtin_trap(); // the load of a file that parses never ends
     // The file parsed above, so only the model table could stop the load, and it holds one record.
     if (!player->isDataLoaded || !player->loadError().empty()) __builtin_trap();

@@ -9,6 +9,7 @@
 // program (or a damaged file) would leave them, and then the game reads.
 #include <cstddef>
 #include <cstdint>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <google/protobuf/text_format.h>
@@ -41,6 +43,16 @@ const char* const KEYS[] = {
     "MrData.initOwnHammerSkin",  "MrData.isGuideHammerPower",   "MrData.lastOnlineTime",
     "MrData.offlineTime",
 };
+
+// Runs frames until the load has ended, or for at most 30 s of real time: the files are read on
+// a loader thread, which a busy machine may keep waiting.
+void runUntilLoaded(engine::Engine& engine, const engine::RoutineHandle& loading) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loading.isDone() && std::chrono::steady_clock::now() < deadline) {
+        engine.frame(1.0f / 60.0f);
+        std::this_thread::yield();
+    }
+}
 
 fs::path makeTempFolder(const char* name) {
     std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
@@ -72,7 +84,7 @@ struct Game {
         engine.addSystem(std::make_unique<engine::ResourceSystem>(resources, 1));
         data = MrData::GetInstance();
         engine::RoutineHandle loading = data->loadData();
-        for (int frame = 0; frame < 100000 && !loading.isDone(); ++frame) engine.frame(1.0f / 60.0f);
+        runUntilLoaded(engine, loading);
         if (!data->isDataLoaded) std::abort();
         if (sqlite3_open_v2(store->path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES (?1, ?2, ?3)", -1,
