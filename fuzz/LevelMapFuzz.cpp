@@ -5,9 +5,9 @@
 //
 // Checks beyond the sanitizers: the play order is a permutation of the file's levels in
 // ascending order, and what parsed serialises and parses again to the same message.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <google/protobuf/stubs/logging.h>
 
 #include "data/LevelMapExtension.h"
 #include "data/MrData.h"
@@ -117,6 +119,8 @@ void exercisePlayerData(MrData& data) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::setErrorSink([](std::string_view) {});
     engine::Log::setInfoEnabled(false);
+    // protobuf reports each bad string field on stderr; a refused file is all this needs to know.
+    google::protobuf::SetLogHandler(nullptr);
     folders.resources = makeTempFolder("vh-fuzz-levelmap-resources");
     folders.data = makeTempFolder("vh-fuzz-levelmap-data");
     fs::create_directories(folders.resources / "data/model");

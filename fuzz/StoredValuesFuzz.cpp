@@ -7,9 +7,9 @@
 // the value column is stored (i INTEGER, r REAL, t TEXT, b BLOB, n NULL), the value the rest of
 // the line. The rows go straight into the table through a second connection, as another
 // program (or a damaged file) would leave them, and then the game reads.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
