@@ -177,12 +177,13 @@ std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text,
                 for (const json& c : value) s->startColors.push_back(readColor(c, where, key));
             }
         } else if (key == "sizeOverLife") {
-            s->sizeOverLife = readKeys<SizeKey>(value, where, key, [&](const json& v, SizeKey& k) {
+            // key is captured by an init-capture: clang 14 cannot capture a structured binding.
+            s->sizeOverLife = readKeys<SizeKey>(value, where, key, [&, &key = key](const json& v, SizeKey& k) {
                 k.value = readNumber(v, where, key, 0.0f, BIG);
             });
         } else if (key == "colorOverLife") {
             s->colorOverLife = readKeys<ColorKey>(value, where, key,
-                                                  [&](const json& v, ColorKey& k) { k.color = readColor(v, where, key); });
+                                                  [&, &key = key](const json& v, ColorKey& k) { k.color = readColor(v, where, key); });
         } else if (key == "gravityModifier") {
             s->gravityModifier = readNumber(value, where, key, -BIG, BIG);
         } else if (key == "drag") {

@@ -157,6 +157,7 @@ std::shared_ptr<Template> Template::parse(std::string_view text, std::string pat
     try {
         t->_root = json::parse(text);
     } catch (const json::exception& e) {
+        // Every fault of the text, not only its syntax: a number beyond a double is out_of_range.
         throw std::runtime_error(where + ": " + e.what());
     }
     if (!t->_root.is_object()) throw std::runtime_error(where + ": the root is not a JSON object");

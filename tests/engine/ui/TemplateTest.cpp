@@ -218,6 +218,29 @@ TEST_F(TemplateTest, BadDataIsReportedWithTheTemplatePathAndTheNameWhileTheRestW
     EXPECT_NE(root->find("noSprite")->getComponent<engine::Image>(), nullptr);
 }
 
+// Text that is not a template at all is refused as a whole, always as the documented
+// runtime_error naming the template, whatever the JSON library found wrong with it.
+TEST_F(TemplateTest, TextThatIsNotATemplateIsRefusedWithItsPath) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {R"({"name": "Screen",)", "syntax"},
+        {R"({"name": "Screen", "pos": [1e999, 0]})", "number beyond a double"},
+        {R"([{"name": "Screen"}])", "root not an object"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse(c.text, "ui/Refused");
+            ADD_FAILURE() << c.why << ": accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("template \"ui/Refused\""), std::string::npos) << c.why << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.why << ": not a runtime_error: " << e.what();
+        }
+    }
+}
+
 TEST_F(TemplateTest, ATemplateLoadsAsAResourceTogetherWithWhatItNames) {
     auto* resources = &engine.addSystem(std::make_unique<engine::ResourceSystem>(folder.path()))->resources();
     Template::registerResourceTypes(*resources, 1.0f);
