@@ -41,22 +41,26 @@ TEST_F(MrDataLoadTest, LoadsTheModelsAndTheLevelsInPlayOrder) {
     ASSERT_NE(data->modelInfoMap().find("keep"), nullptr);
     EXPECT_EQ(data->modelInfoMap().find("keep")->positions().size(), 5u);
 
+    // Levels 2 and 4 name no usable model: they are left out.
     std::vector<int32_t> order;
     for (const ProtoLevel* level : data->levelInfoList()) order.push_back(level->level());
-    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3}));
     // The stored index 0 is level 1, and its revives are ready.
     EXPECT_EQ(data->levelInfo()->modelname(), "keep");
     EXPECT_EQ(data->currLevelCount, 2);
     EXPECT_EQ(data->modelInfo(), data->modelInfoMap().find("keep"));
 
-    // A level whose model is missing is kept, and said once; so is the one whose record is broken.
+    // A level whose model is missing is said once, and so is the one whose record is broken.
     EXPECT_EQ(log.lines().size(), 3u);
     EXPECT_TRUE(log.contains("invalid model \"missing\""));
     EXPECT_TRUE(log.contains("invalid model \"broken\""));
     EXPECT_TRUE(log.contains("data/model/broken")) << "the malformed record is named";
+    // The next level after the first is the next playable one.
     data->setCurrLevelIndex(1);
-    EXPECT_EQ(data->levelInfo()->modelname(), "missing");
-    EXPECT_EQ(data->modelInfo(), nullptr);
+    EXPECT_EQ(data->levelInfo()->modelname(), "tower");
+    EXPECT_EQ(data->modelInfo(), data->modelInfoMap().find("tower"));
+    data->setCurrLevelIndex(2);
+    EXPECT_EQ(data->levelInfo()->modelname(), "keep") << "play wraps over the playable levels";
 
     // The tables come over in file order.
     ASSERT_EQ(data->hammerPowerList().size(), 4);
