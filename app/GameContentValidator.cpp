@@ -156,6 +156,9 @@ public:
         checkGameData(*_resources, _report, data);
         sweep();
         settle();
+        // Built once everything has loaded, so that a line about a file that failed on its own
+        // is left out: that file's own line says it.
+        for (const auto& [file, t] : _templates) instantiate(file, *t);
         checkReferences(data);
         settle();
         // Anything else that was logged on the way is a problem the game would log too.
@@ -251,11 +254,19 @@ private:
         // The build names the template in each line; the file stands in front instead.
         const std::string prefix = "template \"" + t.path() + "\": ";
         for (std::string line : takeLog()) {
+            if (aboutFailedFile(line)) continue;
             if (line.starts_with(prefix)) line.erase(0, prefix.size());
             _report.error(file + ": " + shorten(line));
         }
         _roots[t.path()] = root;
         return root;
+    }
+
+    // Whether a line quotes the path of a resource that failed to load (and was reported).
+    bool aboutFailedFile(const std::string& line) const {
+        for (const auto& [type, path] : _failed)
+            if (line.find("\"" + path + "\"") != std::string::npos) return true;
+        return false;
     }
 
     void checkTexture(const std::string& who, const std::string& texture) {
@@ -289,7 +300,7 @@ private:
                 break;
             case Kind::Template:
                 sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const engine::Template& t) {
-                    instantiate(f, t);
+                    _templates.emplace_back(f, &t);
                 });
                 break;
             case Kind::Example:
@@ -371,6 +382,8 @@ private:
     int _pending = 0;
     size_t _files = 0;
     std::set<std::pair<std::string, std::string>> _failed;
+    // Loaded templates (the resource cache keeps them) and their built roots, by resource path.
+    std::vector<std::pair<std::string, const engine::Template*>> _templates;
     std::map<std::string, engine::Node*> _roots;
 };
 
