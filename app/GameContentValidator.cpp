@@ -26,7 +26,9 @@
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Animation.h"
 #include "engine/ui/AnimationClip.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Template.h"
@@ -349,15 +351,32 @@ private:
         load<T>(relative, path, std::move(check));
     }
 
+    // The open and close clips of a screen call handlers by name when they end (the screen
+    // waits for that call); a name that no view above the clip's node has would never be called.
+    void checkScreenClips(const std::string& file, engine::Node& root) {
+        auto* animation = root.getComponent<engine::Animation>();
+        if (!animation) return;
+        for (const char* name : {BaseUi::ANIM_OPEN, BaseUi::ANIM_CLOSE}) {
+            const engine::Animation::State* state = animation->state(name);
+            if (!state || !state->clip) continue;
+            for (const engine::AnimationClip::Event& event : state->clip->events)
+                if (!engine::ComponentRegistry::global().findHandler(&root, event.function).second)
+                    _report.error(file + ": clip \"" + name + "\" calls \"" + event.function +
+                                  "\", which no view of the screen has");
+        }
+    }
+
     // What screens, the configuration and the code name.
     void checkReferences(const GameDataCheck& data) {
         for (const Screen& s : screens()) {
             need<engine::Template>("screen " + std::string(s.proxy), s.path,
                                    [this, proxy = std::string(s.proxy)](const std::string& file, const engine::Template& t) {
                                        engine::Node* root = instantiate(file, t);
-                                       if (root && !root->getComponent<BaseUi>())
+                                       if (!root) return;
+                                       if (!root->getComponent<BaseUi>())
                                            _report.error(file + ": its root carries no screen view, so " + proxy +
                                                          " cannot open it");
+                                       checkScreenClips(file, *root);
                                    });
         }
         for (const ContentReference& r : contentReferences(data.map)) {

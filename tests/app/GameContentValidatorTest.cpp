@@ -162,6 +162,13 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
         {"a screen template without its view",
          [](auto& t) { t.content.write("ui/UiOffline.json", R"({"components": [{"type": "Image"}]})"); },
          "ui/UiOffline.json: ", "no screen view, so UiOfflineProxy cannot open it"},
+        {"a screen clip that calls a handler no view has",
+         [](auto& t) {
+             t.content.write("ui/UiSetting.json", R"({"name": "UiSetting", "components": [{"type": "UiSetting"},
+                 {"type": "Animation", "clips": [{"name": "ui_open", "length": 0.2,
+                     "events": [{"time": 0.2, "function": "anim_openAnimFinished"}]}]}]})");
+         },
+         "ui/UiSetting.json: ", "clip \"ui_open\" calls \"anim_openAnimFinished\""},
         {"a missing screen template", [](auto& t) { fs::remove(t.content.path() / "ui/UiSkin.json"); },
          "screen UiSkinProxy: ui/UiSkin: ", "no Template file"},
         {"a broken SVG", [](auto& t) { t.content.write("ui/sprites/dot.svg", "<svg width=\"8\" height=\"8\""); },
