@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/res/ImageAsset.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/res/TextAsset.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Animation.h"
@@ -189,8 +190,12 @@ private:
 
     // A reason without the resources root in front of every file it names.
     std::string shorten(std::string text) const {
-        const std::string prefix = _root.generic_string() + "/";
-        for (size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
+        // The loader names files under the root as given (made absolute), the sprite loader
+        // under its canonical form.
+        for (const fs::path& root : {_resources->root(), _root}) {
+            const std::string prefix = root.generic_string() + "/";
+            for (size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
+        }
         return text;
     }
 
@@ -299,6 +304,8 @@ private:
                 // Read by checkGameData(): the model folder and the level configuration.
                 if (relative.starts_with("data/proto/") && path != "data/proto/LevelMap")
                     _report.warning(relative + ": the game reads only data/proto/LevelMap from this folder");
+                else if (relative.starts_with("data/model/") && _resources->resolveFile<engine::TextAsset>(path).empty())
+                    _report.warning(relative + ": not a text file the game reads as a building model; it is never used");
                 break;
             case Kind::Template:
                 sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const engine::Template& t) {
@@ -344,8 +351,8 @@ private:
             // Another file of that name is preferred (an atlas over its own image): that one is
             // what a load reads, and it is checked in its turn.
             if (!chosen.empty()) return;
-            _report.warning(relative + ": not a file kind the game loads as " + _resources->typeName<T>() +
-                            " from this folder; it is never used");
+            _report.warning(relative + ": a load of " + path + " as " + _resources->typeName<T>() +
+                            " (what this folder holds) does not read this file; it is never used");
             return;
         }
         load<T>(relative, path, std::move(check));

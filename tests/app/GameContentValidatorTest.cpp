@@ -214,9 +214,11 @@ TEST(GameContentValidatorTest, AFileTheGameNeverLoadsIsAWarning) {
     ContentTree tree;
     tree.content.write("notes.txt", "to do");
     tree.content.write("audio/sound/jingle.mp3", "ID3");
+    tree.content.write("data/model/shed.obj", "v 0 0 0");
     EXPECT_EQ(tree.validate(), 0) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: notes.txt: ", "never used")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: audio/sound/jingle.mp3: ", "AudioClip")) << tree.output;
+    EXPECT_TRUE(tree.hasLine("warning: data/model/shed.obj: ", "building model")) << tree.output;
 }
 
 TEST(GameContentValidatorShippedTest, TheShippedContentHasNoErrors) {
