@@ -158,8 +158,6 @@ void checkLevels(ContentReport& report, const LevelMap& map, const ModelTable& m
         const std::string who = "level " + std::to_string(level.level()) + " (entry " + std::to_string(i + 1) + ")";
         if (++numbers[level.level()] == 2)
             report.warning("two levels are numbered " + std::to_string(level.level()) + "; their order is not fixed");
-        if (level.type() != TYPE_DEFAULT && level.type() != TYPE_KEY && level.type() != TYPE_DIAMOND)
-            report.error(who + ": unknown type " + std::to_string(level.type()) + " (1 ordinary, 2 key, 3 diamond)");
         // What the game's load leaves out of the level list.
         if (const std::string fault = levelFault(level, models); !fault.empty())
             report.error(who + ": " + fault + "; the game skips this level");

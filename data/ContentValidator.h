@@ -6,7 +6,7 @@
 //
 // Errors are content the game cannot play as meant: a model record that does not parse, two
 // models with one name, a model without voxels or with none on the ground (y = 0), no levels, a
-// level the game cannot play (see LevelCheck.h) or whose type is unknown, a diamond level whose
+// level the game cannot play (see LevelCheck.h), a diamond level whose
 // lowest reward is above its highest, an empty table, an unknown reward or skin type, two skins
 // with one id, no skin 0 (new players start with it). Warnings are content that works but looks
 // unintended (parts of a model that touch nothing grounded, repeated or partial positions, two

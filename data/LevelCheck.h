@@ -1,8 +1,8 @@
 // LevelCheck: whether the game can play a level of the configuration at all. A level whose
-// building model is missing or empty, that grants no swing or whose building has no hit points
-// cannot be played: the load at start-up leaves it out of the level list (saying why, once), and
-// the content validator reports it as an error. Faults that leave a level playable (an unknown
-// type, an upside-down diamond range) are the validator's alone.
+// building model is missing or empty, whose type is unknown, that grants no swing or whose
+// building has no hit points cannot be played: the load at start-up leaves it out of the level
+// list (saying why, once), and the content validator reports it as an error. Faults that leave a
+// level playable (an upside-down diamond range, no reward) are the validator's alone.
 #pragma once
 
 #include <string>

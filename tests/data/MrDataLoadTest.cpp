@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnplayableLevel{"a missing model", [](ProtoLevel& l) { l.set_modelname("nowhere"); }, "invalid model \"nowhere\""},
         UnplayableLevel{"a model without voxels", [](ProtoLevel& l) { l.set_modelname("empty"); },
                         "level 2: its model \"empty\" has no voxels; the level is skipped"},
+        UnplayableLevel{"an unknown type", [](ProtoLevel& l) { l.set_type(0); },
+                        "level 2: unknown type 0 (1 ordinary, 2 key, 3 diamond); the level is skipped"},
         UnplayableLevel{"no swings", [](ProtoLevel& l) { l.set_hammercount(0); },
                         "level 2: no swings (hammerCount 0); the level is skipped"},
         UnplayableLevel{"no hit points", [](ProtoLevel& l) { l.set_modelhp(-5); },

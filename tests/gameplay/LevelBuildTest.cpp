@@ -42,7 +42,7 @@ TEST_F(LevelBuildTest, BoxKindsFollowTheLevelTypeAndTheKeyFlag) {
         {"key level with its key still hidden", TYPE_KEY, false, {26, 1, 0}},
         {"key level whose key was found", TYPE_KEY, true, {27, 0, 0}},
         {"diamond level", TYPE_DIAMOND, false, {0, 0, 27}},
-        {"unknown type", 7, false, {0, 0, 0}},
+        // A level of an unknown type is left out at load (MrDataLoadTest).
     };
     writeModelRecord("m", solidBlock(3, 3, 3), {3, 3, 3});
     std::vector<LevelSpec> specs;
