@@ -172,7 +172,7 @@ public:
 
 private:
     template <class T>
-    using Check = std::function<void(const std::string& file, const T& asset)>;
+    using Check = std::function<void(const std::string& file, const std::shared_ptr<const T>& asset)>;
 
     static engine::EngineConfig headless() {
         engine::EngineConfig config;
@@ -215,7 +215,7 @@ private:
                           const std::shared_ptr<const T>& asset) {
             --_pending;
             if (asset) {
-                if (check) check(file, *asset);
+                if (check) check(file, asset);
                 return;
             }
             _failed.insert({_resources->typeName<T>(), path});
@@ -234,7 +234,7 @@ private:
                           const std::shared_ptr<const T>& asset) {
             --_pending;
             if (asset) {
-                if (check) check(fileOf<T>(path), *asset);
+                if (check) check(fileOf<T>(path), asset);
                 return;
             }
             if (_failed.contains({_resources->typeName<T>(), path})) return;
@@ -308,32 +308,32 @@ private:
                     _report.warning(relative + ": not a text file the game reads as a building model; it is never used");
                 break;
             case Kind::Template:
-                sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const engine::Template& t) {
-                    _templates.emplace_back(f, &t);
+                sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {
+                    _templates.emplace_back(f, t);
                 });
                 break;
             case Kind::Example:
-                sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const engine::Template& t) {
-                    for (const std::string& problem : t.problems()) _report.error(f + ": " + shorten(problem));
+                sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {
+                    for (const std::string& problem : t->problems()) _report.error(f + ": " + shorten(problem));
                 });
                 break;
             case Kind::AnimationClip: sweepFile<engine::AnimationClip>(file, relative, path, {}); break;
             case Kind::SpriteSheet: sweepFile<engine::SpriteSheet>(file, relative, path, {}); break;
             case Kind::AudioClip: sweepFile<engine::AudioClip>(file, relative, path, {}); break;
             case Kind::Material:
-                sweepFile<engine::Material>(file, relative, path, [this](const std::string& f, const engine::Material& m) {
-                    checkTexture(f + ": \"texture\"", m.texture);
+                sweepFile<engine::Material>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Material>& m) {
+                    checkTexture(f + ": \"texture\"", m->texture);
                 });
                 break;
             case Kind::Particles:
                 sweepFile<engine::ParticleSettings>(file, relative, path,
-                                                    [this](const std::string& f, const engine::ParticleSettings& s) {
-                                                        checkTexture(f + ": \"texture\"", s.texture);
+                                                    [this](const std::string& f, const std::shared_ptr<const engine::ParticleSettings>& s) {
+                                                        checkTexture(f + ": \"texture\"", s->texture);
                                                     });
                 break;
             case Kind::HammerModel:
-                sweepFile<HammerSkinModel>(file, relative, path, [this](const std::string& f, const HammerSkinModel& m) {
-                    for (const HammerSkinModel::Piece& piece : m.pieces)
+                sweepFile<HammerSkinModel>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const HammerSkinModel>& m) {
+                    for (const HammerSkinModel::Piece& piece : m->pieces)
                         if (piece.material) checkTexture(f + ": look \"" + piece.look + "\": \"texture\"", piece.material->texture);
                 });
                 break;
@@ -377,8 +377,8 @@ private:
     void checkReferences(const GameDataCheck& data) {
         for (const Screen& s : screens()) {
             need<engine::Template>("screen " + std::string(s.proxy), s.path,
-                                   [this, proxy = std::string(s.proxy)](const std::string& file, const engine::Template& t) {
-                                       engine::Node* root = instantiate(file, t);
+                                   [this, proxy = std::string(s.proxy)](const std::string& file, const std::shared_ptr<const engine::Template>& t) {
+                                       engine::Node* root = instantiate(file, *t);
                                        if (!root) return;
                                        if (!root->getComponent<BaseUi>())
                                            _report.error(file + ": its root carries no screen view, so " + proxy +
@@ -408,8 +408,8 @@ private:
     int _pending = 0;
     size_t _files = 0;
     std::set<std::pair<std::string, std::string>> _failed;
-    // Loaded templates (the resource cache keeps them) and their built roots, by resource path.
-    std::vector<std::pair<std::string, const engine::Template*>> _templates;
+    // Loaded templates, by file, and their built roots, by resource path.
+    std::vector<std::pair<std::string, std::shared_ptr<const engine::Template>>> _templates;
     std::map<std::string, engine::Node*> _roots;
 };
 
