@@ -386,7 +386,7 @@ private:
                                        checkScreenClips(file, *root);
                                    });
         }
-        for (const ContentReference& r : contentReferences(data.map)) {
+        for (const ContentReference& r : contentReferences(data.map, data.configurationFile)) {
             switch (r.kind) {
             case ContentReference::Kind::Material: need<engine::Material>(r.who, r.path); break;
             case ContentReference::Kind::Icon: need<engine::SpriteSheet>(r.who, r.path); break;

@@ -74,8 +74,17 @@ int64_t countUngrounded(const std::vector<glm::vec3>& positions) {
     return static_cast<int64_t>(std::count(reached.begin(), reached.end(), 0));
 }
 
-void checkModel(ContentReport& report, const std::string& name, const ProtoModel& model) {
-    const std::string what = "model " + quoted(name);
+// The file a load of T at path reads, relative to the root; the path itself when none does.
+template <class T>
+std::string fileOf(const engine::Resources& resources, const std::string& path) {
+    const fs::path file = resources.resolveFile<T>(path);
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(resources.root(), ec);
+    return file.empty() ? path : file.lexically_relative(root).generic_string();
+}
+
+void checkModel(ContentReport& report, const std::string& file, const std::string& name, const ProtoModel& model) {
+    const std::string what = file + ": model " + quoted(name);
     const std::vector<glm::vec3> positions = model.positions();
     if (positions.empty()) {
         report.error(what + " has no voxels");
@@ -122,12 +131,14 @@ void checkModels(ContentReport& report, engine::Resources& resources, ModelTable
         return;
     }
     if (!request->error().empty()) report.error("data/model: " + request->error());
+    std::map<std::string, std::string> files; // record name -> the file it was read from
     for (const auto& item : *request->result()) {
         std::string problem;
         if (table.add(item.path, item.asset->text, problem) != ModelTable::AddResult::Added) report.error(problem);
+        else files.emplace(ModelTable::recordName(item.path), fileOf<engine::TextAsset>(resources, item.path));
     }
     if (table.empty()) report.error("no building models in data/model");
-    for (const auto& [name, model] : table) checkModel(report, name, model);
+    for (const auto& [name, model] : table) checkModel(report, files[name], name, model);
 }
 
 bool parseConfiguration(ContentReport& report, engine::Resources& resources, LevelMap& map) {
@@ -229,11 +240,12 @@ void checkRewards(ContentReport& report, const LevelMap& map) {
 
 } // namespace
 
-std::vector<ContentReference> contentReferences(const LevelMap& map) {
+std::vector<ContentReference> contentReferences(const LevelMap& map, const std::string& source) {
+    const std::string in = source.empty() ? std::string() : source + ": ";
     std::vector<ContentReference> references;
     for (int i = 0; i < map.levels_size(); ++i) {
         const ProtoLevel& level = map.levels(i);
-        const std::string who = "level " + std::to_string(level.level()) + " (entry " + std::to_string(i + 1) + ")";
+        const std::string who = in + "level " + std::to_string(level.level()) + " (entry " + std::to_string(i + 1) + ")";
         // Every entry: the level draws one of them at random each time it starts.
         for (const std::string& material : level.modelmats())
             if (!material.empty()) references.push_back({who, "material/" + material, ContentReference::Kind::Material});
@@ -242,10 +254,10 @@ std::vector<ContentReference> contentReferences(const LevelMap& map) {
         const ProtoKeyReward& reward = map.keyrewards(i);
         // A skin prize shows the won skin's icon, not its own.
         if (reward.rewardtype() == REWARD_TYPE_SKIN) continue;
-        references.push_back({"keyRewards entry " + std::to_string(i + 1), iconPath(reward), ContentReference::Kind::Icon});
+        references.push_back({in + "keyRewards entry " + std::to_string(i + 1), iconPath(reward), ContentReference::Kind::Icon});
     }
     for (const ProtoHammerSkin& skin : map.hammerskins()) {
-        const std::string who = "hammer skin " + std::to_string(skin.skinid());
+        const std::string who = in + "hammer skin " + std::to_string(skin.skinid());
         references.push_back({who, iconPath(skin), ContentReference::Kind::Icon});
         references.push_back({who, modelPath(skin), ContentReference::Kind::HammerModel});
     }
@@ -256,6 +268,8 @@ void checkGameData(engine::Resources& resources, ContentReport& report, GameData
     checkModels(report, resources, data.models);
     data.configuration = parseConfiguration(report, resources, data.map);
     if (!data.configuration) return;
+    data.configurationFile = fileOf<engine::BytesAsset>(resources, "data/proto/LevelMap");
+    const ContentReport::Scope inConfiguration(report, data.configurationFile);
     checkLevels(report, data.map, data.models);
     checkUpgrades(report, data.map.hammerpowers(), "hammerPowers");
     checkUpgrades(report, data.map.hammersizes(), "hammerSizes");
@@ -274,7 +288,7 @@ int validateContent(const fs::path& resourcesRoot, std::ostream& out) {
         checkGameData(resources, report, data);
         // This layer knows no asset types beyond bytes and images: it can only see that a named
         // file is there (the program's full check decodes it).
-        for (const ContentReference& reference : contentReferences(data.map)) {
+        for (const ContentReference& reference : contentReferences(data.map, data.configurationFile)) {
             if (reference.kind == ContentReference::Kind::Icon)
                 checkPath<engine::ImageAsset>(report, resources, reference.path, reference.who);
             else

@@ -33,9 +33,12 @@ struct GameDataCheck {
     ModelTable models{ModelTable::Logging::Quiet};
     LevelMap map;
     bool configuration = false;
+    // The configuration's file relative to the root ("data/proto/LevelMap.bytes"), once read.
+    std::string configurationFile;
 };
 
-// A resource the configuration names, with who names it ("level 3 (entry 3)", "hammer skin 2").
+// A resource the configuration names, with who names it ("data/proto/LevelMap.bytes: level 3
+// (entry 3)", "...: hammer skin 2").
 struct ContentReference {
     enum class Kind {
         Material,    // "material/<modelMats entry>"
@@ -51,8 +54,9 @@ struct ContentReference {
 // loading them through resources (pumped here until done), into report; fills data.
 void checkGameData(engine::Resources& resources, ContentReport& report, GameDataCheck& data);
 
-// Every resource path the levels, key rewards and skins of map name, in file order.
-std::vector<ContentReference> contentReferences(const LevelMap& map);
+// Every resource path the levels, key rewards and skins of map name, in file order; each who
+// starts with "<source>: " (the configuration's file) unless source is empty.
+std::vector<ContentReference> contentReferences(const LevelMap& map, const std::string& source = {});
 
 // The data layer's check of a resources root: checkGameData() and whether the referenced files
 // exist. Writes one line per problem and a closing summary to report. Returns the number of

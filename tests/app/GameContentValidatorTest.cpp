@@ -191,15 +191,17 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
         {"a hammer model that fails", [](auto& t) { t.content.write("model/hammer/star.json", R"({"parts": []})"); },
          "model/hammer/star.json: ", "HammerSkinModel"},
         {"a skin whose hammer model is missing", [](auto& t) { t.map.mutable_hammerskins(0)->set_skinmodel("gold"); },
-         "hammer skin 0: model/hammer/gold: ", "no HammerSkinModel file"},
+         "data/proto/LevelMap.bytes: hammer skin 0: model/hammer/gold: ", "no HammerSkinModel file"},
         {"a skin whose icon is missing", [](auto& t) { fs::remove(t.content.path() / "img/hammerSkin/star.svg"); },
-         "hammer skin 1: img/hammerSkin/star: ", "no SpriteSheet file"},
+         "data/proto/LevelMap.bytes: hammer skin 1: img/hammerSkin/star: ", "no SpriteSheet file"},
         {"a level whose material is missing", [](auto& t) { t.map.mutable_levels(0)->add_modelmats("marble"); },
-         "level 1 (entry 1): material/marble: ", "no Material file"},
+         "data/proto/LevelMap.bytes: level 1 (entry 1): material/marble: ", "no Material file"},
         {"a level whose model is missing", [](auto& t) { t.map.mutable_levels(0)->set_modelname("nowhere"); },
-         "level 1 (entry 1): ", "its model \"nowhere\" is not in data/model"},
+         "data/proto/LevelMap.bytes: level 1 (entry 1): ", "its model \"nowhere\" is not in data/model"},
         {"a model record that does not parse", [](auto& t) { t.content.write("data/model/hut.json", "{\"Blocks\": ["); },
          "invalid model record \"data/model/hut\"", ""},
+        {"a model without voxels", [](auto& t) { t.content.write("data/model/hut.json", R"({"Blocks": [0, 0], "Size": {"x": 1, "y": 1, "z": 1}})"); },
+         "data/model/hut.json: model \"hut\" has no voxels", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
