@@ -8,11 +8,11 @@
 
 #include "app/Autoplay.h"
 #include "app/Demo.h"
+#include "app/GameContentValidator.h"
 #include "app/Sandbox.h"
 #include "app/ScriptDriver.h"
 #include "core/Launcher.h"
 #include "core/MrEvent.h"
-#include "data/ContentValidator.h"
 #include "data/MrData.h"
 #include "host/DesktopHost.h"
 #include "screens/ScreenTypes.h"
@@ -100,7 +100,7 @@ void startTrace(std::FILE* file) {
 int runGame(const CommandLine& cl) {
     if (cl.validate) {
         std::filesystem::path root = resourcesRoot(cl);
-        int errors = validateContent(root, std::cout);
+        int errors = validateGameContent(root, std::cout);
         return errors == 0 ? 0 : 1;
     }
 

@@ -6,9 +6,7 @@
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
 
-namespace {
-std::string clipPath(const std::string& name) { return "audio/" + name; }
-} // namespace
+std::string MrAudio::clipPath(const std::string& name) { return "audio/" + name; }
 
 engine::AudioSource* MrAudio::nextSource(std::vector<engine::Handle<engine::AudioSource>>& pool,
                                          engine::Handle<engine::AudioSource>& current, int maxPool,

@@ -4,6 +4,7 @@
 // manager's node, are made lazily one at a time and are never destroyed.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 
 class MrAudio : public IAliveSingleton<MrAudio> {
 public:
+    // Every clip name the game plays; the content check loads each one, so a clip the game asks
+    // for cannot go missing unnoticed.
+    static constexpr std::array<const char*, 15> CLIP_NAMES = {
+        "sound/anchor", "sound/break_brick", "sound/break_diamond", "sound/click_yes", "sound/fail",
+        "sound/fortune", "sound/hammer",     "sound/miss",          "sound/pass1",     "sound/reward",
+        "sound/reward_diamond", "sound/reward_gold", "sound/upgrade", "sound/warn",    "sound/win"};
+    // The resource path of a clip name: "audio/<name>" ("audio/sound/click_yes").
+    static std::string clipPath(const std::string& name);
+
     int maxMusicPool = 2;
     // Seconds of every music fade.
     float musicFadeTime = 1;

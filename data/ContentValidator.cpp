@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/LevelCheck.h"
 #include "data/LevelMapExtension.h"
 #include "data/ModelTable.h"
 #include "engine/res/BytesAsset.h"
@@ -22,26 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class Report {
-public:
-    explicit Report(std::ostream& out) : _out(out) {}
-    void error(const std::string& text) {
-        _out << "error: " << text << '\n';
-        ++_errors;
-    }
-    void warning(const std::string& text) {
-        _out << "warning: " << text << '\n';
-        ++_warnings;
-    }
-    int errors() const { return _errors; }
-    int warnings() const { return _warnings; }
-
-private:
-    std::ostream& _out;
-    int _errors = 0;
-    int _warnings = 0;
-};
 
 // Runs the loader until the request has completed; the validator has no frame loop of its own.
 template <class T>
@@ -93,8 +74,17 @@ int64_t countUngrounded(const std::vector<glm::vec3>& positions) {
     return static_cast<int64_t>(std::count(reached.begin(), reached.end(), 0));
 }
 
-void checkModel(Report& report, const std::string& name, const ProtoModel& model) {
-    const std::string what = "model " + quoted(name);
+// The file a load of T at path reads, relative to the root; the path itself when none does.
+template <class T>
+std::string fileOf(const engine::Resources& resources, const std::string& path) {
+    const fs::path file = resources.resolveFile<T>(path);
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(resources.root(), ec);
+    return file.empty() ? path : file.lexically_relative(root).generic_string();
+}
+
+void checkModel(ContentReport& report, const std::string& file, const std::string& name, const ProtoModel& model) {
+    const std::string what = file + ": model " + quoted(name);
     const std::vector<glm::vec3> positions = model.positions();
     if (positions.empty()) {
         report.error(what + " has no voxels");
@@ -133,7 +123,7 @@ void checkModel(Report& report, const std::string& name, const ProtoModel& model
 }
 
 // Fills table from "data/model" the way the game's load does.
-void checkModels(Report& report, engine::Resources& resources, ModelTable& table) {
+void checkModels(ContentReport& report, engine::Resources& resources, ModelTable& table) {
     auto request = resources.loadAll<engine::TextAsset>("data/model");
     await(resources, request);
     if (!request->result()) {
@@ -141,15 +131,17 @@ void checkModels(Report& report, engine::Resources& resources, ModelTable& table
         return;
     }
     if (!request->error().empty()) report.error("data/model: " + request->error());
+    std::map<std::string, std::string> files; // record name -> the file it was read from
     for (const auto& item : *request->result()) {
         std::string problem;
         if (table.add(item.path, item.asset->text, problem) != ModelTable::AddResult::Added) report.error(problem);
+        else files.emplace(ModelTable::recordName(item.path), fileOf<engine::TextAsset>(resources, item.path));
     }
     if (table.empty()) report.error("no building models in data/model");
-    for (const auto& [name, model] : table) checkModel(report, name, model);
+    for (const auto& [name, model] : table) checkModel(report, files[name], name, model);
 }
 
-bool parseConfiguration(Report& report, engine::Resources& resources, LevelMap& map) {
+bool parseConfiguration(ContentReport& report, engine::Resources& resources, LevelMap& map) {
     auto request = resources.load<engine::BytesAsset>("data/proto/LevelMap");
     await(resources, request);
     if (!request->result()) {
@@ -165,11 +157,11 @@ bool parseConfiguration(Report& report, engine::Resources& resources, LevelMap& 
 
 // An asset a path names; the type only decides which file extensions count.
 template <class T>
-void checkPath(Report& report, const engine::Resources& resources, const std::string& path, const std::string& who) {
+void checkPath(ContentReport& report, const engine::Resources& resources, const std::string& path, const std::string& who) {
     if (resources.resolveFile<T>(path).empty()) report.warning(who + ": " + path + " does not resolve");
 }
 
-void checkLevels(Report& report, const engine::Resources& resources, const LevelMap& map, const ModelTable& models) {
+void checkLevels(ContentReport& report, const LevelMap& map, const ModelTable& models) {
     if (map.levels_size() == 0) report.error("the configuration has no levels");
     std::map<int32_t, int> numbers;
     for (int i = 0; i < map.levels_size(); ++i) {
@@ -177,13 +169,9 @@ void checkLevels(Report& report, const engine::Resources& resources, const Level
         const std::string who = "level " + std::to_string(level.level()) + " (entry " + std::to_string(i + 1) + ")";
         if (++numbers[level.level()] == 2)
             report.warning("two levels are numbered " + std::to_string(level.level()) + "; their order is not fixed");
-        if (level.type() != TYPE_DEFAULT && level.type() != TYPE_KEY && level.type() != TYPE_DIAMOND)
-            report.error(who + ": unknown type " + std::to_string(level.type()) + " (1 ordinary, 2 key, 3 diamond)");
-        if (!models.contains(level.modelname()))
-            report.error(who + ": its model " + quoted(level.modelname()) + " is not in data/model");
-        if (level.hammercount() <= 0) report.error(who + ": no swings (hammerCount " + std::to_string(level.hammercount()) + ")");
-        if (!(level.modelhp() > 0.0) || !std::isfinite(level.modelhp()))
-            report.error(who + ": modelHp must be a positive number, is " + std::to_string(level.modelhp()));
+        // What the game's load leaves out of the level list.
+        if (const std::string fault = levelFault(level, models); !fault.empty())
+            report.error(who + ": " + fault + "; the game skips this level");
         if (level.type() == TYPE_DIAMOND) {
             if (level.modelmindiamond() > level.modelmaxdiamond())
                 report.error(who + ": modelMinDiamond " + std::to_string(level.modelmindiamond()) +
@@ -194,18 +182,13 @@ void checkLevels(Report& report, const engine::Resources& resources, const Level
             report.warning(who + ": a level that pays no gold when won");
         }
         if (level.mincount() < 0) report.warning(who + ": negative minCount");
-        for (const std::string& material : level.modelmats()) {
-            if (material.empty()) {
-                report.warning(who + ": an empty material name");
-                continue;
-            }
-            checkPath<engine::BytesAsset>(report, resources, "material/" + material, who);
-        }
+        for (const std::string& material : level.modelmats())
+            if (material.empty()) report.warning(who + ": an empty material name");
     }
 }
 
 template <class Table>
-void checkUpgrades(Report& report, const Table& table, const std::string& name) {
+void checkUpgrades(ContentReport& report, const Table& table, const std::string& name) {
     if (table.empty()) {
         report.error("the upgrade table " + name + " is empty");
         return;
@@ -217,7 +200,7 @@ void checkUpgrades(Report& report, const Table& table, const std::string& name) 
     }
 }
 
-void checkRewards(Report& report, const engine::Resources& resources, const LevelMap& map) {
+void checkRewards(ContentReport& report, const LevelMap& map) {
     if (map.keyrewards_size() == 0) report.error("the key reward table keyRewards is empty");
     bool hasSkinPrize = false;
     for (int i = 0; i < map.keyrewards_size(); ++i) {
@@ -230,8 +213,6 @@ void checkRewards(Report& report, const engine::Resources& resources, const Leve
         }
         hasSkinPrize = hasSkinPrize || type == REWARD_TYPE_SKIN;
         if (type != REWARD_TYPE_SKIN && reward.rewardvalue() <= 0) report.warning(who + ": a prize of nothing");
-        // A skin prize shows the won skin's icon, not its own.
-        if (type != REWARD_TYPE_SKIN) checkPath<engine::ImageAsset>(report, resources, iconPath(reward), who);
     }
 
     if (map.hammerskins_size() == 0) report.error("the hammer skin table hammerSkins is empty");
@@ -244,8 +225,6 @@ void checkRewards(Report& report, const engine::Resources& resources, const Leve
         if (skin.skintype() != SKIN_TYPE_DIAMOND && skin.skintype() != SKIN_TYPE_KEY)
             report.error(who + ": unknown skinType " + std::to_string(skin.skintype()) + " (0 diamond, 1 key)");
         hasKeySkin = hasKeySkin || skin.skintype() == SKIN_TYPE_KEY;
-        checkPath<engine::ImageAsset>(report, resources, iconPath(skin), who);
-        checkPath<engine::BytesAsset>(report, resources, modelPath(skin), who);
     }
     if (map.hammerskins_size() > 0 && !ids.count(0))
         report.error("no hammer skin has the id 0, the skin every new player starts with");
@@ -261,25 +240,62 @@ void checkRewards(Report& report, const engine::Resources& resources, const Leve
 
 } // namespace
 
-int validateContent(const fs::path& resourcesRoot, std::ostream& report) {
-    Report out(report);
+std::vector<ContentReference> contentReferences(const LevelMap& map, const std::string& source) {
+    const std::string in = source.empty() ? std::string() : source + ": ";
+    std::vector<ContentReference> references;
+    for (int i = 0; i < map.levels_size(); ++i) {
+        const ProtoLevel& level = map.levels(i);
+        const std::string who = in + "level " + std::to_string(level.level()) + " (entry " + std::to_string(i + 1) + ")";
+        // Every entry: the level draws one of them at random each time it starts.
+        for (const std::string& material : level.modelmats())
+            if (!material.empty()) references.push_back({who, "material/" + material, ContentReference::Kind::Material});
+    }
+    for (int i = 0; i < map.keyrewards_size(); ++i) {
+        const ProtoKeyReward& reward = map.keyrewards(i);
+        // A skin prize shows the won skin's icon, not its own.
+        if (reward.rewardtype() == REWARD_TYPE_SKIN) continue;
+        references.push_back({in + "keyRewards entry " + std::to_string(i + 1), iconPath(reward), ContentReference::Kind::Icon});
+    }
+    for (const ProtoHammerSkin& skin : map.hammerskins()) {
+        const std::string who = in + "hammer skin " + std::to_string(skin.skinid());
+        references.push_back({who, iconPath(skin), ContentReference::Kind::Icon});
+        references.push_back({who, modelPath(skin), ContentReference::Kind::HammerModel});
+    }
+    return references;
+}
+
+void checkGameData(engine::Resources& resources, ContentReport& report, GameDataCheck& data) {
+    checkModels(report, resources, data.models);
+    data.configuration = parseConfiguration(report, resources, data.map);
+    if (!data.configuration) return;
+    data.configurationFile = fileOf<engine::BytesAsset>(resources, "data/proto/LevelMap");
+    const ContentReport::Scope inConfiguration(report, data.configurationFile);
+    checkLevels(report, data.map, data.models);
+    checkUpgrades(report, data.map.hammerpowers(), "hammerPowers");
+    checkUpgrades(report, data.map.hammersizes(), "hammerSizes");
+    checkUpgrades(report, data.map.hammergolds(), "hammerGolds");
+    checkRewards(report, data.map);
+}
+
+int validateContent(const fs::path& resourcesRoot, std::ostream& out) {
+    ContentReport report(out);
     std::error_code ec;
     if (!fs::is_directory(resourcesRoot, ec)) {
-        out.error("no resources folder at " + resourcesRoot.string());
+        report.error("no resources folder at " + resourcesRoot.string());
     } else {
         engine::Resources resources(resourcesRoot);
-        ModelTable models(ModelTable::Logging::Quiet);
-        checkModels(out, resources, models);
-        LevelMap map;
-        if (parseConfiguration(out, resources, map)) {
-            checkLevels(out, resources, map, models);
-            checkUpgrades(out, map.hammerpowers(), "hammerPowers");
-            checkUpgrades(out, map.hammersizes(), "hammerSizes");
-            checkUpgrades(out, map.hammergolds(), "hammerGolds");
-            checkRewards(out, resources, map);
+        GameDataCheck data;
+        checkGameData(resources, report, data);
+        // This layer knows no asset types beyond bytes and images: it can only see that a named
+        // file is there (the program's full check decodes it).
+        for (const ContentReference& reference : contentReferences(data.map, data.configurationFile)) {
+            if (reference.kind == ContentReference::Kind::Icon)
+                checkPath<engine::ImageAsset>(report, resources, reference.path, reference.who);
+            else
+                checkPath<engine::BytesAsset>(report, resources, reference.path, reference.who);
         }
     }
-    report << "content check of " << resourcesRoot.string() << ": " << out.errors() << " errors, " << out.warnings()
-           << " warnings\n";
-    return out.errors();
+    out << "content check of " << resourcesRoot.string() << ": " << report.errors() << " errors, " << report.warnings()
+        << " warnings\n";
+    return report.errors();
 }

@@ -90,7 +90,7 @@ public:
     // Starts _loadData on this component; the handle reads done when it has ended.
     engine::RoutineHandle loadData();
     // Why the load stopped (a configuration file that cannot be read or does not parse, two
-    // models with one name); empty while it runs and when it succeeded. Not logged here: the
+    // models with one name, no playable level); empty while it runs and when it succeeded. Not logged here: the
     // program shows it (printed and a non-zero exit headless, on screen windowed). A stopped
     // load stays stopped for the run.
     const std::string& loadError() const { return _loadError; }
@@ -99,7 +99,8 @@ public:
 
     // The model table, keyed by record name.
     const ModelTable& modelInfoMap() const { return _modelInfoMap; }
-    // The levels, ascending by level number (equal numbers in file order).
+    // The playable levels (see LevelCheck.h), ascending by level number (equal numbers in file
+    // order). A level the game cannot play is logged once at load and left out.
     const std::vector<const ProtoLevel*>& levelInfoList() const { return _levelInfoList; }
     // The file's tables, in file order; an upgrade table's index is the grade.
     const google::protobuf::RepeatedPtrField<ProtoHammerPower>& hammerPowerList() const { return levelMap.hammerpowers(); }

@@ -1,12 +1,15 @@
 // MrData: the load sequence at start-up and the probe of the host's upgrade switches.
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/GameAd.h"
 #include "core/MrNative.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelCheck.h"
 #include "data/MrData.h"
 #include "engine/host/HostInterface.h"
 #include "engine/log/Log.h"
@@ -78,12 +81,29 @@ engine::Routine MrData::_loadData() {
     }
     levelMap.Swap(&parsed);
 
+    // A level the game cannot play is said once, here, and left out of the list: playing it
+    // would leave the player in front of an empty scene.
+    std::set<const ProtoLevel*> unplayable;
     for (const ProtoLevel& level : levelMap.levels()) {
-        // The level stays in the list; playing it cannot find its building.
+        const std::string fault = levelFault(level, _modelInfoMap);
+        if (fault.empty()) continue;
+        unplayable.insert(&level);
         if (!_modelInfoMap.contains(level.modelname()))
             engine::Log::error("invalid model \"" + level.modelname() + "\"");
+        else
+            engine::Log::error("level " + std::to_string(level.level()) + ": " + fault + "; the level is skipped");
     }
-    _levelInfoList = sortedLevels(levelMap);
+    std::vector<const ProtoLevel*> levels = sortedLevels(levelMap);
+    std::erase_if(levels, [&](const ProtoLevel* level) { return unplayable.contains(level); });
+    if (levels.empty()) {
+        _loadError = levelMap.levels_size() == 0
+                         ? std::string("game data: the level configuration ") + LEVEL_MAP_PATH +
+                               " has no levels; the game cannot start"
+                         : std::string("game data: none of the ") + std::to_string(levelMap.levels_size()) +
+                               " levels of " + LEVEL_MAP_PATH + " can be played; the game cannot start";
+        co_return;
+    }
+    _levelInfoList = std::move(levels);
 
     initOwnHammerSkin();
     const ProtoLevel* level = levelInfo();

@@ -255,7 +255,7 @@ void LevelScene::build(engine::Scene&) {
     Node* body = makeBuilding(looks);
     Node* win = make("WinEffect", body);
     auto* winFx = win->addComponent<engine::ParticleSystem>();
-    winFx->loadSettings("fx/confetti");
+    winFx->loadSettings(LevelScene::WIN_FX);
 
     HammerHead* hammer = makeHammer(looks);
     Node* marker = makeMarker(looks);
@@ -271,7 +271,7 @@ void LevelScene::build(engine::Scene&) {
 
     Node* smokes = make("Smoke");
     Node* smoke = make("smoke", smokes);
-    smoke->addComponent<engine::ParticleSystem>()->loadSettings("fx/smoke");
+    smoke->addComponent<engine::ParticleSystem>()->loadSettings(LevelScene::SMOKE_FX);
 
     // Landing anywhere raises dust (a thick layer over the ground and the base top, entered by
     // every box that comes down); the ground beyond the base takes what fell off it away.

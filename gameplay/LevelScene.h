@@ -19,6 +19,9 @@ class Scene;
 class LevelScene {
 public:
     static constexpr const char* NAME = "level";
+    // Particle settings of the win burst and of the pooled smoke.
+    static constexpr const char* WIN_FX = "fx/confetti";
+    static constexpr const char* SMOKE_FX = "fx/smoke";
 
     // Adds what the scene needs to the engine (a PhysicsWorld, the hammer model and material
     // resource types when the engine has resources) and registers the builder under NAME.

@@ -1,5 +1,6 @@
 // The load sequence at start-up: models and configuration from a resources folder, the level
 // order, missing models, the probe of the host's switches, and the faults that stop the load.
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,22 +42,26 @@ TEST_F(MrDataLoadTest, LoadsTheModelsAndTheLevelsInPlayOrder) {
     ASSERT_NE(data->modelInfoMap().find("keep"), nullptr);
     EXPECT_EQ(data->modelInfoMap().find("keep")->positions().size(), 5u);
 
+    // Levels 2 and 4 name no usable model: they are left out.
     std::vector<int32_t> order;
     for (const ProtoLevel* level : data->levelInfoList()) order.push_back(level->level());
-    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3}));
     // The stored index 0 is level 1, and its revives are ready.
     EXPECT_EQ(data->levelInfo()->modelname(), "keep");
     EXPECT_EQ(data->currLevelCount, 2);
     EXPECT_EQ(data->modelInfo(), data->modelInfoMap().find("keep"));
 
-    // A level whose model is missing is kept, and said once; so is the one whose record is broken.
+    // A level whose model is missing is said once, and so is the one whose record is broken.
     EXPECT_EQ(log.lines().size(), 3u);
     EXPECT_TRUE(log.contains("invalid model \"missing\""));
     EXPECT_TRUE(log.contains("invalid model \"broken\""));
     EXPECT_TRUE(log.contains("data/model/broken")) << "the malformed record is named";
+    // The next level after the first is the next playable one.
     data->setCurrLevelIndex(1);
-    EXPECT_EQ(data->levelInfo()->modelname(), "missing");
-    EXPECT_EQ(data->modelInfo(), nullptr);
+    EXPECT_EQ(data->levelInfo()->modelname(), "tower");
+    EXPECT_EQ(data->modelInfo(), data->modelInfoMap().find("tower"));
+    data->setCurrLevelIndex(2);
+    EXPECT_EQ(data->levelInfo()->modelname(), "keep") << "play wraps over the playable levels";
 
     // The tables come over in file order.
     ASSERT_EQ(data->hammerPowerList().size(), 4);
@@ -79,6 +84,54 @@ TEST_F(MrDataLoadTest, ARecordIsFoundByItsNameWhateverItsFilesExtension) {
     for (const char* name : {"tower", "keep", "arch", "hut"}) EXPECT_NE(data->modelInfoMap().find(name), nullptr) << name;
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
+
+// A level the game cannot play is said once and left out; play goes on with the others.
+struct UnplayableLevel {
+    const char* what;
+    void (*breakIt)(ProtoLevel& level);
+    std::string logged;
+};
+
+void PrintTo(const UnplayableLevel& level, std::ostream* out) { *out << level.what; }
+
+class MrDataLoadSkipTest : public MrDataLoadTest, public testing::WithParamInterface<UnplayableLevel> {};
+
+TEST_P(MrDataLoadSkipTest, SkipsTheLevelWithOneMessage) {
+    writeModel("data/model/tower", 3);
+    resourcesFolder.write("data/model/empty.json", R"({"Blocks": [0, 0], "Size": {"x": 1, "y": 1, "z": 1}})");
+    LevelMap map = smallContent(3);
+    GetParam().breakIt(*map.mutable_levels(1));
+    writeLevelMap(map);
+    MrData* data = load();
+    ASSERT_TRUE(data->isDataLoaded);
+    EXPECT_EQ(data->loadError(), "");
+
+    std::vector<int32_t> order;
+    for (const ProtoLevel* level : data->levelInfoList()) order.push_back(level->level());
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{GetParam().logged});
+    // The level after the first is the one after the skipped one, with its own revives.
+    data->setCurrLevelIndex(1);
+    EXPECT_EQ(data->levelInfo()->level(), 3);
+    EXPECT_EQ(data->currLevelCount, 3);
+    ASSERT_NE(data->modelInfo(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MrDataLoadSkipTest,
+    testing::Values(
+        UnplayableLevel{"a missing model", [](ProtoLevel& l) { l.set_modelname("nowhere"); }, "invalid model \"nowhere\""},
+        UnplayableLevel{"a model without voxels", [](ProtoLevel& l) { l.set_modelname("empty"); },
+                        "level 2: its model \"empty\" has no voxels; the level is skipped"},
+        UnplayableLevel{"an unknown type", [](ProtoLevel& l) { l.set_type(0); },
+                        "level 2: unknown type 0 (1 ordinary, 2 key, 3 diamond); the level is skipped"},
+        UnplayableLevel{"no swings", [](ProtoLevel& l) { l.set_hammercount(0); },
+                        "level 2: no swings (hammerCount 0); the level is skipped"},
+        UnplayableLevel{"no hit points", [](ProtoLevel& l) { l.set_modelhp(-5); },
+                        "level 2: modelHp must be a positive number, is -5.000000; the level is skipped"},
+        UnplayableLevel{"hit points that are not a number",
+                        [](ProtoLevel& l) { l.set_modelhp(std::numeric_limits<double>::quiet_NaN()); },
+                        "level 2: modelHp must be a positive number, is nan; the level is skipped"}));
 
 TEST_F(MrDataLoadTest, ASecondStartEndsWithoutLoadingAgain) {
     writeModel("data/model/tower");
@@ -202,6 +255,27 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"\"tower\"", "data/model/tower.json and data/model/tower.txt"},
                   {}},
+        LoadFault{"a configuration without levels",
+                  [](const testing_support::TempFolder& folder) {
+                      folder.write("data/model/tower.json", ONE_BOX);
+                      std::string bytes;
+                      testing_support::smallContent(0).SerializeToString(&bytes);
+                      folder.write("data/proto/LevelMap.bytes", bytes);
+                  },
+                  {"data/proto/LevelMap", "has no levels"},
+                  {}},
+        LoadFault{"no playable level",
+                  [](const testing_support::TempFolder& folder) {
+                      folder.write("data/model/tower.json", ONE_BOX);
+                      LevelMap map = testing_support::smallContent(2);
+                      map.mutable_levels(0)->set_modelname("nowhere");
+                      map.mutable_levels(1)->set_hammercount(0);
+                      std::string bytes;
+                      map.SerializeToString(&bytes);
+                      folder.write("data/proto/LevelMap.bytes", bytes);
+                  },
+                  {"none of the 2 levels", "data/proto/LevelMap"},
+                  {"invalid model \"nowhere\"", "level 2: no swings (hammerCount 0); the level is skipped"}},
         LoadFault{"no configuration file",
                   [](const testing_support::TempFolder& folder) { folder.write("data/model/tower.json", ONE_BOX); },
                   {"data/proto/LevelMap"},

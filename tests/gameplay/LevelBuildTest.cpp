@@ -42,7 +42,7 @@ TEST_F(LevelBuildTest, BoxKindsFollowTheLevelTypeAndTheKeyFlag) {
         {"key level with its key still hidden", TYPE_KEY, false, {26, 1, 0}},
         {"key level whose key was found", TYPE_KEY, true, {27, 0, 0}},
         {"diamond level", TYPE_DIAMOND, false, {0, 0, 27}},
-        {"unknown type", 7, false, {0, 0, 0}},
+        // A level of an unknown type is left out at load (MrDataLoadTest).
     };
     writeModelRecord("m", solidBlock(3, 3, 3), {3, 3, 3});
     std::vector<LevelSpec> specs;
@@ -261,36 +261,25 @@ TEST_F(LevelBuildTest, BoxesAreReusedAcrossLevelsAndTheSpareOnesHiddenUnderASpar
     EXPECT_NE(top->renderer()->tint(), glm::vec4(1.0f));
 }
 
-TEST_F(LevelBuildTest, BrokenModelsBuildAnEmptyLevel) {
-    struct Case {
-        const char* what;
-        int32_t type;
-        const char* model;
-    };
+TEST_F(LevelBuildTest, LevelsWithBrokenModelsAreLeftOutAndTheNextOneIsBuilt) {
     writeModelText("empty", R"({"Blocks": [], "Size": {"x": 0, "y": 0, "z": 0}})");
     writeModelRecord("m", solidBlock(2, 2, 2), {2, 2, 2});
-    const Case cases[] = {
-        {"a model without voxels", TYPE_DEFAULT, "empty"},
-        {"a key level without voxels", TYPE_KEY, "empty"},
-        {"a missing model", TYPE_DEFAULT, "nowhere"},
-    };
-    std::vector<LevelSpec> specs;
-    for (const Case& c : cases) {
-        LevelSpec spec;
-        spec.type = c.type;
-        spec.model = c.model;
-        specs.push_back(spec);
-    }
+    // A model without voxels, a key level without voxels, a missing model.
+    std::vector<LevelSpec> specs(3);
+    specs[0].model = "empty";
+    specs[1].model = "empty";
+    specs[1].type = TYPE_KEY;
+    specs[2].model = "nowhere";
+    // The one playable level comes last in play order.
+    specs.push_back(LevelSpec{});
     start(content(specs));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        MrData::GetInstance()->setCurrLevelIndex(static_cast<int32_t>(i));
-        restart();
-        EXPECT_EQ(level->totalBoxCount(), 0);
-        EXPECT_EQ(level->currBoxCount(), 0);
-        EXPECT_EQ(level->buildingUnitHp(), 0.0);
-        EXPECT_FALSE(level->isReadyToBreak());
-    }
+    ASSERT_EQ(MrData::GetInstance()->levelInfoList().size(), 1u);
+    EXPECT_EQ(MrData::GetInstance()->levelInfo()->modelname(), "m");
+    // The level the player starts on is the playable one, not an empty scene.
+    restart();
+    EXPECT_EQ(level->totalBoxCount(), 8);
+    EXPECT_EQ(level->currBoxCount(), 8);
+    EXPECT_TRUE(level->isReadyToBreak());
 }
 
 TEST_F(LevelBuildTest, TheBuildingAppearsOneLayerPerFrameFromTheBottom) {

@@ -326,9 +326,9 @@ TEST_F(UiGameRunTest, AMissAnsweredOnlyAfterACameraMoveStillMarksWhereTheCrossha
 }
 
 TEST_F(UiGameRunTest, ALevelWithNoSwingsLeftShowsNoCrosshairAndIgnoresTaps) {
-    LevelSpec spec;
-    spec.hammerCount = 0;
-    startBlock(3, 3, 3, spec);
+    // A level without swings is left out at load: this one has spent its swings.
+    startBlock(3, 3, 3);
+    level->currHammerCount = 0;
     ASSERT_NE(openRun(), nullptr);
     EXPECT_EQ(view->status(), AnchorStatus::Default);
     EXPECT_FALSE(view->anchorRoot->node()->activeSelf());

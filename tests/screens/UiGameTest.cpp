@@ -214,7 +214,7 @@ TEST_F(UiGameTest, ASetUpClosesTheOtherNormalScreensButKeepsTheStartScreenAndThe
 TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
     struct Case {
         const char* what;
-        int level;       // index: 0 default, 1 key, 2 diamond, 3 of an unknown type
+        int level;       // index: 0 default, 1 key, 2 diamond (one of an unknown type is left out at load)
         const char* event;
         int swingsLeft;
         bool cleared;
@@ -232,9 +232,8 @@ TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
         {"a key level cleared with 2 keys", 1, GameEvent::LEVEL_FINISH, 1, true, 2, {0, 1, 0, 0}, "1"},
         {"a key level cleared with 3 keys", 1, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 0, 1}, "1"},
         {"a diamond level cleared", 2, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 1, 0}, "2"},
-        {"a level of an unknown type cleared", 3, GameEvent::LEVEL_FINISH, 1, true, 3, {0, 0, 0, 0}, "none"},
     };
-    startLevels({LevelSpec{}, LevelSpec{.type = TYPE_KEY}, LevelSpec{.type = TYPE_DIAMOND}, LevelSpec{.type = 7}});
+    startLevels({LevelSpec{}, LevelSpec{.type = TYPE_KEY}, LevelSpec{.type = TYPE_DIAMOND}});
     openGame();
     MrData* data = MrData::GetInstance();
     for (const Case& c : cases) {

@@ -34,6 +34,9 @@ protected:
         LevelMap map;
         ProtoLevel* level = map.add_levels();
         level->set_level(12);
+        // Swings and hit points: the load leaves a level without them out.
+        level->set_hammercount(3);
+        level->set_modelhp(100);
         level->set_type(TYPE_DEFAULT);
         level->set_modelname("tower");
         level->set_levelcount(1);
