@@ -301,11 +301,10 @@ private:
             }
             switch (*kind) {
             case Kind::GameData:
-                // Read by checkGameData(): the model folder and the level configuration.
+                // Read by checkGameData(): the model folder (every file there is a record, whatever
+                // its extension) and the level configuration.
                 if (relative.starts_with("data/proto/") && path != "data/proto/LevelMap")
                     _report.warning(relative + ": the game reads only data/proto/LevelMap from this folder");
-                else if (relative.starts_with("data/model/") && _resources->resolveFile<engine::TextAsset>(path).empty())
-                    _report.warning(relative + ": not a text file the game reads as a building model; it is never used");
                 break;
             case Kind::Template:
                 sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {

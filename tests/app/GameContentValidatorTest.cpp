@@ -15,6 +15,8 @@
 
 #include "core/MrAudio.h"
 #include "data/LevelMapExtension.h"
+#include "data/ProtoModel.h"
+#include "engine/res/ResourceLimits.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -199,7 +201,7 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
         {"a level whose model is missing", [](auto& t) { t.map.mutable_levels(0)->set_modelname("nowhere"); },
          "data/proto/LevelMap.bytes: level 1 (entry 1): ", "its model \"nowhere\" is not in data/model"},
         {"a model record that does not parse", [](auto& t) { t.content.write("data/model/hut.json", "{\"Blocks\": ["); },
-         "invalid model record \"data/model/hut\"", ""},
+         "invalid model record \"data/model/hut.json\"", ""},
         {"a model without voxels", [](auto& t) { t.content.write("data/model/hut.json", R"({"Blocks": [0, 0], "Size": {"x": 1, "y": 1, "z": 1}})"); },
          "data/model/hut.json: model \"hut\" has no voxels", ""},
     };
@@ -212,15 +214,77 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
     }
 }
 
+// Content made to hurt the loaders: each must come out as an error line naming the file, with the
+// same limits the game loads under, and the check must finish (no stack overflow, no runaway
+// expansion, no allocation the size of the file's claim).
+TEST(GameContentValidatorTest, HostileContentIsAnErrorNamingItsFile) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+        text += "{}";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text;
+    };
+    auto boxes = [](size_t count) {
+        std::string text = R"({"Size": {"x": 1000, "y": 1000, "z": 1000}, "Blocks": [)";
+        for (size_t i = 0; i < count; ++i) text += (i ? ",0,0," : "0,0,") + std::to_string(i % 1000);
+        return text + "]}";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ContentTree&)> breakIt;
+        std::string where;
+    };
+    const std::vector<Case> cases = {
+        {"a template nested 12,000 deep", [&](auto& t) { t.content.write("ui/cell/Deep.json", nested(12000)); },
+         "ui/cell/Deep.json: "},
+        {"a template that includes itself five times over",
+         [](auto& t) {
+             std::string fan = R"({"children": [)";
+             for (int i = 0; i < 5; ++i) fan += std::string(i ? "," : "") + R"({"template": "ui/cell/Fan"})";
+             t.content.write("ui/cell/Fan.json", fan + "]}");
+         },
+         "ui/cell/Fan.json: "},
+        {"an SVG whose width is beyond any canvas",
+         [](auto& t) { t.content.write("ui/sprites/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="8"></svg>)"); },
+         "ui/sprites/dot.svg: "},
+        {"a sound file larger than any clip may be",
+         [](auto& t) {
+             // Sparse: the size is claimed without writing it.
+             fs::resize_file(t.content.path() / (MrAudio::clipPath("sound/hammer") + ".wav"),
+                             engine::ResourceLimits::AUDIO_BYTES + 1);
+         },
+         "audio/sound/hammer.wav: "},
+        {"a model of more voxels than the game builds",
+         [&](auto& t) { t.content.write("data/model/hut.json", boxes(ProtoModel::MAX_BOXES + 1)); },
+         "invalid model record \"data/model/hut.json\""},
+        {"two model records of one name", [](auto& t) { t.content.write("data/model/hut.txt", GROUNDED); },
+         "two models named \"hut\": data/model/hut.json and data/model/hut.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentTree tree;
+        c.breakIt(tree);
+        EXPECT_GE(tree.validate(), 1) << tree.output;
+        EXPECT_TRUE(tree.hasLine("error: " + c.where, "")) << tree.output;
+    }
+}
+
+// A very long attribute is no fault in itself, but it once overflowed the attribute parser.
+TEST(GameContentValidatorTest, AnSvgWithAVeryLongAttributeIsCheckedToTheEnd) {
+    ContentTree tree;
+    tree.content.write("ui/sprites/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" data-x=")" +
+                                                 std::string(50000, 'x') + R"("><rect width="8" height="8"/></svg>)");
+    EXPECT_EQ(tree.validate(), 0) << tree.output;
+}
+
 TEST(GameContentValidatorTest, AFileTheGameNeverLoadsIsAWarning) {
     ContentTree tree;
     tree.content.write("notes.txt", "to do");
     tree.content.write("audio/sound/jingle.mp3", "ID3");
-    tree.content.write("data/model/shed.obj", "v 0 0 0");
     EXPECT_EQ(tree.validate(), 0) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: notes.txt: ", "never used")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: audio/sound/jingle.mp3: ", "AudioClip")) << tree.output;
-    EXPECT_TRUE(tree.hasLine("warning: data/model/shed.obj: ", "building model")) << tree.output;
 }
 
 TEST(GameContentValidatorShippedTest, TheShippedContentHasNoErrors) {

@@ -148,7 +148,7 @@ TEST_F(ContentValidatorTest, ContentTheGameCannotPlayIsAnError) {
         {"floating unused model", [](auto& t) { writeFile(t.root / "data/model/spare.json", R"({"Blocks":[0,1,0],"Size":{"x":1,"y":2,"z":1}})"); },
          "model \"spare\" floats"},
         {"malformed record", [](auto& t) { writeFile(t.root / "data/model/bad.json", R"({"Blocks":[0,0,0]})"); },
-         "invalid model record \"data/model/bad\": no \"Size\""},
+         "invalid model record \"data/model/bad.json\": no \"Size\""},
         {"two models with one name", [](auto& t) { writeFile(t.root / "data/model/old/hut.txt", GROUNDED); },
          "two models named \"hut\""},
         {"no model folder", [](auto& t) { fs::remove_all(t.root / "data/model"); }, "no building models"},

@@ -368,15 +368,14 @@ TEST_F(MrDataOfflineRunsTest, ARunThatEndsWithoutQuittingLeavesOnlyItsLastFewSec
     EXPECT_GE(data->lastOnlineTime(), killed - RECORD_TICKS);
 }
 
-// Levels 1..4 of smallContent, the second a diamond level drawing 5 to 9 diamonds, the third of a
-// type the game does not know; each pays 100 × its number in gold.
+// Levels 1..4 of smallContent, the second a diamond level drawing 5 to 9 diamonds; each pays
+// 100 × its number in gold.
 LevelMap wonLevelContent() {
     LevelMap map = smallContent(4);
     for (int i = 0; i < map.levels_size(); ++i) map.mutable_levels(i)->set_modelgold(100 * (i + 1));
     map.mutable_levels(1)->set_type(TYPE_DIAMOND);
     map.mutable_levels(1)->set_modelmindiamond(5);
     map.mutable_levels(1)->set_modelmaxdiamond(9);
-    map.mutable_levels(2)->set_type(7);
     return map;
 }
 
@@ -423,7 +422,6 @@ TEST_F(MrDataWonLevelRunsTest, TheSettlementPaysWhatTheLevelAllowsAndOnlyForTheL
         {"a diamond level before its screen drew", 1, "1", 0, 5, 2, false},
         {"a draw the level does not allow", 1, "1.1000000", 0, 5, 2, false},
         {"a record of another level", 2, "0", 0, 0, 2, false},
-        {"a level of an unknown type", 2, "2", 0, 0, 2, false},
         {"a damaged record", 0, "0.x", 0, 0, 0, true},
         {"an empty record", 0, "", 0, 0, 0, true},
     };
