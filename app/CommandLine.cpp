@@ -44,7 +44,7 @@ std::string CommandLine::usage() {
 "  --script FILE       play from a script of commands (tap, press, wait, waitEvent, dump, focus, clock,\n"
            "                      screenshot), one report line each; exits 1 when a command fails\n"
            "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
-           "  --validate          check every level, model, table and path of the content, then exit\n"
+           "  --validate          load every resource the game can ask for and check what it names, then exit\n"
            "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
 
