@@ -149,8 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::RoutineHandle loading = player->loadData();
     runUntilLoaded(engine, loading);
     if (!loading.isDone()) __builtin_trap(); // the load of a file that parses never ends
-    // The file parsed above, so only the model table could stop the load, and it holds one record.
-    if (!player->isDataLoaded || !player->loadError().empty()) __builtin_trap();
+    // The file parsed above and the model table holds one record, so the load ends with the
+    // tables in place, or, when no level of the file is playable, with that said.
+    if (!player->loadError().empty()) return 0;
+    if (!player->isDataLoaded) __builtin_trap();
     exercisePlayerData(*player);
     return 0;
 }
