@@ -47,6 +47,7 @@ void HammerHead::onDestroy() {
 void HammerHead::resetHammer(const glm::vec3& hitPoint) {
     isFirstHit = true;
     status = HammerStatus::Hang;
+    _swinging = false;
     breakBoxes.clear();
     restoreDamping();
 
@@ -97,6 +98,8 @@ void HammerHead::resetHammer(const glm::vec3& hitPoint) {
 void HammerHead::hitBuildinng(const glm::vec3& hitPoint) {
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_STSRT);
     resetHammer(hitPoint);
+    _swinging = true;
+    _swingSince = engine::Time::time();
     if (engine::Rigidbody* rb = hanmerRigid.get()) {
         rb->setKinematic(false);
         rb->addImpulse(DOWN * initForce);
@@ -124,7 +127,8 @@ void HammerHead::placeChain() {
 
 void HammerHead::update() {
     engine::Rigidbody* rb = hanmerRigid.get();
-    if (!rb) return;
+    // A frozen hammer has no swing to watch: only a launch starts one.
+    if (!rb || !_swinging) return;
     const float v = glm::length(rb->velocity());
     const float lastSpeed = _lastSpeed;
     _lastSpeed = v;
@@ -173,8 +177,16 @@ void HammerHead::enterBack(HammerStatus back) {
 
 void HammerHead::endSwing() {
     status = HammerStatus::Hang;
+    _swinging = false;
     if (engine::Rigidbody* rb = hanmerRigid.get()) rb->setKinematic(true);
     restoreDamping();
+    // The head froze with boxes still in it: it lets go of them here, so the collapse is decided
+    // before the level hears the outcome of the swing, and no box leaving the frozen head later
+    // can start a second end.
+    if (!breakBoxes.empty()) {
+        breakBoxes.clear();
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
+    }
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
 }
 
@@ -230,7 +242,8 @@ void HammerHead::boxExit(BuildingBox& box) {
     if (!breakBoxes.remove(box.key)) return;
     if (!breakBoxes.empty()) return;
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
-    if (hitPower > 0) enterBack(HammerStatus::BackFinish);
+    // Only a swing still running can go on to its back swing: an ended one stays ended.
+    if (_swinging && hitPower > 0) enterBack(HammerStatus::BackFinish);
 }
 
 void HammerHead::refreshHammerSkin() {

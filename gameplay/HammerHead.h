@@ -80,6 +80,8 @@ public:
     // Handler of "LEVEL_RESTART": resetHammer at where `hang` is now.
     void levelRestart();
     bool isReadyToHit() const { return status == HammerStatus::Hang; }
+    // Launched and not yet ended.
+    bool isSwinging() const { return _swinging; }
     // A tracked box left the head (trigger exit) or was recycled ("BOX_RECYCLE").
     void boxExit(BuildingBox& box);
     // Shows the skin chosen in the player data (handler of "HAMMER_CHANGE_SKIN").
@@ -116,7 +118,10 @@ private:
     float predictHitForce = 0;
     engine::Handle<engine::HingeJoint> _hinge;
     engine::Handle<engine::BoxCollider> _collider;
-    // Game time the back swing began; the head's speed a frame ago.
+    // Launched and not yet ended: between hitBuildinng and "HAMMER_END" (or a reset).
+    bool _swinging = false;
+    // Game time of the launch and of the start of the back swing; the head's speed a frame ago.
+    float _swingSince = 0;
     float _backSince = 0;
     float _lastSpeed = 0;
     // The back swing's damping is on; the head's own values it replaced.

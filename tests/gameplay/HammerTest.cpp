@@ -204,6 +204,39 @@ TEST_F(HammerTest, TheLastCarriedBoxToLeaveBalancesTheBuilding) {
     EXPECT_EQ(events.count(GameEvent::HAMMER_BALANCE), 1);
 }
 
+TEST_F(HammerTest, ASwingEndsOnceEvenWhenItsBoxesLeaveTheFrozenHeadLater) {
+    startRow(TYPE_DEFAULT, 1000);
+    launchClear();
+    EventRecorder events;
+    BuildingBox* a = boxAt({0, 0, 0});
+    BuildingBox* b = boxAt({1, 0, 0});
+    touch(a);
+    touch(b);
+    ASSERT_EQ(hammer->getBreakBoxes().size(), 2u);
+    // The head stops dead with both boxes still in it (as in a heap of rubble), and its back
+    // swing gets no time: the swing ends at once, power to spare.
+    hammer->backSeconds = 0;
+    hammer->rigidbody()->setVelocity(glm::vec3(0.0f));
+    ASSERT_TRUE(runUntil([&] { return events.count(GameEvent::HAMMER_END) > 0; }, 10));
+    ASSERT_GT(hammer->getHitPower(), 0.0);
+    // It let go of them as it froze: the collapse is decided before the end (whose outcome,
+    // dispatched from inside it, is heard first here).
+    EXPECT_EQ(events.names(), (std::vector<std::string>{GameEvent::HAMMER_BALANCE, GameEvent::LEVEL_CONTINUE,
+                                                        GameEvent::HAMMER_END}));
+    EXPECT_TRUE(hammer->getBreakBoxes().empty());
+
+    // The boxes leave the frozen head afterwards, one through the trigger, one recycled.
+    hammer->onTriggerExit(*a->collider());
+    MrEvent::GetInstance()->dispatch<BuildingBox>(GameEvent::BOX_RECYCLE, *b);
+    frames(10);
+    EXPECT_EQ(events.count(GameEvent::HAMMER_END), 1);
+    EXPECT_EQ(events.count(GameEvent::HAMMER_BALANCE), 1);
+    EXPECT_EQ(events.count(GameEvent::LEVEL_CONTINUE), 1);
+    EXPECT_EQ(hammer->getStatus(), HammerStatus::Hang);
+    EXPECT_TRUE(hammer->rigidbody()->isKinematic());
+    EXPECT_FALSE(hammer->isSwinging());
+}
+
 TEST_F(HammerTest, WithRecycleZeroNoBoxIsCarriedAndNothingBalances) {
     startRow(TYPE_DEFAULT, 1000);
     hammer->recycle = 0;

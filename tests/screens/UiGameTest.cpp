@@ -254,6 +254,50 @@ TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
     }
 }
 
+TEST_F(UiGameTest, ALevelFinishedTwiceOpensOneResultAndARevivedLevelCanFailAgain) {
+    struct Case {
+        const char* what;
+        int level; // index: 0 default, 1 key, 2 diamond
+        bool cleared;
+        int keys;
+        std::vector<size_t> opened; // fail, gold, diamond, key
+    };
+    const Case cases[] = {
+        {"lost", 0, false, 0, {1, 0, 0, 0}},
+        {"won", 0, true, 0, {0, 1, 0, 0}},
+        {"a key level won with 3 keys", 1, true, 3, {0, 0, 0, 1}},
+        {"a diamond level won", 2, true, 0, {0, 0, 1, 0}},
+    };
+    startLevels({LevelSpec{}, LevelSpec{.type = TYPE_KEY}, LevelSpec{.type = TYPE_DIAMOND}});
+    openGame();
+    MrData* data = MrData::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data->setCurrLevelIndex(c.level);
+        restart();
+        if (c.cleared) breakEverything();
+        level->currHammerCount = 0;
+        data->setCurrKey(c.keys);
+        MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+        MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE_MISS);
+        EXPECT_EQ(results(), c.opened);
+    }
+
+    // A revive closes the fail screen and plays on: when those swings are spent too, the level
+    // fails again.
+    data->setCurrLevelIndex(0);
+    restart();
+    level->currHammerCount = 0;
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+    UiResultFailProxy* fail = only<UiResultFailProxy>();
+    ASSERT_NE(fail, nullptr);
+    fail->close();
+    ASSERT_EQ(listed<UiResultFailProxy>(), 0u);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+    EXPECT_EQ(results(), (std::vector<size_t>{1, 0, 0, 0}));
+}
+
 TEST_F(UiGameTest, AWinningResultScreenStartingToCloseMakesTheNextLevelCurrentAndSetsItUp) {
     standIn("UiResultSucc");
     standIn("UiResultDiamond");
