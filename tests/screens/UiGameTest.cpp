@@ -1,7 +1,7 @@
 // The game screen over the real level scene: it starts the first level once the scene is there,
 // decides what follows the end of a strike or a level, moves on to the next level when a winning
 // result screen starts to close, offers the offline reward, announces screens to the host, and
-// carries the debug level picker. The screens it opens are not registered here: they stay listed
+// carries the debug level picker. The screens it opens have no templates here: they stay listed
 // in the UI manager, unshown, which is what the decisions are read from. Where a test needs such a
 // screen to really open, pause or close, it writes a plain stand-in template for it.
 #include <algorithm>
@@ -42,6 +42,8 @@ protected:
     UiGameTest() {
         engine::ComponentRegistry::global().add<UiGame>("UiGame");
         engine::ComponentRegistry::global().add<StandInView>("StandInView");
+        withoutTemplates({"UiGameRun", "UiGameStart", "UiResultFail", "UiResultSucc", "UiResultDiamond", "UiResultKey",
+                          "UiResultSkin", "UiOffline", "UiSkin", "UiLackGold", "UiLackDiamond"});
     }
 
     void SetUp() override {
