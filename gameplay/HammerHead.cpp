@@ -132,13 +132,22 @@ void HammerHead::update() {
     const float v = glm::length(rb->velocity());
     const float lastSpeed = _lastSpeed;
     _lastSpeed = v;
-    const bool backTooLong = engine::Time::time() - _backSince > backSeconds;
+    const float now = engine::Time::time();
+    const bool backTooLong = now - _backSince > backSeconds;
+    // Written so that a speed that is not a number counts as neither fast nor slow: only the
+    // time bounds end such a swing.
+    const bool hitTooLong = now - _swingSince > hitSeconds;
     switch (status) {
     case HammerStatus::Hang:
-        if (v > resetForce) status = HammerStatus::Hit;
+        if (v > resetForce) {
+            status = HammerStatus::Hit;
+        } else if (hitTooLong) {
+            enterBack(HammerStatus::BackStart);
+            pushBack();
+        }
         break;
     case HammerStatus::Hit:
-        if (v < resetForce) {
+        if (v < resetForce || hitTooLong) {
             enterBack(HammerStatus::BackStart);
             pushBack();
         }
