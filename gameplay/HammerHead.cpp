@@ -134,7 +134,7 @@ void HammerHead::update() {
     _lastSpeed = v;
     const float now = engine::Time::time();
     const bool backTooLong = now - _backSince > backSeconds;
-    // Written so that a speed that is not a number counts as neither fast nor slow: only the
+    // A speed that is not a number is neither above nor below resetForce below: only these two
     // time bounds end such a swing.
     const bool hitTooLong = now - _swingSince > hitSeconds;
     switch (status) {
