@@ -229,13 +229,15 @@ bool Autoplay::act() {
         noteResult(true);
         const bool tapped = tapButton(ui_targets::shownView<UiResultSuccProxy, BaseUi>() ? "UiResultSucc" : "UiResultDiamond",
                                       "event_confirm");
-        if (tapped) _reportFrame = frame + 3;
+        // Only a result not yet reported is reported: a tap again on a screen slow to close is not
+        // a second level played.
+        if (tapped && _resultNoted) _reportFrame = frame + 3;
         return tapped;
     }
     if (ui_targets::shownView<UiResultFailProxy, BaseUi>()) {
         noteResult(false);
         const bool tapped = tapButton("UiResultFail", "event_confirm");
-        if (tapped) _reportFrame = frame + 3;
+        if (tapped && _resultNoted) _reportFrame = frame + 3;
         return tapped;
     }
     if (ui_targets::shownView<UiGameStartProxy, UiGameStart>()) return buyOrPlay();
