@@ -36,6 +36,7 @@
 #include "ui/proxies/UiResultDiamondProxy.h"
 #include "ui/proxies/UiResultFailProxy.h"
 #include "ui/proxies/UiResultKeyProxy.h"
+#include "ui/proxies/UiResultSkinProxy.h"
 #include "ui/proxies/UiResultSuccProxy.h"
 
 namespace {
@@ -130,29 +131,31 @@ void Autoplay::readLevelStart() {
 void Autoplay::noteResult(bool won) {
     if (_resultNoted || !_attempt.started) return;
     SceneLevel* level = SceneLevel::PeekInstance();
+    _result = _attempt;
+    // Over: a result screen still shown after the report is not a second result of it.
+    _attempt.started = false;
     _resultNoted = true;
     _won = won;
-    _swingsUsed = _attempt.swingsGiven - (level ? level->currHammerCount : 0);
-    _boxesBroken = _attempt.boxesTotal - (level ? level->currBoxCount() : 0);
+    _swingsUsed = _result.swingsGiven - (level ? level->currHammerCount : 0);
+    _boxesBroken = _result.boxesTotal - (level ? level->currBoxCount() : 0);
 }
 
 void Autoplay::report() {
     _reportFrame = -1;
     _resultNoted = false;
-    _attempt.started = false;
     ++_played;
-    const int tries = ++_attemptsByLevel[_attempt.level];
+    const int tries = ++_attemptsByLevel[_result.level];
     if (_won) {
         ++_wonCount;
         if (tries == 1) ++_wonFirstTry;
     }
     _swingsUsedTotal += _swingsUsed;
-    _swingsGivenTotal += _attempt.swingsGiven;
+    _swingsGivenTotal += _result.swingsGiven;
     MrData* data = MrData::GetInstance();
     char line[200];
-    std::snprintf(line, sizeof line, "level %d (%s): %s, swings %d of %d, boxes %d of %d, gold %lld", _attempt.level,
-                  levelTypeName(_attempt.type), _won ? "won" : "lost", _swingsUsed, _attempt.swingsGiven, _boxesBroken,
-                  _attempt.boxesTotal, static_cast<long long>(data->currGold()));
+    std::snprintf(line, sizeof line, "level %d (%s): %s, swings %d of %d, boxes %d of %d, gold %lld", _result.level,
+                  levelTypeName(_result.type), _won ? "won" : "lost", _swingsUsed, _result.swingsGiven, _boxesBroken,
+                  _result.boxesTotal, static_cast<long long>(data->currGold()));
     *_out << line << "\n";
     _out->flush();
     if (_played < _levels) return;
@@ -192,6 +195,19 @@ void Autoplay::lateUpdate() {
         _lastAction = engine::Time::time();
     } else if (engine::Time::time() - _lastAction > STUCK_SECONDS) {
         *_out << "autoplay: stuck, no tap for " << STUCK_SECONDS << " s of game time: " << ScriptDriver::stateJson() << "\n";
+        if (const SceneLevel* level = SceneLevel::PeekInstance())
+            if (const HammerHead* head = level->hammerHead.get()) {
+                // A swing that never ends is the usual reason: where the hammer is and what it does.
+                const glm::vec3 at = head->node()->position();
+                const glm::vec3 v = head->rigidbody() ? head->rigidbody()->velocity() : glm::vec3(0.0f);
+                char line[320];
+                std::snprintf(line, sizeof line,
+                              "autoplay: hammer status %d, kinematic %d, at (%.2f, %.2f, %.2f), velocity (%.3f, %.3f, "
+                              "%.3f), power %.3f, tracked boxes %zu",
+                              static_cast<int>(head->getStatus()), head->rigidbody() && head->rigidbody()->isKinematic(),
+                              at.x, at.y, at.z, v.x, v.y, v.z, head->getHitPower(), head->getBreakBoxes().size());
+                *_out << line << "\n";
+            }
         _out->flush();
         _played = _levels;
         engine::Engine::current()->quit(1);
@@ -206,18 +222,22 @@ bool Autoplay::act() {
     if (!ui) return false;
     if (ui->maskCounnter() > 0) return true; // a screen is moving in or out
 
+    // A skin won in a key cell is shown over the key reward screen, which waits behind it.
+    if (ui_targets::shownView<UiResultSkinProxy, BaseUi>()) return takeSkin();
     if (ui_targets::shownView<UiResultKeyProxy, BaseUi>()) return openKeyCells();
     if (ui_targets::shownView<UiResultSuccProxy, BaseUi>() || ui_targets::shownView<UiResultDiamondProxy, BaseUi>()) {
         noteResult(true);
         const bool tapped = tapButton(ui_targets::shownView<UiResultSuccProxy, BaseUi>() ? "UiResultSucc" : "UiResultDiamond",
                                       "event_confirm");
-        if (tapped) _reportFrame = frame + 3;
+        // Only a result not yet reported is reported: a tap again on a screen slow to close is not
+        // a second level played.
+        if (tapped && _resultNoted) _reportFrame = frame + 3;
         return tapped;
     }
     if (ui_targets::shownView<UiResultFailProxy, BaseUi>()) {
         noteResult(false);
         const bool tapped = tapButton("UiResultFail", "event_confirm");
-        if (tapped) _reportFrame = frame + 3;
+        if (tapped && _resultNoted) _reportFrame = frame + 3;
         return tapped;
     }
     if (ui_targets::shownView<UiGameStartProxy, UiGameStart>()) return buyOrPlay();
@@ -277,6 +297,11 @@ bool Autoplay::openKeyCells() {
                 return true;
             }
     return tapButton("UiResultKey", "event_confirm") || tapButton("UiResultKey", "event_close");
+}
+
+bool Autoplay::takeSkin() {
+    // A player who has just won a skin tries it on.
+    return tapButton("UiResultSkin", "event_confirm") || tapButton("UiResultSkin", "event_close");
 }
 
 bool Autoplay::aim(UiGameRun& run) {

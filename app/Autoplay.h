@@ -51,6 +51,7 @@ private:
     bool tapButton(const std::string& screen, const char* handler);
     bool buyOrPlay();
     bool openKeyCells();
+    bool takeSkin();
     void onLevelRestart();
     void readLevelStart();
     void noteResult(bool won);
@@ -61,7 +62,9 @@ private:
     int _played = 0;
     Attempt _attempt;
     bool _restartSeen = false;
-    // The result of the level being closed, printed once its reward has been paid.
+    // The result of the level being closed, printed once its reward has been paid: the attempt as
+    // it stood when its result showed, since the next one may have been read by then.
+    Attempt _result;
     bool _resultNoted = false, _won = false;
     int32_t _swingsUsed = 0, _boxesBroken = 0;
     int64_t _reportFrame = -1;

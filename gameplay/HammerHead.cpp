@@ -47,6 +47,7 @@ void HammerHead::onDestroy() {
 void HammerHead::resetHammer(const glm::vec3& hitPoint) {
     isFirstHit = true;
     status = HammerStatus::Hang;
+    _swinging = false;
     breakBoxes.clear();
     restoreDamping();
 
@@ -97,6 +98,8 @@ void HammerHead::resetHammer(const glm::vec3& hitPoint) {
 void HammerHead::hitBuildinng(const glm::vec3& hitPoint) {
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_STSRT);
     resetHammer(hitPoint);
+    _swinging = true;
+    _swingSince = engine::Time::time();
     if (engine::Rigidbody* rb = hanmerRigid.get()) {
         rb->setKinematic(false);
         rb->addImpulse(DOWN * initForce);
@@ -124,17 +127,27 @@ void HammerHead::placeChain() {
 
 void HammerHead::update() {
     engine::Rigidbody* rb = hanmerRigid.get();
-    if (!rb) return;
+    // A frozen hammer has no swing to watch: only a launch starts one.
+    if (!rb || !_swinging) return;
     const float v = glm::length(rb->velocity());
     const float lastSpeed = _lastSpeed;
     _lastSpeed = v;
-    const bool backTooLong = engine::Time::time() - _backSince > backSeconds;
+    const float now = engine::Time::time();
+    const bool backTooLong = now - _backSince > backSeconds;
+    // A speed that is not a number is neither above nor below resetForce below: only these two
+    // time bounds end such a swing.
+    const bool hitTooLong = now - _swingSince > hitSeconds;
     switch (status) {
     case HammerStatus::Hang:
-        if (v > resetForce) status = HammerStatus::Hit;
+        if (v > resetForce) {
+            status = HammerStatus::Hit;
+        } else if (hitTooLong) {
+            enterBack(HammerStatus::BackStart);
+            pushBack();
+        }
         break;
     case HammerStatus::Hit:
-        if (v < resetForce) {
+        if (v < resetForce || hitTooLong) {
             enterBack(HammerStatus::BackStart);
             pushBack();
         }
@@ -173,8 +186,16 @@ void HammerHead::enterBack(HammerStatus back) {
 
 void HammerHead::endSwing() {
     status = HammerStatus::Hang;
+    _swinging = false;
     if (engine::Rigidbody* rb = hanmerRigid.get()) rb->setKinematic(true);
     restoreDamping();
+    // The head froze with boxes still in it: it lets go of them here, so the collapse is decided
+    // before the level hears the outcome of the swing, and no box leaving the frozen head later
+    // can start a second end.
+    if (!breakBoxes.empty()) {
+        breakBoxes.clear();
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
+    }
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
 }
 
@@ -230,7 +251,8 @@ void HammerHead::boxExit(BuildingBox& box) {
     if (!breakBoxes.remove(box.key)) return;
     if (!breakBoxes.empty()) return;
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE);
-    if (hitPower > 0) enterBack(HammerStatus::BackFinish);
+    // Only a swing still running can go on to its back swing: an ended one stays ended.
+    if (_swinging && hitPower > 0) enterBack(HammerStatus::BackFinish);
 }
 
 void HammerHead::refreshHammerSkin() {

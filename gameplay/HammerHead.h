@@ -11,7 +11,8 @@
 // keeps that much speed swings right round its pivot, never slowing below resetForce. So once the
 // forward swing is over (pushed back, or through with power to spare) the head loses speed
 // (backDamping), a back swing that has turned above the pivot ends at that turn, and none lasts
-// longer than backSeconds.
+// longer than backSeconds. Nor does any forward swing last longer than hitSeconds: a speed that
+// never drops (or never rises) cannot keep a swing going for good.
 //
 // On the head's node: a Rigidbody (mass 1: the pushes below are velocity changes), a HingeJoint
 // whose axis is the head's local x, a trigger BoxCollider on the Hammer layer, and this. The head
@@ -63,6 +64,11 @@ public:
     float backDamping = 0.5f;
     // Longest back swing, seconds of game time: a head still moving after that is stopped.
     float backSeconds = 4.0f;
+    // Longest forward swing, seconds of game time from the launch (the longest seen on the shipped
+    // levels is under 4): a head that has neither got going nor slowed down by then is pushed
+    // back, and the back swing's bound ends the swing. Every swing thus ends within
+    // hitSeconds + backSeconds, whatever the physics does.
+    float hitSeconds = 8.0f;
     // Children of the head that survive a skin change.
     std::vector<engine::Handle<engine::Node>> alivedChildren;
 
@@ -80,6 +86,8 @@ public:
     // Handler of "LEVEL_RESTART": resetHammer at where `hang` is now.
     void levelRestart();
     bool isReadyToHit() const { return status == HammerStatus::Hang; }
+    // Launched and not yet ended.
+    bool isSwinging() const { return _swinging; }
     // A tracked box left the head (trigger exit) or was recycled ("BOX_RECYCLE").
     void boxExit(BuildingBox& box);
     // Shows the skin chosen in the player data (handler of "HAMMER_CHANGE_SKIN").
@@ -116,7 +124,10 @@ private:
     float predictHitForce = 0;
     engine::Handle<engine::HingeJoint> _hinge;
     engine::Handle<engine::BoxCollider> _collider;
-    // Game time the back swing began; the head's speed a frame ago.
+    // Launched and not yet ended: between hitBuildinng and "HAMMER_END" (or a reset).
+    bool _swinging = false;
+    // Game time of the launch and of the start of the back swing; the head's speed a frame ago.
+    float _swingSince = 0;
     float _backSince = 0;
     float _lastSpeed = 0;
     // The back swing's damping is on; the head's own values it replaced.

@@ -130,6 +130,7 @@ void SceneLevel::resetLevel() {
     // A reveal still running from the last build would show boxes of this one.
     _resetRoutine.stop();
     _modelShown = false;
+    _swingEndHandled = false;
     if (LooseBoxBudget* budget = looseBudget()) budget->clear();
 
     // 1. The level and its model; a missing model builds an empty level.

@@ -225,6 +225,9 @@ private:
     int32_t _totalBoxCount = 0;
     double _buildingUnitHp = 0;
     bool _modelShown = false;
+    // The end of the last launch has been handled: a further "HAMMER_END" before the next
+    // launch belongs to no swing and decides nothing.
+    bool _swingEndHandled = false;
     engine::RoutineHandle _resetRoutine;
     // Game time at which the pending loss label is due; the label waits for the last break.
     float _hpChangeDue = 0;

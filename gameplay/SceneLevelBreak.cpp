@@ -82,6 +82,7 @@ engine::Routine SceneLevel::doBreakBuilding(glm::vec2 screenPos) {
     }
 
     if (engine::Node* hang = head->hang.get()) hang->setPosition(hammerHangPos);
+    _swingEndHandled = false;
     glm::vec3 hitPoint = chosen.point;
     const float baseY = tranBuildingBase ? tranBuildingBase->position().y : 0.0f;
     hitPoint.y = std::max(hitPoint.y, baseY + head->node()->localScale().y * 0.5f);
@@ -264,6 +265,9 @@ void SceneLevel::breakGroup() {
 // --- end of a swing --------------------------------------------------------------------------
 
 void SceneLevel::onHammerEnd() {
+    // One outcome per swing: a second end of the same swing would finish the level twice.
+    if (_swingEndHandled) return;
+    _swingEndHandled = true;
     if (HammerHead* head = hammerHead.get())
         if (engine::Node* hang = head->hang.get()) engine::moveTo(hang, hammerHangPos + UP * 100.0f, changeCamreaTime);
     if (currBoxCount() > 0) {

@@ -147,6 +147,11 @@ void UiGame::onUiCloseStart() {
 void UiGame::balance() {
     const SceneLevel* level = SceneLevel::PeekInstance();
     if (!level) return;
+    // The level has its result already: a second finish of it must not stack a second one.
+    MrUi* ui = MrUi::GetInstance();
+    if (ui->isOpen<UiResultFailProxy>() || ui->isOpen<UiResultSuccProxy>() || ui->isOpen<UiResultDiamondProxy>() ||
+        ui->isOpen<UiResultKeyProxy>())
+        return;
     if (level->currBoxCount() != 0) {
         // A miss with swings left goes on playing.
         if (level->currHammerCount <= 0) MrUi::GetInstance()->open<UiResultFailProxy>(UiLayer::Normal);

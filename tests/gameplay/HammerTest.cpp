@@ -204,6 +204,80 @@ TEST_F(HammerTest, TheLastCarriedBoxToLeaveBalancesTheBuilding) {
     EXPECT_EQ(events.count(GameEvent::HAMMER_BALANCE), 1);
 }
 
+TEST_F(HammerTest, ASwingEndsOnceEvenWhenItsBoxesLeaveTheFrozenHeadLater) {
+    startRow(TYPE_DEFAULT, 1000);
+    launchClear();
+    EventRecorder events;
+    BuildingBox* a = boxAt({0, 0, 0});
+    BuildingBox* b = boxAt({1, 0, 0});
+    touch(a);
+    touch(b);
+    ASSERT_EQ(hammer->getBreakBoxes().size(), 2u);
+    // The head stops dead with both boxes still in it (as in a heap of rubble), and its back
+    // swing gets no time: the swing ends at once, power to spare.
+    hammer->backSeconds = 0;
+    hammer->rigidbody()->setVelocity(glm::vec3(0.0f));
+    ASSERT_TRUE(runUntil([&] { return events.count(GameEvent::HAMMER_END) > 0; }, 10));
+    ASSERT_GT(hammer->getHitPower(), 0.0);
+    // It let go of them as it froze: the collapse is decided before the end (whose outcome,
+    // dispatched from inside it, is heard first here).
+    EXPECT_EQ(events.names(), (std::vector<std::string>{GameEvent::HAMMER_BALANCE, GameEvent::LEVEL_CONTINUE,
+                                                        GameEvent::HAMMER_END}));
+    EXPECT_TRUE(hammer->getBreakBoxes().empty());
+
+    // The boxes leave the frozen head afterwards, one through the trigger, one recycled.
+    hammer->onTriggerExit(*a->collider());
+    MrEvent::GetInstance()->dispatch<BuildingBox>(GameEvent::BOX_RECYCLE, *b);
+    frames(10);
+    EXPECT_EQ(events.count(GameEvent::HAMMER_END), 1);
+    EXPECT_EQ(events.count(GameEvent::HAMMER_BALANCE), 1);
+    EXPECT_EQ(events.count(GameEvent::LEVEL_CONTINUE), 1);
+    EXPECT_EQ(hammer->getStatus(), HammerStatus::Hang);
+    EXPECT_TRUE(hammer->rigidbody()->isKinematic());
+    EXPECT_FALSE(hammer->isSwinging());
+}
+
+TEST_F(HammerTest, EverySwingEndsWithinItsTimeBoundsWhateverItsSpeedDoes) {
+    struct Case {
+        const char* what;
+        float resetForce;
+        bool held; // the head is stopped dead after every frame
+    };
+    const Case cases[] = {
+        // It never gets going: no frame sees it faster than resetForce.
+        {"the head stops moving at the launch", 1.0f, true},
+        // Every speed is above 0: it never slows below resetForce, forward or back.
+        {"the head never slows", 0.0f, false},
+    };
+    startRow(TYPE_DEFAULT, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        hammer->resetForce = c.resetForce;
+        EventRecorder events;
+        // Far above the row, clear of everything.
+        hammer->hang->setPosition(level->hammerHangPos + glm::vec3(0, 200, 0));
+        hammer->hitBuildinng(level->hammerHangPos + glm::vec3(0, 150, 0));
+        const float launched = engine::Time::time();
+        const float bound = hammer->hitSeconds + hammer->backSeconds;
+        const bool ended = runUntil(
+            [&] {
+                if (c.held && !hammer->rigidbody()->isKinematic()) hammer->rigidbody()->setVelocity(glm::vec3(0.0f));
+                return events.count(GameEvent::HAMMER_END) > 0;
+            },
+            static_cast<int>((bound + 1.0f) * 60.0f));
+        ASSERT_TRUE(ended) << "no end " << bound + 1.0f << " s after the launch, status "
+                           << static_cast<int>(hammer->getStatus());
+        EXPECT_LE(events.first(GameEvent::HAMMER_END)->time - launched, bound + 2.5f / 60.0f);
+        frames(60);
+        EXPECT_EQ(events.count(GameEvent::HAMMER_END), 1);
+        EXPECT_EQ(events.count(GameEvent::LEVEL_CONTINUE), 1);
+        EXPECT_EQ(hammer->getStatus(), HammerStatus::Hang);
+        EXPECT_TRUE(hammer->rigidbody()->isKinematic());
+        EXPECT_FALSE(hammer->isSwinging());
+    }
+}
+
 TEST_F(HammerTest, WithRecycleZeroNoBoxIsCarriedAndNothingBalances) {
     startRow(TYPE_DEFAULT, 1000);
     hammer->recycle = 0;

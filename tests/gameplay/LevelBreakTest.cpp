@@ -428,3 +428,44 @@ TEST_F(LevelBreakTest, TheEndOfASwingContinuesFinishesOrWins) {
         EXPECT_NEAR(glm::distance(hammer->hang->position(), level->hammerHangPos + glm::vec3(0, 100, 0)), 0.0f, 1e-2f);
     }
 }
+
+TEST_F(LevelBreakTest, ASwingIsDecidedOnceHoweverOftenItsEndIsHeard) {
+    struct Case {
+        const char* what;
+        int swingsLeft;
+        bool cleared;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"boxes and swings left", 2, false, GameEvent::LEVEL_CONTINUE},
+        {"boxes left, no swing left", 0, false, GameEvent::LEVEL_FINISH},
+        {"building cleared", 2, true, GameEvent::LEVEL_FINISH},
+    };
+    startBlock(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        level->currHammerCount = c.swingsLeft;
+        if (c.cleared)
+            for (BuildingBox* b : level->cachedBoxMap.values()) b->breakBox();
+        EventRecorder events;
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
+        frames(6);
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
+        frames(60 * 5);
+        EXPECT_EQ(events.count(GameEvent::LEVEL_CONTINUE) + events.count(GameEvent::LEVEL_FINISH), 1);
+        EXPECT_EQ(events.count(c.event), 1);
+    }
+
+    // The next launch is a swing of its own, decided again.
+    restart();
+    const int swings = level->currHammerCount;
+    MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
+    ASSERT_TRUE(runUntil([&] { return level->isReadyToBreak() && !level->isLookAniming; }, 120));
+    EventRecorder events;
+    level->breakBuilding(screenOf(level->tranBuildingBody->position()));
+    ASSERT_TRUE(runUntil([&] { return events.count(GameEvent::HAMMER_STSRT) == 1; }, 10));
+    ASSERT_EQ(level->currHammerCount, swings - 1);
+    MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
+    EXPECT_EQ(events.count(GameEvent::LEVEL_CONTINUE), 1);
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -44,6 +46,14 @@ protected:
         std::filesystem::create_directories(to);
         std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
                                             std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Takes the templates of these views out of the test's resources: such a screen opens, is
+    // listed and never shows. A test that wants a screen unshown says so here rather than count on
+    // its view type being unknown: the registry is global and only grows, so a type another test
+    // of the same process registered would make the screen open for real over this test's taps.
+    void withoutTemplates(std::initializer_list<const char*> views) {
+        for (const char* view : views) std::filesystem::remove(resourcesFolder.path() / "ui" / (std::string(view) + ".json"));
     }
 
     // Opens T on layer and runs frames until it is shown (its open clip has ended).

@@ -88,6 +88,8 @@ protected:
         messages = engine.addSystem(std::make_unique<engine::EngineMessages>());
         engine::ComponentRegistry::global().add<UiGameStart>("UiGameStart");
         engine::ComponentRegistry::global().add<HammerUpgradeItem>("HammerUpgradeItem");
+        // Only the lack-of-gold offer's opening matters here.
+        withoutTemplates({"UiLackGold"});
         // A plain screen in the aiming display's place: the start screen only opens, pauses and
         // resumes it.
         resourcesFolder.write("ui/UiGameRun.json",
@@ -242,7 +244,7 @@ TEST_F(UiGameStartTest, AGoldPurchaseChargesThePriceRaisesTheGradeAndAShortBalan
         {POWER, 100, true, 0, "250"},   {SIZE, 80, true, 0, "90"},   {GOLD, 120, true, 0, "1.5K"},
         {POWER, 99, false, 99, "100"},  {GOLD, 119, false, 119, "120"}, {SIZE, 350, true, 270, "90"},
     };
-    engine::LogCapture log; // the lack-of-gold screen is not registered here: only its opening matters
+    engine::LogCapture log; // the lack-of-gold screen has no template here: only its opening matters
     ASSERT_NE(boot(), nullptr);
     for (const Case& c : cases) {
         const std::string what = std::string(c.card.path) + " with " + std::to_string(c.gold) + " gold";
@@ -685,7 +687,8 @@ TEST_F(UiGameStartTest, TheDiamondCounterCatchesUpWithASkinDrawWhenTheSkinScreen
 }
 
 TEST_F(UiGameStartTest, TheSettingsAndSkinButtonsOpenTheirScreensOverTheStartScreen) {
-    engine::LogCapture log; // the skin screen is not registered here: only its opening matters
+    engine::LogCapture log; // the skin screen has no template here: only its opening matters
+    withoutTemplates({"UiSkin"});
     ASSERT_NE(boot(), nullptr);
     struct Case {
         const char* path;

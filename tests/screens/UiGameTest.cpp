@@ -1,7 +1,7 @@
 // The game screen over the real level scene: it starts the first level once the scene is there,
 // decides what follows the end of a strike or a level, moves on to the next level when a winning
 // result screen starts to close, offers the offline reward, announces screens to the host, and
-// carries the debug level picker. The screens it opens are not registered here: they stay listed
+// carries the debug level picker. The screens it opens have no templates here: they stay listed
 // in the UI manager, unshown, which is what the decisions are read from. Where a test needs such a
 // screen to really open, pause or close, it writes a plain stand-in template for it.
 #include <algorithm>
@@ -42,6 +42,8 @@ protected:
     UiGameTest() {
         engine::ComponentRegistry::global().add<UiGame>("UiGame");
         engine::ComponentRegistry::global().add<StandInView>("StandInView");
+        withoutTemplates({"UiGameRun", "UiGameStart", "UiResultFail", "UiResultSucc", "UiResultDiamond", "UiResultKey",
+                          "UiResultSkin", "UiOffline", "UiSkin", "UiLackGold", "UiLackDiamond"});
     }
 
     void SetUp() override {
@@ -254,6 +256,50 @@ TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
         EXPECT_EQ(data->currLevelIndex(), c.level);
         EXPECT_EQ(events.count(GameEvent::LEVEL_RESTART), 0);
     }
+}
+
+TEST_F(UiGameTest, ALevelFinishedTwiceOpensOneResultAndARevivedLevelCanFailAgain) {
+    struct Case {
+        const char* what;
+        int level; // index: 0 default, 1 key, 2 diamond
+        bool cleared;
+        int keys;
+        std::vector<size_t> opened; // fail, gold, diamond, key
+    };
+    const Case cases[] = {
+        {"lost", 0, false, 0, {1, 0, 0, 0}},
+        {"won", 0, true, 0, {0, 1, 0, 0}},
+        {"a key level won with 3 keys", 1, true, 3, {0, 0, 0, 1}},
+        {"a diamond level won", 2, true, 0, {0, 0, 1, 0}},
+    };
+    startLevels({LevelSpec{}, LevelSpec{.type = TYPE_KEY}, LevelSpec{.type = TYPE_DIAMOND}});
+    openGame();
+    MrData* data = MrData::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data->setCurrLevelIndex(c.level);
+        restart();
+        if (c.cleared) breakEverything();
+        level->currHammerCount = 0;
+        data->setCurrKey(c.keys);
+        MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+        MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+        MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_BALANCE_MISS);
+        EXPECT_EQ(results(), c.opened);
+    }
+
+    // A revive closes the fail screen and plays on: when those swings are spent too, the level
+    // fails again.
+    data->setCurrLevelIndex(0);
+    restart();
+    level->currHammerCount = 0;
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+    UiResultFailProxy* fail = only<UiResultFailProxy>();
+    ASSERT_NE(fail, nullptr);
+    fail->close();
+    ASSERT_EQ(listed<UiResultFailProxy>(), 0u);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+    EXPECT_EQ(results(), (std::vector<size_t>{1, 0, 0, 0}));
 }
 
 TEST_F(UiGameTest, AWinningResultScreenStartingToCloseMakesTheNextLevelCurrentAndSetsItUp) {
