@@ -213,39 +213,6 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
     ++_chunkRebuilds;
     const glm::ivec3 origin = key * N;
 
-    // Solid (present and shown) cells of the chunk and its one-cell border, and their colours.
-    std::array<uint8_t, P * P * P> solid{};
-    std::array<glm::u8vec4, P * P * P>& colors = _scratch.colors;
-    auto padIndex = [](int x, int y, int z) { return ((y + 1) * P + (z + 1)) * P + (x + 1); };
-    const Chunk* around[3][3][3] = {};
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dy == 0 && dz == 0) {
-                    around[1][1][1] = &chunk;
-                    continue;
-                }
-                auto it = _chunks.find(key + glm::ivec3(dx, dy, dz));
-                around[dy + 1][dz + 1][dx + 1] = it == _chunks.end() ? nullptr : &it->second;
-            }
-    for (int y = -1; y <= N; ++y)
-        for (int z = -1; z <= N; ++z)
-            for (int x = -1; x <= N; ++x) {
-                const int cx = x < 0 ? 0 : (x >= N ? 2 : 1), cy = y < 0 ? 0 : (y >= N ? 2 : 1),
-                          cz = z < 0 ? 0 : (z >= N ? 2 : 1);
-                const Chunk* source = around[cy][cz][cx];
-                const auto p = static_cast<size_t>(padIndex(x, y, z));
-                if (!source) {
-                    colors[p] = glm::u8vec4(255);
-                    continue;
-                }
-                const int lx = x - (cx - 1) * N, ly = y - (cy - 1) * N, lz = z - (cz - 1) * N;
-                const Cell& c = source->cells[static_cast<size_t>((ly * N + lz) * N + lx)];
-                solid[p] = c.present && c.visible;
-                colors[p] = c.color;
-            }
-    auto isSolid = [&](const glm::ivec3& l) { return solid[static_cast<size_t>(padIndex(l.x, l.y, l.z))] != 0; };
-
     // Geometry per material used in this chunk, in scratch buffers that keep their capacity
     // from one rebuild to the next. Whether a material's cells all have one colour decides
     // where the colour goes (vertices or cell shades), so that is found first.
@@ -273,7 +240,42 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
         }
     }
     const bool shaded = _mergeFaces;
+    bool anyMixed = false;
+    for (size_t i = 0; i < buildCount; ++i) anyMixed = anyMixed || (shaded && builds[i].mixed);
     const float overlap = _mergeFaces ? SEAM_OVERLAP : 0.0f;
+
+    // Solid (present and shown) cells of the chunk and its one-cell border, and their colours
+    // when cell shades are needed.
+    std::array<uint8_t, P * P * P> solid{};
+    std::array<glm::u8vec4, P * P * P>& colors = _scratch.colors;
+    auto padIndex = [](int x, int y, int z) { return ((y + 1) * P + (z + 1)) * P + (x + 1); };
+    const Chunk* around[3][3][3] = {};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0 && dz == 0) {
+                    around[1][1][1] = &chunk;
+                    continue;
+                }
+                auto it = _chunks.find(key + glm::ivec3(dx, dy, dz));
+                around[dy + 1][dz + 1][dx + 1] = it == _chunks.end() ? nullptr : &it->second;
+            }
+    for (int y = -1; y <= N; ++y)
+        for (int z = -1; z <= N; ++z)
+            for (int x = -1; x <= N; ++x) {
+                const int cx = x < 0 ? 0 : (x >= N ? 2 : 1), cy = y < 0 ? 0 : (y >= N ? 2 : 1),
+                          cz = z < 0 ? 0 : (z >= N ? 2 : 1);
+                const Chunk* source = around[cy][cz][cx];
+                const auto p = static_cast<size_t>(padIndex(x, y, z));
+                if (!source) {
+                    if (anyMixed) colors[p] = glm::u8vec4(255);
+                    continue;
+                }
+                const int lx = x - (cx - 1) * N, ly = y - (cy - 1) * N, lz = z - (cz - 1) * N;
+                const Cell& c = source->cells[static_cast<size_t>((ly * N + lz) * N + lx)];
+                solid[p] = c.present && c.visible;
+                if (anyMixed) colors[p] = c.color;
+            }
 
     // Shadow mesh: corner lattice of the chunk, shared between quads.
     std::vector<Vertex>& shadowVertices = _scratch.shadowVertices;
@@ -295,25 +297,42 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
         const glm::ivec3 base = (N - 1) * (glm::max(-f.u, glm::ivec3(0)) + glm::max(-f.v, glm::ivec3(0)));
         const glm::ivec3 across = glm::abs(f.n);
         const glm::vec3 normal(f.n);
+        // The same walk as steps through the padded solid array and the chunk's cells.
+        auto padStep = [](const glm::ivec3& d) { return (d.y * P + d.z) * P + d.x; };
+        auto cellStep = [](const glm::ivec3& d) { return (d.y * N + d.z) * N + d.x; };
+        const int padU = padStep(f.u), padV = padStep(f.v), padS = padStep(across), padN = padStep(f.n);
+        const int cellU = cellStep(f.u), cellV = cellStep(f.v), cellS = cellStep(across);
+        const int padBase = padIndex(base.x, base.y, base.z), cellBase = cellStep(base);
+        int cornerU[4], cornerV[4];
+        // A quad's corner k is the corner k of the face at that end, seen from its centre.
+        const glm::vec3 faceU(f.u), faceV(f.v);
+        glm::vec3 corner[4];
+        for (int k = 0; k < 4; ++k) {
+            cornerU[k] = padU * SU[k];
+            cornerV[k] = padV * SV[k];
+            const glm::vec3 out = float(SU[k]) * faceU + float(SV[k]) * faceV;
+            corner[k] = 0.5f * (glm::vec3(f.n) + out) + overlap * out;
+        }
         for (int s = 0; s < N; ++s) {
             bool any = false;
             for (int b = 0; b < N; ++b)
                 for (int a = 0; a < N; ++a) {
-                    const glm::ivec3 l = base + a * f.u + b * f.v + s * across;
+                    const int pad = padBase + a * padU + b * padV + s * padS;
                     const size_t m = static_cast<size_t>(b * N + a);
                     look[m] = 0;
                     shape[m] = 0;
-                    if (!isSolid(l)) continue;
-                    const glm::ivec3 front = l + f.n;
-                    if (isSolid(front)) continue;
+                    if (!solid[static_cast<size_t>(pad)]) continue;
+                    const int front = pad + padN;
+                    if (solid[static_cast<size_t>(front)]) continue;
                     uint32_t levels = 0;
                     for (int k = 0; k < 4; ++k) {
-                        const glm::ivec3 du = f.u * SU[k], dv = f.v * SV[k];
-                        const bool s1 = isSolid(front + du), s2 = isSolid(front + dv), c = isSolid(front + du + dv);
+                        const bool s1 = solid[static_cast<size_t>(front + cornerU[k])] != 0,
+                                   s2 = solid[static_cast<size_t>(front + cornerV[k])] != 0,
+                                   c = solid[static_cast<size_t>(front + cornerU[k] + cornerV[k])] != 0;
                         const uint32_t level = (s1 && s2) ? 3u : uint32_t(s1) + uint32_t(s2) + uint32_t(c);
                         levels |= level << (2 * k);
                     }
-                    const Cell& cell = chunk.cells[static_cast<size_t>((l.y * N + l.z) * N + l.x)];
+                    const Cell& cell = chunk.cells[static_cast<size_t>(cellBase + a * cellU + b * cellV + s * cellS)];
                     look[m] = 1u << 16 | uint32_t(cell.material) << 8 | levels;
                     shape[m] = 1;
                     any = true;
@@ -354,23 +373,27 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
                     const glm::u8vec3 rgb = !shaded ? glm::u8vec3(cell.color)
                                                     : (build.mixed ? glm::u8vec3(255) : build.color);
                     const auto start = static_cast<uint32_t>(build.vertices.size());
-                    for (int k = 0; k < 4; ++k) {
-                        // The corner of the quad is that corner of the face at its end.
-                        const glm::ivec3 l = first + (SU[k] > 0 ? w - 1 : 0) * f.u + (SV[k] > 0 ? h - 1 : 0) * f.v;
-                        const glm::vec3 out(f.u * SU[k] + f.v * SV[k]);
-                        const glm::vec3 position = glm::vec3(origin + l) + 0.5f * (glm::vec3(f.n) + out) + overlap * out;
-                        const glm::vec2 uv(SU[k] > 0 ? float(w) + overlap : -overlap,
-                                           SV[k] > 0 ? float(h) + overlap : -overlap);
-                        build.vertices.push_back({position, normal, uv, glm::u8vec4(rgb, ao[k])});
-                    }
+                    build.vertices.resize(start + 4);
+                    Vertex* vertex = &build.vertices[start];
+                    const glm::vec3 at(origin + first);
+                    const glm::vec3 along[4] = {glm::vec3(0), float(w - 1) * faceU, float(w - 1) * faceU + float(h - 1) * faceV,
+                                                float(h - 1) * faceV};
+                    for (int k = 0; k < 4; ++k)
+                        vertex[k] = {at + along[k] + corner[k], normal,
+                                     glm::vec2(SU[k] > 0 ? float(w) + overlap : -overlap, SV[k] > 0 ? float(h) + overlap : -overlap),
+                                     glm::u8vec4(rgb, ao[k])};
                     // Split the quad along the diagonal whose ends are less occluded, so the
                     // shading stays symmetric instead of showing the triangles.
-                    if (int(ao[0]) + int(ao[2]) >= int(ao[1]) + int(ao[3]))
-                        build.indices.insert(build.indices.end(),
-                                             {start, start + 1, start + 2, start, start + 2, start + 3});
-                    else
-                        build.indices.insert(build.indices.end(),
-                                             {start, start + 1, start + 3, start + 1, start + 2, start + 3});
+                    const size_t i0 = build.indices.size();
+                    build.indices.resize(i0 + 6);
+                    uint32_t* index = &build.indices[i0];
+                    if (int(ao[0]) + int(ao[2]) >= int(ao[1]) + int(ao[3])) {
+                        const uint32_t order[6] = {0, 1, 2, 0, 2, 3};
+                        for (int i = 0; i < 6; ++i) index[i] = start + order[i];
+                    } else {
+                        const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
+                        for (int i = 0; i < 6; ++i) index[i] = start + order[i];
+                    }
                 }
 
             // The shadow map sees only the shape: merge regardless of look.
@@ -412,8 +435,6 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
     // Cell shades for the meshes whose cells differ in colour: the colours of the chunk and its
     // border, where the overlap at a seam looks. An empty cell takes a solid neighbour's colour:
     // the overlap at the building's outline lies in it.
-    bool anyMixed = false;
-    for (size_t i = 0; i < buildCount; ++i) anyMixed = anyMixed || (shaded && builds[i].mixed);
     CellShades& shades = _scratch.shades;
     if (anyMixed) {
         shades.origin = origin - glm::ivec3(1);
