@@ -33,8 +33,9 @@ constexpr float FACE_EDGES = 0.06f;
 // Merged quads reach this far (in cells) past their edges in their own plane. Where the corner
 // of one quad lies on the edge of another (a T-junction: quads of different sizes side by side,
 // across a chunk border or around a corner) rounding can leave a crack between them that shows
-// what lies behind the wall; overlapping by a little closes it. 1/256 of a cell is far below a
-// pixel at any distance the building is seen from, and the overlap has the same look on both
+// what lies behind the wall; overlapping by a little closes it. On the fortress in its window
+// (about 6 pixels a cell) 1/4096 of a cell still left cracks and 1/1024 just closed them; 1/256
+// keeps a margin and is still a few hundredths of a pixel. The overlap has the same look on both
 // sides: the cell shades are looked up by position, and occlusion does not change across a seam.
 constexpr float SEAM_OVERLAP = 1.0f / 256.0f;
 
