@@ -240,6 +240,8 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
             builds[static_cast<size_t>(b)].mixed = true;
         }
     }
+    // Apart, every face carries its own cell's colour in its vertices; merged, a mesh whose
+    // cells differ in colour takes them from cell shades.
     const bool shaded = _mergeFaces;
     bool anyMixed = false;
     for (size_t i = 0; i < buildCount; ++i) anyMixed = anyMixed || (shaded && builds[i].mixed);

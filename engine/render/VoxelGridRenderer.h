@@ -12,7 +12,7 @@
 // each cell's colour comes from the mesh's cell shades (a texture of the chunk's colours) when the
 // cells of a mesh differ in colour, from the vertices when they are all alike. So the picture is
 // the one the separate faces gave, at a fraction of the vertices (the shipped fortress: 36,006
-// faces, 7,900 quads). A material with a texture merges only when its textureScale is whole, so
+// faces, 7,898 quads). A material with a texture merges only when its textureScale is whole, so
 // that the texture repeats once per face as before.
 //
 // Cell p (integer coordinates) is the unit box centred at p in the node's local space; move,
