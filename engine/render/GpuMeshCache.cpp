@@ -11,7 +11,32 @@ void freeMesh(GpuMesh& gpu) {
     glDeleteVertexArrays(1, &gpu.vao);
     glDeleteBuffers(1, &gpu.vbo);
     glDeleteBuffers(1, &gpu.ibo);
+    if (gpu.shades) glDeleteTextures(1, &gpu.shades);
     gpu = {};
+}
+
+void uploadShades(GpuMesh& gpu, const CellShades& shades) {
+    if (shades.empty()) {
+        if (gpu.shades) glDeleteTextures(1, &gpu.shades);
+        gpu.shades = 0;
+        return;
+    }
+    if (!gpu.shades) glGenTextures(1, &gpu.shades);
+    // Unit 0 holds the material's texture while meshes are drawn; do not disturb it.
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0 + GpuMeshCache::SHADES_UNIT);
+    glBindTexture(GL_TEXTURE_3D, gpu.shades);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, shades.size.x, shades.size.y, shades.size.z, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, shades.texels.data());
+    // Read with texelFetch, one texel per cell: no filtering, no mipmaps.
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
+    glActiveTexture(static_cast<GLenum>(active));
+    gpu.shadesOrigin[0] = shades.origin.x;
+    gpu.shadesOrigin[1] = shades.origin.y;
+    gpu.shadesOrigin[2] = shades.origin.z;
 }
 
 } // namespace
@@ -56,6 +81,7 @@ const GpuMesh& GpuMeshCache::bind(const Mesh& mesh, int64_t frame) {
                      mesh.indices().data(), GL_STATIC_DRAW);
         gpu.indexCount = static_cast<int>(mesh.indices().size());
         gpu.vertexCount = static_cast<int>(mesh.vertices().size());
+        if (!mesh.cellShades().empty() || gpu.shades) uploadShades(gpu, mesh.cellShades());
     }
     return gpu;
 }

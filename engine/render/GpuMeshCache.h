@@ -6,7 +6,8 @@
 //
 // Each vertex array reads the mesh's vertices at locations 0-3 (position, normal, uv, colour)
 // and per-instance data at 4-8 (model matrix columns, tint) from whatever instance buffer and
-// offset bindInstances() names before the draw.
+// offset bindInstances() names before the draw. A mesh with cell shades gets a 3D texture of
+// them beside its buffers (uploaded, changed and freed with them).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,10 @@ class Mesh;
 
 struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
+    // The mesh's cell shades as an RGBA8 3D texture, 0 when it has none; shadesOrigin is their
+    // CellShades::origin.
+    unsigned shades = 0;
+    int shadesOrigin[3] = {0, 0, 0};
     int indexCount = 0;
     int vertexCount = 0;
     uint64_t version = 0;
@@ -29,6 +34,8 @@ class GpuMeshCache {
 public:
     // Bytes of one instance: a 4 × 4 model matrix and an RGBA tint, as floats.
     static constexpr size_t INSTANCE_STRIDE = sizeof(float) * 20;
+    // The texture unit cell shades are bound to when drawn (0: material texture, 1: shadow map).
+    static constexpr int SHADES_UNIT = 2;
 
     GpuMeshCache() = default;
     // Frees every buffer; the GL context must still be current.

@@ -52,6 +52,13 @@ void Mesh::setData(std::vector<Vertex> vertices, std::vector<uint32_t> indices) 
     _version = nextVersion();
 }
 
+void Mesh::setCellShades(CellShades shades) {
+    assert(shades.texels.size() == static_cast<size_t>(shades.size.x) * shades.size.y * shades.size.z &&
+           "one texel per cell of the block");
+    _cellShades = std::move(shades);
+    _version = nextVersion();
+}
+
 Mesh Mesh::merge(const std::vector<Part>& parts) {
     size_t vertexCount = 0, indexCount = 0;
     for (const Part& part : parts)

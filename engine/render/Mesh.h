@@ -7,7 +7,8 @@
 //
 // Triangles wind counter-clockwise seen from outside. Texture coordinates of the box faces span
 // 0..1 over each face, which the lit shader uses to darken the face edges (faceEdges()), so that
-// boxes standing side by side still read as separate boxes.
+// boxes standing side by side still read as separate boxes. The band repeats at every whole uv
+// unit, so one quad standing for several faces in a row (uv 0..n) shows the n faces' edges.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,18 @@ struct Vertex {
     // rgb multiplies the material colour; a is ambient occlusion (255: open, 0: fully occluded),
     // not transparency: meshes are opaque.
     glm::u8vec4 color{255, 255, 255, 255};
+};
+
+// Colours of the unit cells a voxel mesh is made of: the lit shader multiplies the colour of a
+// fragment by the texel of the cell it lies on, so that faces merged into one larger quad keep
+// each cell's own colour. The cell centred at the integer point c (mesh space) is texel
+// c - origin of a block of size.x * size.y * size.z texels, x fastest, then y, then z.
+struct CellShades {
+    glm::ivec3 origin{0};
+    glm::ivec3 size{0};
+    std::vector<glm::u8vec4> texels;
+
+    bool empty() const { return texels.empty(); }
 };
 
 class Mesh {
@@ -60,6 +73,10 @@ public:
     // turns it off. Boxes have it on; round shapes, whose uv do not span faces, have it off.
     float faceEdges() const { return _faceEdges; }
     void setFaceEdges(float width) { _faceEdges = width; }
+
+    // Per-cell colours (see CellShades); empty for none. Setting them gives a new version.
+    const CellShades& cellShades() const { return _cellShades; }
+    void setCellShades(CellShades shades);
 
     // A cheaper stand-in drawn into the shadow map instead of this mesh (positions only matter):
     // the box's is its 8 corners instead of 24 vertices. Empty: the mesh itself is used.
@@ -99,6 +116,7 @@ private:
     Bounds _bounds;
     uint64_t _version = nextVersion();
     float _faceEdges = 0.0f;
+    CellShades _cellShades;
     std::shared_ptr<const Mesh> _shadowMesh;
 };
 

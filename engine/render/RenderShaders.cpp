@@ -23,6 +23,8 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadowPosition;
+// Mesh-space centre of the unit cell a voxel face belongs to, for its cell shade.
+out vec3 v_cell;
 
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -35,6 +37,7 @@ void main() {
     v_worldPosition = world.xyz;
     v_normal = n;
     v_uv = a_uv;
+    v_cell = a_position - 0.5 * a_normal;
     v_color = vec4(a_color.rgb * a_tint.rgb, a_color.a);
     // Looking the shadow up a little off the surface keeps lit faces from shadowing themselves.
     v_shadowPosition = u_shadowMatrix * vec4(world.xyz + n * u_shadowNormalOffset, 1.0);
@@ -45,12 +48,14 @@ void main() {
 const char* const LIT_FRAGMENT = R"GLSL(
 precision highp float;
 precision highp sampler2DShadow;
+precision highp sampler3D;
 
 in vec3 v_worldPosition;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadowPosition;
+in vec3 v_cell;
 
 uniform vec4 u_color;
 uniform sampler2D u_texture;
@@ -60,6 +65,9 @@ uniform vec3 u_emissive;
 uniform float u_specular;
 uniform float u_shininess;
 uniform float u_faceEdges;
+uniform sampler3D u_cellShades;
+uniform float u_hasCellShades;
+uniform vec3 u_cellShadesOrigin;
 
 uniform vec3 u_toSun;
 uniform vec3 u_sunColor;
@@ -89,11 +97,17 @@ float sunVisibility() {
 void main() {
     vec3 albedo = u_color.rgb * v_color.rgb;
     if (u_hasTexture > 0.5) albedo *= texture(u_texture, v_uv * u_textureScale).rgb;
+    if (u_hasCellShades > 0.5) {
+        ivec3 cell = ivec3(floor(v_cell + 0.5 - u_cellShadesOrigin));
+        albedo *= texelFetch(u_cellShades, clamp(cell, ivec3(0), textureSize(u_cellShades, 0) - 1), 0).rgb;
+    }
     if (u_faceEdges > 0.0) {
         // Darken a band along the face's border, so boxes side by side read as separate boxes.
         // The band is at least a pixel and a half wide, and fades out where a face is so small
         // on screen that the band would shrink below a pixel: far away it would only flicker.
-        vec2 d = min(v_uv, 1.0 - v_uv);
+        // It repeats at every whole uv unit: a merged quad of voxel faces has uv 0..n.
+        vec2 f = fract(v_uv);
+        vec2 d = min(f, 1.0 - f);
         vec2 pixel = max(fwidth(v_uv), vec2(1e-6));
         vec2 k = smoothstep(vec2(0.0), max(vec2(u_faceEdges), pixel * 1.5), d);
         float strength = clamp(u_faceEdges / max(pixel.x, pixel.y) - 0.5, 0.0, 1.0);

@@ -283,6 +283,7 @@ void Renderer::drawOpaque(Frame& frame) {
     lit.set("u_fogDensity", _lighting.fogDensity);
     lit.set("u_texture", 0);
     lit.set("u_shadowMap", 1);
+    lit.set("u_cellShades", GpuMeshCache::SHADES_UNIT);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _gl->shadowTexture);
     glActiveTexture(GL_TEXTURE0);
@@ -302,6 +303,14 @@ void Renderer::drawOpaque(Frame& frame) {
         }
         lit.set("u_faceEdges", batch->mesh->faceEdges());
         const GpuMesh& gpu = _gl->meshes.bind(*batch->mesh, _frameNumber);
+        // Voxel meshes whose merged faces take each cell's colour from a texture.
+        lit.set("u_hasCellShades", gpu.shades ? 1.0f : 0.0f);
+        if (gpu.shades) {
+            glActiveTexture(GL_TEXTURE0 + GpuMeshCache::SHADES_UNIT);
+            glBindTexture(GL_TEXTURE_3D, gpu.shades);
+            glActiveTexture(GL_TEXTURE0);
+            lit.set("u_cellShadesOrigin", glm::vec3(gpu.shadesOrigin[0], gpu.shadesOrigin[1], gpu.shadesOrigin[2]));
+        }
         GpuMeshCache::bindInstances(_gl->instanceBuffer, batch->firstInstance * GpuMeshCache::INSTANCE_STRIDE);
         const auto count = static_cast<GLsizei>(batch->instances.size());
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);

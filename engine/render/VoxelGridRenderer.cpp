@@ -1,6 +1,7 @@
 #include "engine/render/VoxelGridRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -29,6 +30,15 @@ constexpr FaceDir FACES[6] = {
 // Same edge band as Mesh::box, so standing and loose boxes look alike.
 constexpr float FACE_EDGES = 0.06f;
 
+// Merged quads reach this far (in cells) past their edges in their own plane. Where the corner
+// of one quad lies on the edge of another (a T-junction: quads of different sizes side by side,
+// across a chunk border or around a corner) rounding can leave a crack between them that shows
+// what lies behind the wall; overlapping by a little closes it. On the fortress in its window
+// (about 6 pixels a cell) 1/4096 of a cell still left cracks and 1/1024 just closed them; 1/256
+// keeps a margin and is still a few hundredths of a pixel. The overlap has the same look on both
+// sides: the cell shades are looked up by position, and occlusion does not change across a seam.
+constexpr float SEAM_OVERLAP = 1.0f / 256.0f;
+
 // Ambient occlusion by the number of solid cells at a corner (0: none, 3: both sides).
 constexpr uint8_t OCCLUSION[4] = {255, 214, 176, 140};
 
@@ -38,12 +48,13 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 VoxelGridRenderer::VoxelGridRenderer(const VoxelGridRenderer& other)
     : Component(other), _chunks(other._chunks), _palette(other._palette), _cellCount(other._cellCount),
-      _castShadows(other._castShadows) {
+      _castShadows(other._castShadows), _mergeFaces(other._mergeFaces) {
     // The copy must not share the meshes it is going to rebuild in place.
     for (auto& [key, chunk] : _chunks) {
         chunk.meshes.clear();
         chunk.shadow.reset();
         chunk.faces = 0;
+        chunk.quads = 0;
         chunk.dirty = true;
     }
     _anyDirty = true;
@@ -73,6 +84,19 @@ void VoxelGridRenderer::onDisable() {
 void VoxelGridRenderer::setMaterial(uint8_t index, std::shared_ptr<const Material> material) {
     if (_palette.size() <= index) _palette.resize(static_cast<size_t>(index) + 1);
     _palette[index] = std::move(material);
+    // Whether its faces may merge depends on the material's texture.
+    if (_cellCount > 0) markAll();
+}
+
+void VoxelGridRenderer::setMergeFaces(bool merge) {
+    if (_mergeFaces == merge) return;
+    _mergeFaces = merge;
+    markAll();
+}
+
+void VoxelGridRenderer::markAll() {
+    for (auto& [key, chunk] : _chunks) chunk.dirty = true;
+    _anyDirty = true;
 }
 
 std::shared_ptr<const Material> VoxelGridRenderer::material(uint8_t index) const {
@@ -169,11 +193,20 @@ void VoxelGridRenderer::updateMeshes() {
     _drawList.clear();
     _shadowList.clear();
     _faceCount = 0;
+    _quadCount = 0;
     for (const auto& [key, chunk] : _chunks) {
         for (const auto& [material, mesh] : chunk.meshes) _drawList.push_back({mesh, material});
         if (chunk.shadow && !chunk.shadow->empty()) _shadowList.push_back(chunk.shadow);
         _faceCount += chunk.faces;
+        _quadCount += chunk.quads;
     }
+}
+
+bool VoxelGridRenderer::mergeable(uint8_t index) const {
+    const Material* m = index < _palette.size() ? _palette[index].get() : nullptr;
+    if (!m || !m->hasTexture()) return true;
+    // uv run 0..n over a merged quad: the texture repeats once per face only at a whole scale.
+    return std::floor(m->textureScale.x) == m->textureScale.x && std::floor(m->textureScale.y) == m->textureScale.y;
 }
 
 void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
@@ -181,8 +214,43 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
     ++_chunkRebuilds;
     const glm::ivec3 origin = key * N;
 
-    // Solid (present and shown) cells of the chunk and its one-cell border.
+    // Geometry per material used in this chunk, in scratch buffers that keep their capacity
+    // from one rebuild to the next. Whether a material's cells all have one colour decides
+    // where the colour goes (vertices or cell shades), so that is found first.
+    std::vector<Build>& builds = _scratch.builds;
+    size_t buildCount = 0;
+    std::array<int, 256> buildOfMaterial;
+    buildOfMaterial.fill(-1);
+    std::array<bool, 256> canMerge{};
+    for (const Cell& cell : chunk.cells) {
+        if (!cell.present || !cell.visible) continue;
+        int& b = buildOfMaterial[cell.material];
+        const glm::u8vec3 rgb(cell.color);
+        if (b < 0) {
+            b = static_cast<int>(buildCount++);
+            if (builds.size() < buildCount) builds.emplace_back();
+            Build& build = builds[static_cast<size_t>(b)];
+            build.vertices.clear();
+            build.indices.clear();
+            build.material = cell.material;
+            build.color = rgb;
+            build.mixed = false;
+            canMerge[cell.material] = _mergeFaces && mergeable(cell.material);
+        } else if (builds[static_cast<size_t>(b)].color != rgb) {
+            builds[static_cast<size_t>(b)].mixed = true;
+        }
+    }
+    // Apart, every face carries its own cell's colour in its vertices; merged, a mesh whose
+    // cells differ in colour takes them from cell shades.
+    const bool shaded = _mergeFaces;
+    bool anyMixed = false;
+    for (size_t i = 0; i < buildCount; ++i) anyMixed = anyMixed || (shaded && builds[i].mixed);
+    const float overlap = _mergeFaces ? SEAM_OVERLAP : 0.0f;
+
+    // Solid (present and shown) cells of the chunk and its one-cell border, and their colours
+    // when cell shades are needed.
     std::array<uint8_t, P * P * P> solid{};
+    std::array<glm::u8vec4, P * P * P>& colors = _scratch.colors;
     auto padIndex = [](int x, int y, int z) { return ((y + 1) * P + (z + 1)) * P + (x + 1); };
     const Chunk* around[3][3][3] = {};
     for (int dy = -1; dy <= 1; ++dy)
@@ -201,109 +269,228 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
                 const int cx = x < 0 ? 0 : (x >= N ? 2 : 1), cy = y < 0 ? 0 : (y >= N ? 2 : 1),
                           cz = z < 0 ? 0 : (z >= N ? 2 : 1);
                 const Chunk* source = around[cy][cz][cx];
-                if (!source) continue;
+                const auto p = static_cast<size_t>(padIndex(x, y, z));
+                if (!source) {
+                    if (anyMixed) colors[p] = glm::u8vec4(255);
+                    continue;
+                }
                 const int lx = x - (cx - 1) * N, ly = y - (cy - 1) * N, lz = z - (cz - 1) * N;
                 const Cell& c = source->cells[static_cast<size_t>((ly * N + lz) * N + lx)];
-                solid[static_cast<size_t>(padIndex(x, y, z))] = c.present && c.visible;
+                solid[p] = c.present && c.visible;
+                if (anyMixed) colors[p] = c.color;
             }
-    auto isSolid = [&](const glm::ivec3& l) { return solid[static_cast<size_t>(padIndex(l.x, l.y, l.z))] != 0; };
 
-    // Geometry per material used in this chunk, in scratch buffers that keep their capacity
-    // from one rebuild to the next.
-    std::vector<Build>& builds = _scratch.builds;
-    for (Build& build : builds) {
-        build.vertices.clear();
-        build.indices.clear();
-    }
-    size_t buildCount = 0;
-    std::array<int, 256> buildOfMaterial;
-    buildOfMaterial.fill(-1);
-    std::array<uint8_t, 256> materialOfBuild{};
-    // Shadow mesh: corner lattice of the chunk, shared between faces.
+    // Shadow mesh: corner lattice of the chunk, shared between quads.
     std::vector<Vertex>& shadowVertices = _scratch.shadowVertices;
     std::vector<uint32_t>& shadowIndices = _scratch.shadowIndices;
     shadowVertices.clear();
     shadowIndices.clear();
     std::array<uint32_t, (N + 1) * (N + 1) * (N + 1)> cornerIndex;
     cornerIndex.fill(UINT32_MAX);
-    size_t faces = 0;
+    size_t faces = 0, quads = 0;
 
-    for (int y = 0; y < N; ++y)
-        for (int z = 0; z < N; ++z)
-            for (int x = 0; x < N; ++x) {
-                const Cell& cell = chunk.cells[static_cast<size_t>((y * N + z) * N + x)];
-                if (!cell.present || !cell.visible) continue;
-                const glm::ivec3 l(x, y, z);
-                for (const FaceDir& f : FACES) {
-                    if (isSolid(l + f.n)) continue;
-                    ++faces;
-                    int& b = buildOfMaterial[cell.material];
-                    if (b < 0) {
-                        b = static_cast<int>(buildCount++);
-                        if (builds.size() < buildCount) builds.emplace_back();
-                        materialOfBuild[static_cast<size_t>(b)] = cell.material;
+    static constexpr int SU[4] = {-1, 1, 1, -1}, SV[4] = {-1, -1, 1, 1};
+    // One slice of faces (same direction, same plane) at a time, as 8 x 8 masks: a face's
+    // look (material and the occlusion level of its four corners) for the lit meshes, whether
+    // there is a face at all for the shadow mesh. 0: no face.
+    std::array<uint32_t, N * N> look;
+    std::array<uint8_t, N * N> shape;
+    for (const FaceDir& f : FACES) {
+        // Cell (a, b) of slice s is base + a u + b v + s |n|: a and b count along u and v.
+        const glm::ivec3 base = (N - 1) * (glm::max(-f.u, glm::ivec3(0)) + glm::max(-f.v, glm::ivec3(0)));
+        const glm::ivec3 across = glm::abs(f.n);
+        const glm::vec3 normal(f.n);
+        // The same walk as steps through the padded solid array and the chunk's cells.
+        auto padStep = [](const glm::ivec3& d) { return (d.y * P + d.z) * P + d.x; };
+        auto cellStep = [](const glm::ivec3& d) { return (d.y * N + d.z) * N + d.x; };
+        const int padU = padStep(f.u), padV = padStep(f.v), padS = padStep(across), padN = padStep(f.n);
+        const int cellU = cellStep(f.u), cellV = cellStep(f.v), cellS = cellStep(across);
+        const int padBase = padIndex(base.x, base.y, base.z), cellBase = cellStep(base);
+        int cornerU[4], cornerV[4];
+        // A quad's corner k is the corner k of the face at that end, seen from its centre.
+        const glm::vec3 faceU(f.u), faceV(f.v);
+        glm::vec3 corner[4];
+        for (int k = 0; k < 4; ++k) {
+            cornerU[k] = padU * SU[k];
+            cornerV[k] = padV * SV[k];
+            const glm::vec3 out = float(SU[k]) * faceU + float(SV[k]) * faceV;
+            corner[k] = 0.5f * (glm::vec3(f.n) + out) + overlap * out;
+        }
+        for (int s = 0; s < N; ++s) {
+            bool any = false;
+            for (int b = 0; b < N; ++b)
+                for (int a = 0; a < N; ++a) {
+                    const int pad = padBase + a * padU + b * padV + s * padS;
+                    const size_t m = static_cast<size_t>(b * N + a);
+                    look[m] = 0;
+                    shape[m] = 0;
+                    if (!solid[static_cast<size_t>(pad)]) continue;
+                    const int front = pad + padN;
+                    if (solid[static_cast<size_t>(front)]) continue;
+                    uint32_t levels = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const bool s1 = solid[static_cast<size_t>(front + cornerU[k])] != 0,
+                                   s2 = solid[static_cast<size_t>(front + cornerV[k])] != 0,
+                                   c = solid[static_cast<size_t>(front + cornerU[k] + cornerV[k])] != 0;
+                        const uint32_t level = (s1 && s2) ? 3u : uint32_t(s1) + uint32_t(s2) + uint32_t(c);
+                        levels |= level << (2 * k);
                     }
-                    Build& build = builds[static_cast<size_t>(b)];
-                    const auto base = static_cast<uint32_t>(build.vertices.size());
-                    const glm::ivec3 front = l + f.n;
-                    const glm::vec3 centre = glm::vec3(origin + l);
-                    const glm::vec3 normal(f.n);
+                    const Cell& cell = chunk.cells[static_cast<size_t>(cellBase + a * cellU + b * cellV + s * cellS)];
+                    look[m] = 1u << 16 | uint32_t(cell.material) << 8 | levels;
+                    shape[m] = 1;
+                    any = true;
+                    ++faces;
+                }
+            if (!any) continue;
+
+            // Greedy: from each face not yet taken, as far along u as the same look goes, then
+            // as many rows along v as are that look all the way.
+            for (int b = 0; b < N; ++b)
+                for (int a = 0; a < N; ++a) {
+                    const uint32_t k0 = look[static_cast<size_t>(b * N + a)];
+                    if (!k0) continue;
+                    const uint8_t material = static_cast<uint8_t>(k0 >> 8);
                     uint8_t ao[4];
+                    for (int k = 0; k < 4; ++k) ao[k] = OCCLUSION[(k0 >> (2 * k)) & 3u];
+                    // Occlusion belongs to a corner: faces side by side share it where they meet.
+                    // So faces side by side with the same four levels have levels that do not
+                    // change along the line between them, and the quad interpolates them exactly
+                    // as the faces did (a quad wider and taller than one face is all one level).
+                    const bool merge = canMerge[material];
+                    int w = 1, h = 1;
+                    if (merge) {
+                        while (a + w < N && look[static_cast<size_t>(b * N + a + w)] == k0) ++w;
+                        for (; b + h < N; ++h) {
+                            bool row = true;
+                            for (int i = 0; i < w && row; ++i) row = look[static_cast<size_t>((b + h) * N + a + i)] == k0;
+                            if (!row) break;
+                        }
+                    }
+                    for (int j = 0; j < h; ++j)
+                        for (int i = 0; i < w; ++i) look[static_cast<size_t>((b + j) * N + a + i)] = 0;
+                    ++quads;
+
+                    Build& build = builds[static_cast<size_t>(buildOfMaterial[material])];
+                    const glm::ivec3 first = base + a * f.u + b * f.v + s * across;
+                    const Cell& cell = chunk.cells[static_cast<size_t>((first.y * N + first.z) * N + first.x)];
+                    const glm::u8vec3 rgb = !shaded ? glm::u8vec3(cell.color)
+                                                    : (build.mixed ? glm::u8vec3(255) : build.color);
+                    const auto start = static_cast<uint32_t>(build.vertices.size());
+                    build.vertices.resize(start + 4);
+                    Vertex* vertex = &build.vertices[start];
+                    const glm::vec3 at(origin + first);
+                    const glm::vec3 along[4] = {glm::vec3(0), float(w - 1) * faceU, float(w - 1) * faceU + float(h - 1) * faceV,
+                                                float(h - 1) * faceV};
+                    for (int k = 0; k < 4; ++k)
+                        vertex[k] = {at + along[k] + corner[k], normal,
+                                     glm::vec2(SU[k] > 0 ? float(w) + overlap : -overlap, SV[k] > 0 ? float(h) + overlap : -overlap),
+                                     glm::u8vec4(rgb, ao[k])};
+                    // Split the quad along the diagonal whose ends are less occluded, so the
+                    // shading stays symmetric instead of showing the triangles.
+                    const size_t i0 = build.indices.size();
+                    build.indices.resize(i0 + 6);
+                    uint32_t* index = &build.indices[i0];
+                    if (int(ao[0]) + int(ao[2]) >= int(ao[1]) + int(ao[3])) {
+                        const uint32_t order[6] = {0, 1, 2, 0, 2, 3};
+                        for (int i = 0; i < 6; ++i) index[i] = start + order[i];
+                    } else {
+                        const uint32_t order[6] = {0, 1, 3, 1, 2, 3};
+                        for (int i = 0; i < 6; ++i) index[i] = start + order[i];
+                    }
+                }
+
+            // The shadow map sees only the shape: merge regardless of look.
+            for (int b = 0; b < N; ++b)
+                for (int a = 0; a < N; ++a) {
+                    if (!shape[static_cast<size_t>(b * N + a)]) continue;
+                    int w = 1, h = 1;
+                    if (_mergeFaces) {
+                        while (a + w < N && shape[static_cast<size_t>(b * N + a + w)]) ++w;
+                        for (; b + h < N; ++h) {
+                            bool row = true;
+                            for (int i = 0; i < w && row; ++i) row = shape[static_cast<size_t>((b + h) * N + a + i)] != 0;
+                            if (!row) break;
+                        }
+                    }
+                    for (int j = 0; j < h; ++j)
+                        for (int i = 0; i < w; ++i) shape[static_cast<size_t>((b + j) * N + a + i)] = 0;
+                    const glm::ivec3 first = base + a * f.u + b * f.v + s * across;
                     uint32_t corners[4];
-                    static constexpr int SU[4] = {-1, 1, 1, -1}, SV[4] = {-1, -1, 1, 1};
                     for (int k = 0; k < 4; ++k) {
                         const glm::ivec3 du = f.u * SU[k], dv = f.v * SV[k];
-                        const bool s1 = isSolid(front + du), s2 = isSolid(front + dv), c = isSolid(front + du + dv);
-                        const int level = (s1 && s2) ? 3 : int(s1) + int(s2) + int(c);
-                        ao[k] = OCCLUSION[level];
+                        const glm::ivec3 l = first + (SU[k] > 0 ? w - 1 : 0) * f.u + (SV[k] > 0 ? h - 1 : 0) * f.v;
                         // Corner in doubled local units is 2l + 1 + n + du + dv; halve for the lattice.
-                        const glm::ivec3 twice = 2 * l + glm::ivec3(1) + f.n + du + dv;
-                        const glm::ivec3 lattice = twice / 2;
-                        const glm::vec3 position = centre + 0.5f * glm::vec3(f.n + du + dv);
-                        build.vertices.push_back({position, normal,
-                                                  glm::vec2(SU[k] > 0 ? 1.0f : 0.0f, SV[k] > 0 ? 1.0f : 0.0f),
-                                                  glm::u8vec4(cell.color.r, cell.color.g, cell.color.b, ao[k])});
+                        const glm::ivec3 lattice = (2 * l + glm::ivec3(1) + f.n + du + dv) / 2;
                         uint32_t& shared =
                             cornerIndex[static_cast<size_t>((lattice.y * (N + 1) + lattice.z) * (N + 1) + lattice.x)];
                         if (shared == UINT32_MAX) {
                             shared = static_cast<uint32_t>(shadowVertices.size());
-                            shadowVertices.push_back({position});
+                            shadowVertices.push_back({glm::vec3(origin + l) + 0.5f * glm::vec3(f.n + du + dv)});
                         }
                         corners[k] = shared;
                     }
-                    // Split the quad along the diagonal whose ends are less occluded, so the
-                    // shading stays symmetric instead of showing the triangles.
-                    if (int(ao[0]) + int(ao[2]) >= int(ao[1]) + int(ao[3])) {
-                        build.indices.insert(build.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-                        shadowIndices.insert(shadowIndices.end(),
-                                             {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
-                    } else {
-                        build.indices.insert(build.indices.end(), {base, base + 1, base + 3, base + 1, base + 2, base + 3});
-                        shadowIndices.insert(shadowIndices.end(),
-                                             {corners[0], corners[1], corners[3], corners[1], corners[2], corners[3]});
-                    }
+                    shadowIndices.insert(shadowIndices.end(),
+                                         {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
                 }
-            }
+        }
+    }
+
+    // Cell shades for the meshes whose cells differ in colour: the colours of the chunk and its
+    // border, where the overlap at a seam looks. An empty cell takes a solid neighbour's colour:
+    // the overlap at the building's outline lies in it.
+    CellShades& shades = _scratch.shades;
+    if (anyMixed) {
+        shades.origin = origin - glm::ivec3(1);
+        shades.size = glm::ivec3(P);
+        shades.texels.resize(static_cast<size_t>(P * P * P));
+        static constexpr glm::ivec3 SIDES[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (int z = -1; z <= N; ++z)
+            for (int y = -1; y <= N; ++y)
+                for (int x = -1; x <= N; ++x) {
+                    const auto p = static_cast<size_t>(padIndex(x, y, z));
+                    glm::u8vec4 color = colors[p];
+                    if (!solid[p])
+                        for (const glm::ivec3& d : SIDES) {
+                            const glm::ivec3 q = glm::ivec3(x, y, z) + d;
+                            if (glm::any(glm::lessThan(q, glm::ivec3(-1))) || glm::any(glm::greaterThan(q, glm::ivec3(N))))
+                                continue;
+                            const auto qi = static_cast<size_t>(padIndex(q.x, q.y, q.z));
+                            if (solid[qi]) {
+                                color = colors[qi];
+                                break;
+                            }
+                        }
+                    shades.texels[static_cast<size_t>(((z + 1) * P + (y + 1)) * P + (x + 1))] = color;
+                }
+    }
 
     // Reuse the chunk's mesh objects where the material is the same, so the renderer updates
-    // its buffers in place instead of allocating new ones.
+    // its buffers in place instead of allocating new ones. A material whose cells are all
+    // covered has no faces and no mesh.
     std::vector<std::pair<uint8_t, std::shared_ptr<Mesh>>> meshes;
     for (size_t i = 0; i < buildCount; ++i) {
+        const Build& build = builds[i];
+        if (build.indices.empty()) continue;
         std::shared_ptr<Mesh> mesh;
         for (auto& [material, old] : chunk.meshes)
-            if (old && material == materialOfBuild[i]) {
+            if (old && material == build.material) {
                 mesh = std::move(old);
                 break;
             }
         if (!mesh) mesh = std::make_shared<Mesh>();
-        mesh->setData(builds[i].vertices, builds[i].indices);
+        mesh->setData(build.vertices, build.indices);
         mesh->setFaceEdges(FACE_EDGES);
-        meshes.emplace_back(materialOfBuild[i], std::move(mesh));
+        if (shaded && build.mixed)
+            mesh->setCellShades(shades);
+        else if (!mesh->cellShades().empty())
+            mesh->setCellShades({});
+        meshes.emplace_back(build.material, std::move(mesh));
     }
     chunk.meshes = std::move(meshes);
     if (!chunk.shadow) chunk.shadow = std::make_shared<Mesh>();
     chunk.shadow->setData(shadowVertices, shadowIndices);
     chunk.faces = faces;
+    chunk.quads = quads;
 }
 
 } // namespace engine

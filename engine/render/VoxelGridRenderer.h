@@ -5,6 +5,16 @@
 // corners and uv 0..1 per face, so the lit shader can darken the edges and every box still reads
 // as a box of its own.
 //
+// Neighbouring faces that would look the same drawn apart are merged into one larger quad (greedy
+// meshing, within a chunk): same direction and plane, same material, and occlusion that the quad
+// interpolates exactly as the faces did (all four corners alike, or alike along the direction of
+// the merge). The quad's uv run 0..n over n faces, and the edge band repeats at every whole unit;
+// each cell's colour comes from the mesh's cell shades (a texture of the chunk's colours) when the
+// cells of a mesh differ in colour, from the vertices when they are all alike. So the picture is
+// the one the separate faces gave, at a fraction of the vertices (the shipped fortress: 36,006
+// faces, 7,898 quads). A material with a texture merges only when its textureScale is whole, so
+// that the texture repeats once per face as before.
+//
 // Cell p (integer coordinates) is the unit box centred at p in the node's local space; move,
 // turn or scale the node to place the grid. Each cell has a material index into the grid's
 // palette (the key box and the diamond box look different from the bricks) and a colour that
@@ -69,6 +79,11 @@ public:
     // Cells held, shown or hidden.
     size_t cellCount() const { return _cellCount; }
 
+    // Merging of neighbouring faces into larger quads (on by default). Off, every face is a quad
+    // of its own with its cell's colour in its vertices, as a reference to compare with.
+    bool mergeFaces() const { return _mergeFaces; }
+    void setMergeFaces(bool merge);
+
     bool castShadows() const { return _castShadows; }
     void setCastShadows(bool cast) { _castShadows = cast; }
 
@@ -79,8 +94,10 @@ public:
     const std::vector<ChunkMesh>& meshes() const { return _drawList; }
     // One positions-only mesh per chunk (shared corners merged), for the shadow map.
     const std::vector<std::shared_ptr<const Mesh>>& shadowMeshes() const { return _shadowList; }
-    // Square faces drawn, as of the last updateMeshes().
+    // Square faces drawn (one per exposed side of a shown cell), as of the last updateMeshes().
     size_t faceCount() const { return _faceCount; }
+    // Quads those faces were merged into (two triangles each), as of the last updateMeshes().
+    size_t quadCount() const { return _quadCount; }
     // Chunk rebuilds so far (for tests and benchmarks).
     uint64_t chunkRebuilds() const { return _chunkRebuilds; }
 
@@ -102,6 +119,7 @@ private:
         std::vector<std::pair<uint8_t, std::shared_ptr<Mesh>>> meshes;
         std::shared_ptr<Mesh> shadow;
         size_t faces = 0;
+        size_t quads = 0;
     };
     struct ChunkHash {
         size_t operator()(const glm::ivec3& c) const {
@@ -115,17 +133,27 @@ private:
     const Cell* findCell(const glm::ivec3& cell) const;
     // Marks the chunks whose meshes depend on this cell: its own and those it borders.
     void markAround(const glm::ivec3& cell);
+    void markAll();
     void rebuildChunk(const glm::ivec3& key, Chunk& chunk);
+    // Whether faces of this material may merge (its texture, if any, repeats once per face).
+    bool mergeable(uint8_t material) const;
 
     // Work buffers of rebuildChunk, kept so that rebuilds do not grow fresh vectors each time.
     struct Build {
         std::vector<Vertex> vertices;
         std::vector<uint32_t> indices;
+        uint8_t material = 0;
+        // The colour every cell of this material in the chunk has, until one differs (mixed):
+        // then the colours go into cell shades and the vertices stay white.
+        glm::u8vec3 color{255};
+        bool mixed = false;
     };
     struct Scratch {
         std::vector<Build> builds;
         std::vector<Vertex> shadowVertices;
         std::vector<uint32_t> shadowIndices;
+        std::array<glm::u8vec4, (CHUNK_SIZE + 2) * (CHUNK_SIZE + 2) * (CHUNK_SIZE + 2)> colors;
+        CellShades shades;
     };
 
     std::unordered_map<glm::ivec3, Chunk, ChunkHash> _chunks;
@@ -135,9 +163,11 @@ private:
     std::vector<std::shared_ptr<const Mesh>> _shadowList;
     size_t _cellCount = 0;
     size_t _faceCount = 0;
+    size_t _quadCount = 0;
     uint64_t _chunkRebuilds = 0;
     bool _anyDirty = false;
     bool _castShadows = true;
+    bool _mergeFaces = true;
     int _slot = -1;
 };
 

@@ -8,7 +8,9 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -180,6 +182,81 @@ std::shared_ptr<ImageAsset> plainImage(uint8_t r, uint8_t g, uint8_t b) {
     image->height = 4;
     for (int i = 0; i < 16; ++i) image->pixels.insert(image->pixels.end(), {r, g, b, 255});
     return image;
+}
+
+TEST_F(RenderPixelTest, MergedVoxelFacesDrawThePictureOfTheFacesApartWithoutCracks) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    // A walled yard with towers, battlements, windows, a key box and a few hidden boxes, across
+    // chunk borders, every box in a shade of its own: quads of many sizes meet along edges and
+    // around corners. Magenta behind it shows any crack between them.
+    Node* eye = world().createNode("camera");
+    eye->setPosition({-22, 20, -30});
+    eye->lookAt({3, 4, 3});
+    camera = eye->addComponent<Camera>();
+    camera->setFieldOfView(45.0f);
+    camera->setBackground(Camera::Background::Color);
+    camera->backgroundColor = {1, 0, 1};
+    renderer->lighting().sunDirection = {0.6f, -1, 0.4f};
+    auto* grid = world().createNode("building")->addComponent<VoxelGridRenderer>();
+    grid->setMaterial(0, Material::colored({0.70f, 0.68f, 0.62f, 1}));
+    grid->setMaterial(1, Material::colored({1.0f, 0.8f, 0.2f, 1}, 0.6f));
+    auto shade = [](int x, int y, int z) {
+        uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                     static_cast<uint32_t>(z) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        const auto c = static_cast<uint8_t>(214 + h % 42u);
+        return glm::u8vec4(c, c, c, 255);
+    };
+    for (int y = 0; y < 9; ++y)
+        for (int z = -5; z <= 12; ++z)
+            for (int x = -5; x <= 12; ++x) {
+                const bool edge = x == -5 || x == 12 || z == -5 || z == 12;
+                const bool tower = (x < -2 || x > 9) && (z < -2 || z > 9);
+                const bool battlement = y == 6 && (x + z) % 2 == 0;
+                const bool window = y >= 2 && y <= 3 && (x % 4 == 1 || z % 4 == 1);
+                if ((tower && y < 9) || (edge && (y < 6 || battlement) && !window) || y == 0)
+                    grid->setCell({x, y, z}, 0, shade(x, y, z));
+            }
+    grid->setCell({3, 6, -5}, 1, {255, 210, 60, 255});
+    for (const glm::ivec3& hidden : {glm::ivec3(7, 4, -5), glm::ivec3(-5, 1, 4), glm::ivec3(8, 0, 8)})
+        grid->setCellVisible(hidden, false);
+
+    Picture merged = screenshot("voxels-merged.png");
+    const size_t quads = grid->quadCount();
+    grid->setMergeFaces(false);
+    Picture apart = screenshot("voxels-apart.png");
+    ASSERT_TRUE(merged.valid() && apart.valid());
+    EXPECT_LT(quads * 3, grid->faceCount()) << "the faces merge";
+
+    auto isBackground = [](const Rgb& p) { return p.r > 250 && p.g < 5 && p.b > 250; };
+    int building = 0, cracks = 0, grown = 0, different = 0;
+    double sumMerged = 0, sumApart = 0;
+    for (int y = 0; y < apart.height(); ++y)
+        for (int x = 0; x < apart.width(); ++x) {
+            const Rgb a = apart.pixel(x, y), m = merged.pixel(x, y);
+            if (isBackground(a)) {
+                grown += isBackground(m) ? 0 : 1;
+                continue;
+            }
+            ++building;
+            if (isBackground(m)) {
+                ++cracks;
+                continue;
+            }
+            const float d = std::max({std::abs(a.r - m.r), std::abs(a.g - m.g), std::abs(a.b - m.b)});
+            if (d > 24) ++different;
+            sumMerged += m.luminance();
+            sumApart += a.luminance();
+        }
+    ASSERT_GT(building, apart.width() * apart.height() / 5) << "the building fills the view";
+    EXPECT_EQ(cracks, 0) << "no background shows between merged quads";
+    // The quads reach a hair past their edges: now and then a pixel on the outline is covered.
+    EXPECT_LT(grown, building / 500) << grown << " pixels around the outline";
+    // Only where a pixel lies on the line between two boxes can it fall to the other box.
+    EXPECT_LT(different, building / 200) << different << " of " << building << " pixels differ";
+    EXPECT_NEAR(sumMerged / building, sumApart / building, 0.5);
 }
 
 TEST_F(RenderPixelTest, TexturesComeFromImagesInMemoryOrFromResourcesOnceLoaded) {
