@@ -45,6 +45,9 @@ std::string CommandLine::usage() {
            "                      screenshot), one report line each; exits 1 when a command fails\n"
            "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
            "  --validate          check every level, model, table and path of the content, then exit\n"
+           "  --frame-log FILE    write a line of frame times per frame to FILE (frame, game time, wall ms,\n"
+           "                      then input+update, physics, render, swap and idle ms, fixed steps, drawn)\n"
+           "  --frame-summary     print median, p95 and worst frame times of each phase to stderr at exit\n"
            "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
 
@@ -119,6 +122,11 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             cl.resourcesDir = value(i, "--resources");
         } else if (arg == "--host") {
             cl.hostFile = value(i, "--host");
+        } else if (arg == "--frame-log") {
+            cl.frameLogFile = value(i, "--frame-log");
+            if (cl.error.empty() && cl.frameLogFile.empty()) cl.error = "--frame-log needs a file name";
+        } else if (arg == "--frame-summary") {
+            cl.frameSummary = true;
         } else if (arg == "--demo") {
             cl.demo = value(i, "--demo");
             const auto& names = demoNames();

@@ -28,6 +28,8 @@ public:
     // Called at the end of every frame's drawing, right before it is shown: the one moment the
     // whole frame can be read back (screenshots). One callback; an empty one removes it.
     void setBeforePresent(std::function<void()> callback) { _beforePresent = std::move(callback); }
+    // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
+    double refreshRate() const;
     SDL_Window* sdlWindow() const { return _window; }
 
 private:
