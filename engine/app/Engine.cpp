@@ -12,6 +12,12 @@
 #include "engine/time/Time.h"
 
 namespace engine {
+namespace {
+
+// Most frames in a row a window goes undrawn while nothing changes (a second at 60 Hz).
+constexpr int64_t REDRAW_FRAMES = 60;
+
+} // namespace
 
 Engine::Engine(EngineConfig config) : _config(std::move(config)), _world(std::make_unique<World>()) {
     _current = this;
@@ -77,6 +83,11 @@ void Engine::pollEvents() {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
+            // What the window showed may be gone, or no longer fit it.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                _redraw = true;
             // The window may now be on a display with another rate.
             if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                 readRefreshRate();
@@ -148,12 +159,23 @@ void Engine::frame(float deltaSeconds) {
     // 4. draw
     double drawDone = updateDone, swapDone = updateDone;
     if (_window) {
-        _window->clear(0.36f, 0.62f, 0.86f);
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
-        drawDone = realSeconds();
-        _window->present();
-        swapDone = realSeconds();
-        _times.drawn = true;
+        // Every system prepares, so none may be cut short by another's answer. A frame is drawn
+        // every REDRAW_FRAMES all the same: a picture gone stale through something no system
+        // sees (a window manager's glitch) mends itself within a second.
+        bool changed = _redraw || _lastDrawn < 0 || _times.frame - _lastDrawn >= REDRAW_FRAMES;
+        for (size_t i = 0; i < _systems.size(); ++i) changed = _systems[i]->prepareDraw() || changed;
+        if (changed) {
+            _window->clear(Window::CLEAR_COLOR[0], Window::CLEAR_COLOR[1], Window::CLEAR_COLOR[2]);
+            for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
+            drawDone = realSeconds();
+            _window->present();
+            swapDone = realSeconds();
+            _times.drawn = true;
+            _redraw = false;
+            _lastDrawn = _times.frame;
+        } else {
+            drawDone = swapDone = realSeconds();
+        }
     }
 
     // 5. free the destroyed, commit the frame

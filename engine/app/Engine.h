@@ -5,7 +5,7 @@
 //      components' fixedUpdate, then the systems' fixedStep (physics, trigger events)
 //   3. start new components; update; resume routines; advance tweens; systems'
 //      afterUpdate (animations); lateUpdate
-//   4. draw (windowed only)
+//   4. draw (windowed only), unless no system's picture changed since the frame shown
 //   5. free what was destroyed; systems' endFrame (key/value writes of the frame)
 // Headless mode runs the same frames on a fixed simulated frame time with no window, GL or
 // audio device, as fast as the machine allows. In the window, run() paces the frames to the
@@ -98,6 +98,12 @@ public:
     // when the next frame starts (a frame's wall time runs to the next one's start) or when
     // run() returns.
     FrameLog* frameLog() { return _frameLog.get(); }
+    // Whether the last frame was drawn and shown (false headless, and when no system's picture
+    // had changed).
+    bool lastFrameDrawn() const { return _times.drawn; }
+    // Has the next frame drawn even if no system's picture changed (something outside the
+    // systems changed what the window should show).
+    void redraw() { _redraw = true; }
     // The refresh rate run() paces the window to, in hertz.
     double refreshRate() const { return _refreshHz; }
     void quit(int exitStatus = 0);
@@ -135,6 +141,10 @@ private:
     FrameTimes _times;
     double _frameStart = -1;
     double _refreshHz = 60.0;
+    // The window needs a drawn frame whatever the systems say (the first frame, a resize, an
+    // expose); the number of the last frame drawn.
+    bool _redraw = true;
+    int64_t _lastDrawn = -1;
 };
 
 } // namespace engine

@@ -19,6 +19,9 @@ public:
     // Opens the window and its context; nullptr, with an error logged, when that fails.
     static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen);
 
+    // The colour the Engine clears every drawn frame to, before anything is drawn (r, g, b).
+    static constexpr float CLEAR_COLOR[3] = {0.36f, 0.62f, 0.86f};
+
     // Size of the drawable area in pixels.
     int width() const;
     int height() const;

@@ -9,6 +9,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Fingerprint.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -305,17 +306,35 @@ void BillboardRenderer::gather(const RenderContext& ctx) {
     }
 }
 
-void BillboardRenderer::render(const RenderContext& ctx) {
-    _stats = {};
-    if (!ctx.camera) return;
-    if (ParticleSystem::active().empty() && TextLabel3D::active().empty() && SpriteRenderer::active().empty()) return;
-    if (!ensureGl()) return;
-    ++_frames;
+bool BillboardRenderer::prepare(const RenderContext& ctx) {
     _quads.clear();
     _items.clear();
+    if (!ctx.camera) return false;
+    if (ParticleSystem::active().empty() && TextLabel3D::active().empty() && SpriteRenderer::active().empty()) return false;
+    if (!ensureGl()) return false;
+    ++_frames;
     gather(ctx);
     if (_frames % 120 == 0) _gl->textures.collect();
-    if (_items.empty()) return;
+    return !_items.empty();
+}
+
+bool BillboardRenderer::fingerprint(const RenderContext& ctx, Fingerprint& hash) {
+    _anything = prepare(ctx);
+    _gathered = true;
+    static_assert(sizeof(Vertex) == 6 * 4 && sizeof(Item) == 4 * 4, "hashed as raw bytes: no padding");
+    hash.add(static_cast<uint64_t>(_items.size()));
+    hash.addBytes(_quads.data(), _quads.size() * sizeof(Vertex));
+    hash.addBytes(_items.data(), _items.size() * sizeof(Item));
+    // Texture names are reused after collect(): a frame that uploaded anything is a new frame.
+    if (_gl) hash.add(_gl->textures.uploads());
+    return true;
+}
+
+void BillboardRenderer::render(const RenderContext& ctx) {
+    _stats = {};
+    const bool anything = _gathered ? _anything : prepare(ctx);
+    _gathered = false;
+    if (!anything) return;
 
     // Far to near within each group; additive quads do not care for order, so they keep their
     // textures together instead.

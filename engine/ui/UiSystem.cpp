@@ -79,8 +79,18 @@ void UiSystem::afterUpdate(float deltaTime) {
     refreshControls();
 }
 
-void UiSystem::draw() {
+bool UiSystem::prepareDraw() {
     buildDrawList();
+    _prepared = true;
+    if (_rendererFailed) return false;
+    return !(_drawList == _shownList) || Screen::size() != _shownScreen;
+}
+
+void UiSystem::draw() {
+    if (!_prepared) buildDrawList();
+    _prepared = false;
+    _shownList = _drawList;
+    _shownScreen = Screen::size();
     if (_rendererFailed) return;
     if (!_renderer) {
         _renderer = std::make_unique<UiRenderer>();
@@ -99,6 +109,7 @@ void UiSystem::shutdown() {
     // The GL context is still there while the systems shut down; the textures go with it.
     _renderer.reset();
     _drawList.clear();
+    _shownList.clear();
 }
 
 } // namespace engine
