@@ -190,6 +190,8 @@ void Engine::frame(float deltaSeconds) {
 
 int Engine::run() {
     int64_t ran = 0;
+    if (_window)
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->warmUp();
     while (!_quitting && (_config.frames < 0 || ran < _config.frames)) {
         frame();
         ++ran;

@@ -15,6 +15,11 @@ public:
     virtual void fixedStep(float /*fixedDeltaTime*/) {}
     // Frame step 3, after updates, routines and tweens, before lateUpdate.
     virtual void afterUpdate(float /*deltaTime*/) {}
+    // Windowed run() only, once before the first frame: make the GL objects the system will draw
+    // with and draw with each of them once where nothing shows, so that no frame of play waits
+    // for a shader to compile (a software renderer compiles a shader again for each new
+    // combination of state at its first draw).
+    virtual void warmUp() {}
     // Frame step 4, windowed mode only, before any system draws: get ready to draw (gather what
     // draw() will draw) and say whether the picture would differ from the one the window shows.
     // When no system says so, the frame is neither drawn nor swapped and the window keeps its

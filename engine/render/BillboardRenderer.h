@@ -49,6 +49,9 @@ public:
     void render(const RenderContext& context) override;
     // Gathers the frame's quads (render() then draws those) and adds them and their textures.
     bool fingerprint(const RenderContext& context, Fingerprint& hash) override;
+    // Draws a quad of no area in each of the three groups' states, with the sprite atlas and
+    // with a texture made as labels' and sprites' are.
+    void warmUpPass() override;
 
     // What the last drawn frame held.
     const Stats& lastFrameStats() const { return _stats; }

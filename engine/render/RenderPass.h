@@ -85,6 +85,11 @@ public:
     // kept when no part of it changed. Return false when the pass cannot tell: the default,
     // which has the scene drawn anew every frame.
     virtual bool fingerprint(const RenderContext& /*context*/, Fingerprint& /*hash*/) { return false; }
+    // Called once before the first frame with a framebuffer the pass will draw into bound and a
+    // one-pixel viewport: draw nothing visible with every combination of GL state render() uses
+    // (programs, blending, depth, texture kinds), so the first frame that shows the pass's work
+    // does not wait for the driver to compile them.
+    virtual void warmUpPass() {}
 };
 
 } // namespace engine

@@ -88,6 +88,10 @@ public:
 
     void beginFrame() override;
     void afterUpdate(float deltaTime) override;
+    // Compiles the programs, makes the shadow map and the framebuffer of the kept picture, and
+    // draws once with each program and state into each framebuffer the frames use (the
+    // window's, the kept picture's, the shadow map), nothing of it visible; the passes too.
+    void warmUp() override;
     bool prepareDraw() override;
     void draw() override;
     void shutdown() override;

@@ -91,16 +91,23 @@ void UiSystem::draw() {
     _prepared = false;
     _shownList = _drawList;
     _shownScreen = Screen::size();
-    if (_rendererFailed) return;
+    if (UiRenderer* gl = renderer()) _drawCalls = gl->draw(_drawList, Screen::size());
+}
+
+UiRenderer* UiSystem::renderer() {
+    if (_rendererFailed) return nullptr;
     if (!_renderer) {
         _renderer = std::make_unique<UiRenderer>();
         if (!_renderer->valid()) {
             _renderer.reset();
             _rendererFailed = true;
-            return;
         }
     }
-    _drawCalls = _renderer->draw(_drawList, Screen::size());
+    return _renderer.get();
+}
+
+void UiSystem::warmUp() {
+    if (UiRenderer* gl = renderer()) gl->warmUp();
 }
 
 void UiSystem::endFrame() { _events.endFrame(); }

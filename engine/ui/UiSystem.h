@@ -51,6 +51,8 @@ public:
 
     void beginFrame() override;
     void afterUpdate(float deltaTime) override;
+    // Builds the UI's GL program and draws once with it (UiRenderer::warmUp).
+    void warmUp() override;
     bool prepareDraw() override;
     void draw() override;
     void endFrame() override;
@@ -58,6 +60,8 @@ public:
 
 private:
     void refreshControls();
+    // The GL side, made at first need; nullptr when it cannot be (logged once).
+    UiRenderer* renderer();
 
     float _spriteDensity;
     UiEventSystem _events;

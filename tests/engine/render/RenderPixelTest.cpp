@@ -20,6 +20,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
+#include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -352,6 +353,20 @@ TEST_F(RestPixelTest, ASceneAtRestIsShownFromItsKeptPictureExactlyAsDrawn) {
     Picture moved = screenshot("rest-moved.png");
     EXPECT_FALSE(renderer->lastFrameStats().sceneReused);
     EXPECT_FALSE(samePixels(drawn, moved));
+}
+
+TEST_F(RestPixelTest, WarmingUpBeforeTheFirstFrameLeavesNoTraceInThePicture) {
+    if (!open({}, 1)) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    Picture before = screenshot("warm-before.png");
+    // run() warms every program up, then draws its one frame.
+    const std::string file = pixel_check::outputFile("warm-after.png");
+    std::filesystem::remove(file);
+    renderer->saveScreenshot(file);
+    EXPECT_EQ(engine().run(), 0);
+    EXPECT_NE(engine().system<BillboardRenderer>(), nullptr) << "the effects pass is ready before any effect";
+    Picture after(file);
+    EXPECT_TRUE(samePixels(before, after));
 }
 
 TEST_F(RestPixelTest, EveryChangeToWhatIsDrawnEndsTheRest) {
