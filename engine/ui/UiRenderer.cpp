@@ -184,12 +184,12 @@ void UiRenderer::warmUp() {
     glUniform1i(_textureLocation, 0);
     glActiveTexture(GL_TEXTURE0);
     // Images of their own get mipmaps, which the software renderer makes with shaders of its
-    // own, compiled at first use for each kind of size (a power of two or not, odd or even):
-    // the first text bitmap of the title and the first big image of a level start would wait
-    // for them.
+    // own, compiled at first use for each kind of size (both sides powers of two, neither, one
+    // of them: 30-60 ms each): the first text bitmap of the title, the first big image of a
+    // level start and the first small icon of a result screen would wait for them.
     std::vector<unsigned> textures{page, _white};
-    for (const glm::ivec2 size : {glm::ivec2(64, 64), glm::ivec2(46, 13), glm::ivec2(13, 46), glm::ivec2(21, 21),
-                                  glm::ivec2(20, 20), glm::ivec2(64, 32)}) {
+    for (const glm::ivec2 size : {glm::ivec2(64, 64), glm::ivec2(46, 13), glm::ivec2(13, 46), glm::ivec2(16, 28),
+                                  glm::ivec2(28, 16), glm::ivec2(21, 21)}) {
         const std::vector<uint8_t> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4, 255);
         textures.push_back(upload(pixels.data(), size.x, size.y, true));
     }
