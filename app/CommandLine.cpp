@@ -45,6 +45,9 @@ std::string CommandLine::usage() {
            "                      screenshot), one report line each; exits 1 when a command fails\n"
            "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
            "  --validate          load every resource the game can ask for and check what it names, then exit\n"
+           "  --frame-log FILE    write a line of frame times per frame to FILE (frame, game time, wall ms,\n"
+           "                      then input+update, physics, render, swap and idle ms, fixed steps, drawn)\n"
+           "  --frame-summary     print median, p95 and worst frame times of each phase to stderr at exit\n"
            "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
 
@@ -120,6 +123,11 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             target = value(i, flag.c_str());
             if (cl.error.empty() && target.empty())
                 cl.error = flag + (arg == "--host" ? " needs a file name" : " needs a folder name");
+        } else if (arg == "--frame-log") {
+            cl.frameLogFile = value(i, "--frame-log");
+            if (cl.error.empty() && cl.frameLogFile.empty()) cl.error = "--frame-log needs a file name";
+        } else if (arg == "--frame-summary") {
+            cl.frameSummary = true;
         } else if (arg == "--demo") {
             cl.demo = value(i, "--demo");
             const auto& names = demoNames();

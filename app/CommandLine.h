@@ -37,6 +37,10 @@ struct CommandLine {
     std::string scriptFile;
     // Levels the autoplay bot plays (Autoplay.h); 0 for none.
     int autoplay = 0;
+    // Write one line of frame times per frame to this file (engine/app/FrameLog.h); empty for none.
+    std::string frameLogFile;
+    // Print the frame-time summary (median, p95 and worst of each phase) to stderr at exit.
+    bool frameSummary = false;
     // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
     std::string demo;
     // Set when the command line could not be read; the program prints it with the usage.

@@ -111,8 +111,12 @@ int runGame(const CommandLine& cl) {
     config.windowWidth = cl.windowWidth;
     config.windowHeight = cl.windowHeight;
     config.fullscreen = cl.fullscreen;
+    config.frameLogPath = cl.frameLogFile;
+    config.frameSummary = cl.frameSummary;
 
     engine::Engine engine(config);
+    // Asked for a record that cannot be written: say so now rather than measure for nothing.
+    if (!cl.frameLogFile.empty() && !engine.frameLog()->writing()) return 1;
     if (!config.headless) {
         if (!engine.openWindow()) return 1;
         // A connected game controller rumbles for the host's vibration.

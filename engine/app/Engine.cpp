@@ -3,21 +3,34 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/app/FramePacer.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 
 namespace engine {
+namespace {
+
+// Most frames in a row a window goes undrawn while nothing changes (a second at 60 Hz).
+constexpr int64_t REDRAW_FRAMES = 60;
+
+} // namespace
 
 Engine::Engine(EngineConfig config) : _config(std::move(config)), _world(std::make_unique<World>()) {
     _current = this;
     Time::reset();
     if (_config.seed) Random::seed(*_config.seed);
+    if (!_config.frameLogPath.empty() || _config.frameSummary) {
+        _frameLog = std::make_unique<FrameLog>();
+        if (!_config.frameLogPath.empty()) _frameLog->open(_config.frameLogPath);
+    }
 }
 
 Engine::~Engine() {
+    if (_frameStart >= 0) finishFrameTimes(realSeconds());
     for (auto it = _systems.rbegin(); it != _systems.rend(); ++it) (*it)->shutdown();
     // Scenes go first (their components' onDestroy may still use the systems), then the
     // systems in reverse order of adding, then the window.
@@ -30,7 +43,12 @@ Engine::~Engine() {
 bool Engine::openWindow() {
     if (_config.headless) return false;
     _window = Window::open(_config.title, _config.windowWidth, _config.windowHeight, _config.fullscreen);
+    readRefreshRate();
     return _window != nullptr;
+}
+
+void Engine::readRefreshRate() {
+    _refreshHz = FramePacer::refreshOrDefault(_window ? _window->refreshRate() : 0.0);
 }
 
 void Engine::addEventListener(std::function<void(const SDL_Event&)> listener) {
@@ -65,6 +83,14 @@ void Engine::pollEvents() {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
+            // What the window showed may be gone, or no longer fit it.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                _redraw = true;
+            // The window may now be on a display with another rate.
+            if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                readRefreshRate();
             break;
         default: break;
         }
@@ -82,15 +108,31 @@ void Engine::frame() {
     frame(std::clamp(dt, 0.0f, _config.maxFrameTime));
 }
 
+void Engine::finishFrameTimes(double now) {
+    if (_frameLog) {
+        _times.wallMs = (now - _frameStart) * 1000.0;
+        _frameLog->add(_times);
+    }
+    _frameStart = -1;
+}
+
 void Engine::frame(float deltaSeconds) {
     _current = this;
+    // Phase times are taken around the steps below; the clock reads cost some 20 ns each.
+    const double start = realSeconds();
+    if (_frameStart >= 0) finishFrameTimes(start);
+    _frameStart = start;
+    _times = {};
     _sinceStartup += deltaSeconds;
     Time::beginFrame(deltaSeconds, _sinceStartup);
+    _times.frame = Time::frameCount();
+    _times.gameTime = Time::time();
 
     // 1. input, scene loads, finished asynchronous work
     pollEvents();
     _world->performPendingLoads();
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->beginFrame();
+    const double inputDone = realSeconds();
 
     // 2. fixed steps
     _accumulator += deltaSeconds;
@@ -103,6 +145,8 @@ void Engine::frame(float deltaSeconds) {
     }
     // A frame that needed more steps than allowed drops the backlog instead of carrying it.
     if (steps == _config.maxFixedStepsPerFrame) _accumulator = std::min(_accumulator, Time::fixedDeltaTime);
+    const double physicsDone = realSeconds();
+    _times.fixedSteps = steps;
 
     // 3. updates
     _world->startAndUpdate();
@@ -110,30 +154,63 @@ void Engine::frame(float deltaSeconds) {
     _tweens.update(deltaSeconds);
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->afterUpdate(deltaSeconds);
     _world->lateUpdate();
+    const double updateDone = realSeconds();
 
     // 4. draw
+    double drawDone = updateDone, swapDone = updateDone;
     if (_window) {
-        _window->clear(0.36f, 0.62f, 0.86f);
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
-        _window->present();
+        // Every system prepares, so none may be cut short by another's answer. A frame is drawn
+        // every REDRAW_FRAMES all the same: a picture gone stale through something no system
+        // sees (a window manager's glitch) mends itself within a second.
+        bool changed = _redraw || _lastDrawn < 0 || _times.frame - _lastDrawn >= REDRAW_FRAMES;
+        for (size_t i = 0; i < _systems.size(); ++i) changed = _systems[i]->prepareDraw() || changed;
+        if (changed) {
+            _window->clear(Window::CLEAR_COLOR[0], Window::CLEAR_COLOR[1], Window::CLEAR_COLOR[2]);
+            for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
+            drawDone = realSeconds();
+            _window->present();
+            swapDone = realSeconds();
+            _times.drawn = true;
+            _redraw = false;
+            _lastDrawn = _times.frame;
+        } else {
+            drawDone = swapDone = realSeconds();
+        }
     }
 
     // 5. free the destroyed, commit the frame
     _world->processDestroyed();
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->endFrame();
+    const double end = realSeconds();
+    _times.updateMs = ((inputDone - start) + (updateDone - physicsDone) + (end - swapDone)) * 1000.0;
+    _times.physicsMs = (physicsDone - inputDone) * 1000.0;
+    _times.renderMs = (drawDone - updateDone) * 1000.0;
+    _times.swapMs = (swapDone - drawDone) * 1000.0;
 }
 
 int Engine::run() {
     int64_t ran = 0;
+    if (_window)
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->warmUp();
     while (!_quitting && (_config.frames < 0 || ran < _config.frames)) {
         frame();
         ++ran;
+        if (_window && _config.paceToDisplay && !_quitting) {
+            const double waitStart = realSeconds();
+            FramePacer::sleepUntil(waitStart + FramePacer::sleepTime(_frameStart, waitStart, _refreshHz));
+            _times.idleMs += (realSeconds() - waitStart) * 1000.0;
+        }
     }
     // Quitting is the app going to the background for good: components hear the focus loss
     // (the offline clock is written then), and the frame's writes are committed.
     if (_focused) {
         setFocus(false);
         for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->endFrame();
+    }
+    if (_frameStart >= 0) finishFrameTimes(realSeconds());
+    if (_frameLog) {
+        _frameLog->flush();
+        if (_config.frameSummary) std::fputs(_frameLog->summary().c_str(), stderr);
     }
     return _exitStatus;
 }

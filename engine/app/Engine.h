@@ -5,10 +5,11 @@
 //      components' fixedUpdate, then the systems' fixedStep (physics, trigger events)
 //   3. start new components; update; resume routines; advance tweens; systems'
 //      afterUpdate (animations); lateUpdate
-//   4. draw (windowed only)
+//   4. draw (windowed only), unless no system's picture changed since the frame shown
 //   5. free what was destroyed; systems' endFrame (key/value writes of the frame)
 // Headless mode runs the same frames on a fixed simulated frame time with no window, GL or
-// audio device, as fast as the machine allows.
+// audio device, as fast as the machine allows. In the window, run() paces the frames to the
+// display's refresh rate (FramePacer) and can keep a frame-time record (FrameLog).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/app/EngineSystem.h"
+#include "engine/app/FrameLog.h"
 #include "engine/scene/World.h"
 #include "engine/tween/TweenManager.h"
 
@@ -43,6 +45,13 @@ struct EngineConfig {
     int maxFixedStepsPerFrame = 4;
     // Longest real frame time taken into account (a stall is not replayed as game time).
     float maxFrameTime = 0.1f;
+    // Windowed run(): wait after each frame so that frames come no faster than the display
+    // refreshes, even when the buffer swap does not wait for it.
+    bool paceToDisplay = true;
+    // Write one line of frame times per frame to this file (FrameLog.h); empty for none.
+    std::string frameLogPath;
+    // Print the frame-time summary to stderr when run() returns.
+    bool frameSummary = false;
 };
 
 class Engine {
@@ -85,6 +94,18 @@ public:
     // One frame of the mode's own length: the simulated frame time when headless, the real
     // time since the last frame otherwise.
     void frame();
+    // The frame-time record, or nullptr when the config asks for none. Its last frame is added
+    // when the next frame starts (a frame's wall time runs to the next one's start) or when
+    // run() returns.
+    FrameLog* frameLog() { return _frameLog.get(); }
+    // Whether the last frame was drawn and shown (false headless, and when no system's picture
+    // had changed).
+    bool lastFrameDrawn() const { return _times.drawn; }
+    // Has the next frame drawn even if no system's picture changed (something outside the
+    // systems changed what the window should show).
+    void redraw() { _redraw = true; }
+    // The refresh rate run() paces the window to, in hertz.
+    double refreshRate() const { return _refreshHz; }
     void quit(int exitStatus = 0);
     bool quitting() const { return _quitting; }
 
@@ -97,6 +118,9 @@ public:
 private:
     void pollEvents();
     double realSeconds() const;
+    // Adds the frame in progress to the frame log, ending it at the clock reading now.
+    void finishFrameTimes(double now);
+    void readRefreshRate();
 
     static inline Engine* _current = nullptr;
 
@@ -112,6 +136,15 @@ private:
     bool _quitting = false;
     int _exitStatus = 0;
     bool _focused = true;
+    std::unique_ptr<FrameLog> _frameLog;
+    // The frame whose times wait for the next frame's start; when it started on the real clock.
+    FrameTimes _times;
+    double _frameStart = -1;
+    double _refreshHz = 60.0;
+    // The window needs a drawn frame whatever the systems say (the first frame, a resize, an
+    // expose); the number of the last frame drawn.
+    bool _redraw = true;
+    int64_t _lastDrawn = -1;
 };
 
 } // namespace engine

@@ -15,7 +15,18 @@ public:
     virtual void fixedStep(float /*fixedDeltaTime*/) {}
     // Frame step 3, after updates, routines and tweens, before lateUpdate.
     virtual void afterUpdate(float /*deltaTime*/) {}
-    // Frame step 4, windowed mode only.
+    // Windowed run() only, once before the first frame: make the GL objects the system will draw
+    // with and draw with each of them once where nothing shows, so that no frame of play waits
+    // for a shader to compile (a software renderer compiles a shader again for each new
+    // combination of state at its first draw).
+    virtual void warmUp() {}
+    // Frame step 4, windowed mode only, before any system draws: get ready to draw (gather what
+    // draw() will draw) and say whether the picture would differ from the one the window shows.
+    // When no system says so, the frame is neither drawn nor swapped and the window keeps its
+    // picture, so a game at rest costs next to nothing. A system that draws must override this
+    // and answer true whenever it cannot tell; the default is for systems that draw nothing.
+    virtual bool prepareDraw() { return false; }
+    // Frame step 4, windowed mode only, when the frame is drawn.
     virtual void draw() {}
     // Frame step 5, after the destroyed objects are freed: commit the frame's writes.
     virtual void endFrame() {}

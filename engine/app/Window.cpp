@@ -55,6 +55,13 @@ int Window::height() const {
     return h;
 }
 
+double Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
+    return mode.refresh_rate;
+}
+
 void Window::clear(float r, float g, float b) {
     glViewport(0, 0, width(), height());
     glClearColor(r, g, b, 1.0f);

@@ -19,6 +19,9 @@ public:
     // Opens the window and its context; nullptr, with an error logged, when that fails.
     static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen);
 
+    // The colour the Engine clears every drawn frame to, before anything is drawn (r, g, b).
+    static constexpr float CLEAR_COLOR[3] = {0.36f, 0.62f, 0.86f};
+
     // Size of the drawable area in pixels.
     int width() const;
     int height() const;
@@ -28,6 +31,8 @@ public:
     // Called at the end of every frame's drawing, right before it is shown: the one moment the
     // whole frame can be read back (screenshots). One callback; an empty one removes it.
     void setBeforePresent(std::function<void()> callback) { _beforePresent = std::move(callback); }
+    // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
+    double refreshRate() const;
     SDL_Window* sdlWindow() const { return _window; }
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Fingerprint.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -305,17 +306,82 @@ void BillboardRenderer::gather(const RenderContext& ctx) {
     }
 }
 
-void BillboardRenderer::render(const RenderContext& ctx) {
-    _stats = {};
-    if (!ctx.camera) return;
-    if (ParticleSystem::active().empty() && TextLabel3D::active().empty() && SpriteRenderer::active().empty()) return;
-    if (!ensureGl()) return;
-    ++_frames;
+bool BillboardRenderer::prepare(const RenderContext& ctx) {
     _quads.clear();
     _items.clear();
+    if (!ctx.camera) return false;
+    if (ParticleSystem::active().empty() && TextLabel3D::active().empty() && SpriteRenderer::active().empty()) return false;
+    if (!ensureGl()) return false;
+    ++_frames;
     gather(ctx);
     if (_frames % 120 == 0) _gl->textures.collect();
-    if (_items.empty()) return;
+    return !_items.empty();
+}
+
+bool BillboardRenderer::fingerprint(const RenderContext& ctx, Fingerprint& hash) {
+    _anything = prepare(ctx);
+    _gathered = true;
+    static_assert(sizeof(Vertex) == 6 * 4 && sizeof(Item) == 4 * 4, "hashed as raw bytes: no padding");
+    hash.add(static_cast<uint64_t>(_items.size()));
+    hash.addBytes(_quads.data(), _quads.size() * sizeof(Vertex));
+    hash.addBytes(_items.data(), _items.size() * sizeof(Item));
+    // Texture names are reused after collect(): a frame that uploaded anything is a new frame.
+    if (_gl) hash.add(_gl->textures.uploads());
+    return true;
+}
+
+void BillboardRenderer::warmUpPass() {
+    if (!ensureGl()) return;
+    const Vertex nowhere[4] = {};
+    glBindVertexArray(_gl->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _gl->vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof nowhere, nowhere, GL_STREAM_DRAW);
+    if (_gl->indexedQuads == 0) {
+        const uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+        _gl->indexedQuads = 1;
+    }
+    auto white = std::make_shared<ImageAsset>();
+    white->width = white->height = 1;
+    white->pixels = {255, 255, 255, 255};
+    Material made;
+    made.image = white;
+    const unsigned texture = _gl->textures.get(made);
+    ShaderProgram& program = _gl->program;
+    program.use();
+    program.set("u_viewProjection", glm::mat4(1.0f));
+    program.set("u_texture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    // The same states as render() gives each group.
+    for (int group = 0; group < 3; ++group)
+        for (unsigned t : {_gl->atlas, texture}) {
+            if (group == 1)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (group == 2)
+                glDisable(GL_DEPTH_TEST);
+            else
+                glEnable(GL_DEPTH_TEST);
+            glBindTexture(GL_TEXTURE_2D, t);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void BillboardRenderer::render(const RenderContext& ctx) {
+    _stats = {};
+    const bool anything = _gathered ? _anything : prepare(ctx);
+    _gathered = false;
+    if (!anything) return;
 
     // Far to near within each group; additive quads do not care for order, so they keep their
     // textures together instead.

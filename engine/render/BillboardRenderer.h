@@ -47,6 +47,11 @@ public:
 
     int queue() const override { return QUEUE_TRANSPARENT; }
     void render(const RenderContext& context) override;
+    // Gathers the frame's quads (render() then draws those) and adds them and their textures.
+    bool fingerprint(const RenderContext& context, Fingerprint& hash) override;
+    // Draws a quad of no area in each of the three groups' states, with the sprite atlas and
+    // with a texture made as labels' and sprites' are.
+    void warmUpPass() override;
 
     // What the last drawn frame held.
     const Stats& lastFrameStats() const { return _stats; }
@@ -71,6 +76,8 @@ private:
     };
 
     bool ensureGl();
+    // Fills _quads and _items for the frame; false when there is nothing to draw.
+    bool prepare(const RenderContext& context);
     void gather(const RenderContext& context);
     void addQuad(int group, float depth, unsigned texture, const glm::vec3 corners[4], const glm::vec4& uv,
                  const glm::vec4& color);
@@ -81,6 +88,9 @@ private:
     bool _glFailed = false;
     Stats _stats;
     int64_t _frames = 0;
+    // The quads of this frame are gathered already (by fingerprint()), and whether any are drawn.
+    bool _gathered = false;
+    bool _anything = false;
     // Per-frame scratch, kept for its capacity.
     std::vector<Vertex> _quads;
     std::vector<Item> _items;

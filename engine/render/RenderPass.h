@@ -2,8 +2,9 @@
 // meshes, in the order of its queue value. Particles, 3D labels, sprite renderers and the UI plug
 // in here: implement render(), register with Renderer::addPass, unregister before the pass dies.
 //
-// What a pass may rely on when render() is called: the default framebuffer is bound with the
-// viewport set to the whole screen, the depth buffer holds the scene's opaque depth, depth test
+// What a pass may rely on when render() is called: the frame's framebuffer is bound (the
+// window's, or the one the Renderer keeps the picture of a scene at rest in) with the viewport
+// set to the whole screen, the depth buffer holds the scene's opaque depth, depth test
 // is on (GL_LEQUAL), depth writes are on, blending is off, back faces are culled. A pass may
 // change any state; the Renderer sets what it needs again before its own drawing. Passes run
 // only in windowed mode.
@@ -43,7 +44,11 @@ struct RenderStats {
     int shadowCasters = 0;
     // The shadow map was kept from the frame before (no caster moved).
     bool shadowMapReused = false;
+    // The scene was not drawn: the picture kept of it was shown again (nothing in it changed).
+    bool sceneReused = false;
 };
+
+class Fingerprint;
 
 struct RenderContext {
     // The camera of the frame; nullptr when no camera is active (then only screen-space passes
@@ -74,6 +79,17 @@ public:
     virtual ~RenderPass() = default;
     virtual int queue() const { return QUEUE_TRANSPARENT; }
     virtual void render(const RenderContext& context) = 0;
+    // Called before anything of the frame is drawn (the context's camera, matrices and screen
+    // are set; the GL context is current): adds to hash everything the coming render() will draw
+    // (positions, colours, textures), so that the Renderer can show the picture of the scene it
+    // kept when no part of it changed. Return false when the pass cannot tell: the default,
+    // which has the scene drawn anew every frame.
+    virtual bool fingerprint(const RenderContext& /*context*/, Fingerprint& /*hash*/) { return false; }
+    // Called once before the first frame with a framebuffer the pass will draw into bound and a
+    // one-pixel viewport: draw nothing visible with every combination of GL state render() uses
+    // (programs, blending, depth, texture kinds), so the first frame that shows the pass's work
+    // does not wait for the driver to compile them.
+    virtual void warmUpPass() {}
 };
 
 } // namespace engine

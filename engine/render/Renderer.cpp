@@ -10,6 +10,7 @@
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Fingerprint.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RendererFrame.h"
@@ -37,6 +38,9 @@ constexpr int64_t KEEP_UNUSED_FRAMES = 300;
 } // namespace
 
 Renderer::Gl::~Gl() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -131,15 +135,10 @@ bool Renderer::ensureGl(Window& window) {
     return true;
 }
 
-void Renderer::draw() {
+bool Renderer::prepareFrame() {
     Engine* engine = Engine::current();
     Window* window = engine ? engine->window() : nullptr;
-    if (!window) return;
-    if (!ensureGl(*window)) {
-        failShots();
-        return;
-    }
-    ++_frameNumber;
+    if (!window || !ensureGl(*window)) return false;
     Frame& frame = *_frame;
     frame.reset();
     _stats = {};
@@ -149,22 +148,145 @@ void Renderer::draw() {
     ctx.lighting = &_lighting;
     ctx.stats = &_stats;
     ctx.camera = Camera::main();
+    Fingerprint hash;
+    hash.add(ctx.screenSize);
     if (ctx.camera) {
         ctx.view = ctx.camera->viewMatrix();
         ctx.projection = ctx.camera->projectionMatrix();
         ctx.viewProjection = ctx.projection * ctx.view;
         ctx.cameraPosition = ctx.camera->node()->position();
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, ctx.screenSize.x, ctx.screenSize.y);
-
-    if (ctx.camera) {
         collect(frame);
         fitShadows(frame);
+
+        const Camera& camera = *ctx.camera;
+        hash.add(ctx.view);
+        hash.add(ctx.projection);
+        hash.add(ctx.cameraPosition);
+        hash.add(static_cast<int>(camera.background()));
+        hash.add(camera.skyTop);
+        hash.add(camera.skyHorizon);
+        hash.add(camera.skyBottom);
+        hash.add(camera.backgroundColor);
+        hash.add(_lighting.sunDirection);
+        hash.add(_lighting.sunColor);
+        hash.add(_lighting.ambientSky);
+        hash.add(_lighting.ambientGround);
+        hash.add(_lighting.shadows);
+        hash.add(_lighting.fogDensity);
+        hash.add(ctx.shadowTexture);
+        hash.add(ctx.shadowMatrix);
+        hash.add(frame.shadowNormalOffset);
+        hash.add(frame.shadowFingerprint());
+        frame.addBatches(hash, _gl->textures);
+    }
+    bool known = true;
+    for (RenderPass* pass : _passes) {
+        hash.add(static_cast<const void*>(pass));
+        known = pass->fingerprint(ctx, hash) && known;
+    }
+    hash.add(_gl->textures.uploads());
+    _fingerprint = hash.value();
+    _fingerprintKnown = known;
+    return true;
+}
+
+bool Renderer::prepareDraw() {
+    _prepared = true;
+    _frameReady = prepareFrame();
+    // A screenshot needs a drawn frame; without GL, draw() fails it.
+    if (!_shots.empty() || !_frameReady) return true;
+    return !(_fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint);
+}
+
+unsigned Renderer::sceneCache(glm::ivec2 size) {
+    Gl& gl = *_gl;
+    if (gl.sceneFbo && gl.sceneSize == size) return gl.sceneFbo;
+    if (_sceneCacheFailed) return 0;
+    if (!gl.sceneFbo) {
+        glGenFramebuffers(1, &gl.sceneFbo);
+        glGenRenderbuffers(1, &gl.sceneColor);
+        glGenRenderbuffers(1, &gl.sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.sceneDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::error("render: the framebuffer for a scene at rest is incomplete; the scene is drawn every frame");
+        _sceneCacheFailed = true;
+        return 0;
+    }
+    gl.sceneSize = size;
+    return gl.sceneFbo;
+}
+
+void Renderer::draw() {
+    if (!_prepared) prepareDraw();
+    _prepared = false;
+    if (!_frameReady) {
+        failShots();
+        return;
+    }
+    ++_frameNumber;
+    Frame& frame = *_frame;
+    const glm::ivec2 size = frame.context.screenSize;
+    // The scene is the one drawn last time: the first such frame draws it into the kept
+    // picture, the next ones only copy that picture to the window.
+    const bool atRest = _fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint;
+    if (!atRest) _sceneCached = false;
+    unsigned cache = 0;
+    if (atRest && !(_sceneCached && _gl->sceneSize == size)) {
+        cache = sceneCache(size);
+        if (cache) {
+            drawScene(frame, cache);
+            _sceneCached = true;
+            _cachedStats = _stats;
+        }
+    }
+    if (atRest && _sceneCached) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _gl->sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!cache) {
+            _stats = _cachedStats;
+            _stats.sceneReused = true;
+        }
+    } else {
+        drawScene(frame, 0);
+    }
+    _shownStats = _stats;
+    _drawnFingerprint = _fingerprint;
+    _drawnKnown = _fingerprintKnown;
+
+    if (_frameNumber % 60 == 0) {
+        _gl->meshes.collect(_frameNumber, KEEP_UNUSED_FRAMES);
+        _gl->textures.collect();
+    }
+}
+
+void Renderer::drawScene(Frame& frame, unsigned framebuffer) {
+    _target = framebuffer;
+    RenderContext& ctx = frame.context;
+    glBindFramebuffer(GL_FRAMEBUFFER, _target);
+    glViewport(0, 0, ctx.screenSize.x, ctx.screenSize.y);
+    if (_target) {
+        // The window's frame starts cleared by the frame loop; the kept picture starts alike.
+        glClearColor(Window::CLEAR_COLOR[0], Window::CLEAR_COLOR[1], Window::CLEAR_COLOR[2], 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (ctx.camera) {
         frame.sortBatches();
         frame.uploadInstances(_gl->instanceBuffer);
         drawShadows(frame);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, _target);
         glViewport(0, 0, ctx.screenSize.x, ctx.screenSize.y);
         clearBackground(frame);
         drawOpaque(frame);
@@ -173,11 +295,8 @@ void Renderer::draw() {
     runPasses(frame);
     glBindVertexArray(0);
     glUseProgram(0);
-
-    if (_frameNumber % 60 == 0) {
-        _gl->meshes.collect(_frameNumber, KEEP_UNUSED_FRAMES);
-        _gl->textures.collect();
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _target = 0;
 }
 
 void Renderer::collect(Frame& frame) {
@@ -329,7 +448,7 @@ void Renderer::runPasses(Frame& frame) {
     std::stable_sort(passes.begin(), passes.end(), [](RenderPass* a, RenderPass* b) { return a->queue() < b->queue(); });
     for (RenderPass* pass : passes) {
         if (std::find(_passes.begin(), _passes.end(), pass) == _passes.end()) continue;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, _target);
         glViewport(0, 0, frame.context.screenSize.x, frame.context.screenSize.y);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);

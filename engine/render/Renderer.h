@@ -11,6 +11,14 @@
 // The Renderer also takes screenshots (a PNG of the finished frame) and, with RenderOptions,
 // one at a given game time after which the program quits (--screenshot FILE --after SECONDS).
 //
+// A scene at rest costs one copy a frame: the Renderer sums up everything a frame will draw
+// (camera, lighting, every instance with its mesh version and material, the shadow casters, what
+// each pass draws) before drawing, and when that fingerprint is the one of the frame before it
+// draws the scene once into a picture of its own and from then on copies that picture to the
+// window until something changes (the UI, which changes more often, is drawn over it anew). It
+// also tells the Engine when the whole frame can be skipped (prepareDraw). A pass that cannot
+// sum up what it draws has the scene drawn every frame.
+//
 // Headless, the Renderer is installed all the same and does nothing: there is no GL, and
 // draw() is never called. GL objects are made at the first drawn frame.
 #pragma once
@@ -20,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/app/EngineSystem.h"
 #include "engine/render/RenderPass.h"
@@ -70,13 +80,19 @@ public:
     // Writes an image as PNG; false, with the reason logged, when that fails.
     static bool writePng(const ImageAsset& image, const std::string& path);
 
-    // Counts of the last drawn frame.
-    const RenderStats& lastFrameStats() const { return _stats; }
+    // Counts of the last drawn frame; when it showed the kept picture of a scene at rest, the
+    // counts of drawing that picture, with sceneReused set.
+    const RenderStats& lastFrameStats() const { return _shownStats; }
     // True once GL is set up; false before the first drawn frame, headless, or after a failure.
     bool ready() const;
 
     void beginFrame() override;
     void afterUpdate(float deltaTime) override;
+    // Compiles the programs, makes the shadow map and the framebuffer of the kept picture, and
+    // draws once with each program and state into each framebuffer the frames use (the
+    // window's, the kept picture's, the shadow map), nothing of it visible; the passes too.
+    void warmUp() override;
+    bool prepareDraw() override;
     void draw() override;
     void shutdown() override;
 
@@ -85,6 +101,13 @@ private:
     struct Frame;
 
     bool ensureGl(Window& window);
+    // Sets the frame up (camera, instances, shadow fit) and sums it up; false without GL.
+    bool prepareFrame();
+    // The scene and the passes, drawn into framebuffer (0: the window's).
+    void drawScene(Frame& frame, unsigned framebuffer);
+    // The framebuffer the picture of a scene at rest is kept in, of the given size; 0 when it
+    // cannot be made (logged once; the scene is then drawn every frame).
+    unsigned sceneCache(glm::ivec2 size);
     void collect(Frame& frame);
     void fitShadows(Frame& frame);
     void drawShadows(Frame& frame);
@@ -98,13 +121,28 @@ private:
 
     RenderOptions _options;
     Lighting _lighting;
+    // The frame being prepared and drawn; the last one shown; the one the kept picture was drawn in.
     RenderStats _stats;
+    RenderStats _shownStats;
+    RenderStats _cachedStats;
     std::vector<RenderPass*> _passes;
     std::unique_ptr<Gl> _gl;
     std::unique_ptr<Frame> _frame;
     Window* _window = nullptr;
     bool _glFailed = false;
     bool _shadowMapValid = false;
+    // The frame prepared for drawing, its fingerprint (known: every part could be summed up),
+    // and that of the scene last drawn; whether the kept picture shows that scene.
+    bool _prepared = false;
+    bool _frameReady = false;
+    bool _fingerprintKnown = false;
+    uint64_t _fingerprint = 0;
+    bool _drawnKnown = false;
+    uint64_t _drawnFingerprint = 0;
+    bool _sceneCached = false;
+    bool _sceneCacheFailed = false;
+    // The framebuffer the scene is being drawn into (0: the window's).
+    unsigned _target = 0;
     uint64_t _shadowFingerprint = 0;
     int64_t _frameNumber = 0;
     struct PendingShot {

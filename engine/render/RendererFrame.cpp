@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_access.hpp>
 
+#include "engine/render/Fingerprint.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -119,6 +121,30 @@ uint64_t Renderer::Frame::shadowFingerprint() const {
         for (const InstanceData& instance : batch.instances) mix(&instance.model, sizeof instance.model);
     }
     return hash;
+}
+
+void Renderer::Frame::addBatches(Fingerprint& hash, TextureCache& textures) const {
+    static_assert(sizeof(InstanceData) == 20 * 4, "instances are hashed as raw bytes: no padding");
+    hash.add(static_cast<uint64_t>(_batchCount));
+    for (size_t i = 0; i < _batchCount; ++i) {
+        const Batch& batch = _batches[i];
+        // Versions are unique over all meshes and all their changes: a new mesh at an old
+        // mesh's address still differs.
+        hash.add(batch.mesh->version());
+        hash.add(batch.mesh->faceEdges());
+        const Material& m = *batch.material;
+        hash.add(m.color);
+        hash.add(std::string_view(m.texture));
+        hash.add(static_cast<const void*>(m.image.get()));
+        hash.add(m.textureScale);
+        hash.add(m.emissive);
+        hash.add(m.specular);
+        hash.add(m.shininess);
+        // 0 until the texture has arrived; a new upload also counts in the cache's uploads().
+        hash.add(textures.get(m));
+        hash.add(static_cast<uint64_t>(batch.instances.size()));
+        hash.addBytes(batch.instances.data(), batch.instances.size() * sizeof(InstanceData));
+    }
 }
 
 void Renderer::Frame::uploadInstances(unsigned buffer) {

@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class Fingerprint;
 class Mesh;
 struct Material;
 
@@ -30,6 +31,10 @@ struct Renderer::Gl {
     unsigned emptyVao = 0;
     unsigned shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
+    // The picture of a scene at rest, shown again while nothing in it changes: colour and depth
+    // of the size of the screen, made when first needed.
+    unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    glm::ivec2 sceneSize{0, 0};
 
     ~Gl();
 };
@@ -91,6 +96,9 @@ struct Renderer::Frame {
     // Sums up what the shadow map shows (the light's matrix, every caster's mesh, version and
     // place): equal fingerprints on two frames mean the map can be kept as it is.
     uint64_t shadowFingerprint() const;
+    // Adds what the main batches draw: each batch's mesh (its version), its material (every
+    // field, and the texture the cache gives it now) and its instances.
+    void addBatches(Fingerprint& hash, TextureCache& textures) const;
     // Puts every batch's instances into buffer, one after the other, and notes where each starts.
     void uploadInstances(unsigned buffer);
     // Unit vector towards the sun.

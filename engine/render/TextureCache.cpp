@@ -52,6 +52,7 @@ unsigned TextureCache::get(const Material& material) {
             if (entry.texture) glDeleteTextures(1, &entry.texture);
             entry.image = material.image;
             entry.texture = upload(*material.image);
+            ++_uploads;
         }
         return entry.texture;
     }
@@ -62,6 +63,7 @@ unsigned TextureCache::get(const Material& material) {
     if (entry.arrived) {
         entry.texture = upload(*entry.arrived);
         entry.arrived.reset();
+        ++_uploads;
     }
     if (!entry.requested) {
         entry.requested = true;

@@ -27,6 +27,9 @@ public:
     unsigned get(const Material& material);
     // Frees the textures of in-memory images that are gone.
     void collect();
+    // Textures uploaded so far. A texture name freed by collect() may come back for another
+    // image, so a frame that uploaded anything is not the frame before, whatever names it uses.
+    uint64_t uploads() const { return _uploads; }
 
 private:
     // Shared with the load's callback, which may complete after the cache is gone.
@@ -42,6 +45,7 @@ private:
 
     std::map<std::string, std::shared_ptr<PathEntry>> _byPath;
     std::unordered_map<const ImageAsset*, ImageEntry> _byImage;
+    uint64_t _uploads = 0;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -13,6 +14,20 @@ uint32_t packColor(const glm::vec4& color) {
 void UiDrawList::clear() {
     _vertices.clear();
     _batches.clear();
+}
+
+bool UiDrawList::operator==(const UiDrawList& other) const {
+    if (_vertices.size() != other._vertices.size() || _batches.size() != other._batches.size()) return false;
+    for (size_t i = 0; i < _batches.size(); ++i) {
+        const UiDrawBatch &a = _batches[i], &b = other._batches[i];
+        if (a.texture != b.texture || a.packable != b.packable || a.firstQuad != b.firstQuad ||
+            a.quadCount != b.quadCount)
+            return false;
+    }
+    // UiVertex has no padding (two vec2, a uint32 and a vec4 of 4-byte parts).
+    static_assert(sizeof(UiVertex) == 9 * 4);
+    return _vertices.empty() ||
+           std::memcmp(_vertices.data(), other._vertices.data(), _vertices.size() * sizeof(UiVertex)) == 0;
 }
 
 void UiDrawList::addQuad(const std::shared_ptr<const ImageAsset>& texture, const glm::vec2 corners[4],

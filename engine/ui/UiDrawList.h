@@ -47,6 +47,8 @@ public:
     const std::vector<UiVertex>& vertices() const { return _vertices; }
     const std::vector<UiDrawBatch>& batches() const { return _batches; }
     size_t quadCount() const { return _vertices.size() / 4; }
+    // The same quads with the same images (the same objects, not equal pixels) in the same order.
+    bool operator==(const UiDrawList& other) const;
 
 private:
     std::vector<UiVertex> _vertices;

@@ -148,6 +148,66 @@ UiRenderer::~UiRenderer() {
     if (_program) glDeleteProgram(_program);
 }
 
+void UiRenderer::warmUp() {
+    if (!_program) return;
+    const UiVertex nowhere[4] = {};
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof nowhere, nowhere, GL_STREAM_DRAW);
+    if (_indexQuads == 0) {
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+        _indexQuads = 1;
+    }
+    // A texture with an atlas page's sampling (no mipmaps); _white has an own texture's.
+    GLuint page = 0;
+    glGenTextures(1, &page);
+    glBindTexture(GL_TEXTURE_2D, page);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(_program);
+    glUniform2f(_screenLocation, 1.0f, 1.0f);
+    glUniform1i(_textureLocation, 0);
+    glActiveTexture(GL_TEXTURE0);
+    // Images of their own get mipmaps, which the software renderer makes with shaders of its
+    // own, compiled at first use for each kind of size (both sides powers of two, neither, one
+    // of them: 30-60 ms each): the first text bitmap of the title, the first big image of a
+    // level start and the first small icon of a result screen would wait for them.
+    std::vector<unsigned> textures{page, _white};
+    for (const glm::ivec2 size : {glm::ivec2(64, 64), glm::ivec2(46, 13), glm::ivec2(13, 46), glm::ivec2(16, 28),
+                                  glm::ivec2(28, 16), glm::ivec2(21, 21)}) {
+        const std::vector<uint8_t> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4, 255);
+        textures.push_back(upload(pixels.data(), size.x, size.y, true));
+    }
+    for (unsigned texture : textures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    }
+    for (size_t i = 0; i < textures.size(); ++i)
+        if (textures[i] != _white) glDeleteTextures(1, &textures[i]);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
 bool UiRenderer::pack(const ImageAsset& image, Placement& placement) {
     const int w = image.width + 2 * ATLAS_PAD, h = image.height + 2 * ATLAS_PAD;
     auto fits = [&](Page& page) {

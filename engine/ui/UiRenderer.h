@@ -29,6 +29,10 @@ public:
 
     // False when the program could not be built (logged).
     bool valid() const { return _program != 0; }
+    // Draws a quad of no area into the bound framebuffer with each kind of texture the UI uses
+    // (an atlas page, an image's own mipmapped texture), with draw()'s state: the driver then
+    // has its shaders ready before the first frame.
+    void warmUp();
     // Draws the list over the whole screen (pixels). Returns the draw calls made.
     int draw(const UiDrawList& list, const glm::ivec2& screen);
     size_t textureCount() const { return _textures.size(); }

@@ -79,18 +79,35 @@ void UiSystem::afterUpdate(float deltaTime) {
     refreshControls();
 }
 
-void UiSystem::draw() {
+bool UiSystem::prepareDraw() {
     buildDrawList();
-    if (_rendererFailed) return;
+    _prepared = true;
+    if (_rendererFailed) return false;
+    return !(_drawList == _shownList) || Screen::size() != _shownScreen;
+}
+
+void UiSystem::draw() {
+    if (!_prepared) buildDrawList();
+    _prepared = false;
+    _shownList = _drawList;
+    _shownScreen = Screen::size();
+    if (UiRenderer* gl = renderer()) _drawCalls = gl->draw(_drawList, Screen::size());
+}
+
+UiRenderer* UiSystem::renderer() {
+    if (_rendererFailed) return nullptr;
     if (!_renderer) {
         _renderer = std::make_unique<UiRenderer>();
         if (!_renderer->valid()) {
             _renderer.reset();
             _rendererFailed = true;
-            return;
         }
     }
-    _drawCalls = _renderer->draw(_drawList, Screen::size());
+    return _renderer.get();
+}
+
+void UiSystem::warmUp() {
+    if (UiRenderer* gl = renderer()) gl->warmUp();
 }
 
 void UiSystem::endFrame() { _events.endFrame(); }
@@ -99,6 +116,7 @@ void UiSystem::shutdown() {
     // The GL context is still there while the systems shut down; the textures go with it.
     _renderer.reset();
     _drawList.clear();
+    _shownList.clear();
 }
 
 } // namespace engine

@@ -4,7 +4,8 @@
 //      (UiEventSystem); Input must come before it (install adds Input when the engine has none)
 //   3. (afterUpdate) advances the animation clips, lays out again and brings the controls' looks
 //      up to date with their canvas groups
-//   4. (draw, windowed only) lays out and draws every canvas with its own GL program
+//   4. (prepareDraw, draw; windowed only) lays out and builds the frame's draw list, which tells
+//      whether the UI changed since the frame shown; then draws it with its own GL program
 // install() also registers the UI's component types for templates and, when the engine has a
 // ResourceSystem (add that first), the "Template", "SpriteSheet" and "AnimationClip" resource
 // types. Headless, everything but drawing runs the same: layout, taps, clips and templates.
@@ -50,16 +51,26 @@ public:
 
     void beginFrame() override;
     void afterUpdate(float deltaTime) override;
+    // Builds the UI's GL program and draws once with it (UiRenderer::warmUp).
+    void warmUp() override;
+    bool prepareDraw() override;
     void draw() override;
     void endFrame() override;
     void shutdown() override;
 
 private:
     void refreshControls();
+    // The GL side, made at first need; nullptr when it cannot be (logged once).
+    UiRenderer* renderer();
 
     float _spriteDensity;
     UiEventSystem _events;
     UiDrawList _drawList;
+    // What the window shows: the list last drawn and the screen it was drawn on. It holds that
+    // frame's images, so no new image can take the address of one it shows and pass for it.
+    UiDrawList _shownList;
+    glm::ivec2 _shownScreen{0, 0};
+    bool _prepared = false;
     std::unique_ptr<UiRenderer> _renderer;
     bool _rendererFailed = false;
     int _drawCalls = 0;

@@ -281,6 +281,26 @@ TEST_F(BillboardPixelTest, EffectsSharingTheirSpriteAreOneDrawCall) {
     EXPECT_GE(before.vertices, 240 * 4) << "the pass adds its work to the frame's counts";
 }
 
+TEST_F(BillboardPixelTest, ALabelWhoseTextChangesEndsTheRestOfTheScene) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    auto* label = world().createNode("label")->addComponent<TextLabel3D>("12");
+    label->setSize(0.8f);
+    frame();
+    frame();
+    frame();
+    EXPECT_FALSE(_engine->lastFrameDrawn()) << "nothing changed";
+    // The same size of text, so only the label's image and texture change.
+    label->setText("34");
+    frame();
+    EXPECT_TRUE(_engine->lastFrameDrawn());
+    frame();
+    frame();
+    EXPECT_FALSE(_engine->lastFrameDrawn());
+    label->color = {1, 0, 0, 1};
+    frame();
+    EXPECT_TRUE(_engine->lastFrameDrawn());
+}
+
 TEST(BillboardHeadlessTest, HeadlessEnginesSimulateEffectsButNeverInstallThePass) {
     EngineConfig config;
     config.headless = true;

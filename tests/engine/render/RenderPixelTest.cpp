@@ -22,6 +22,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
+#include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -162,7 +163,10 @@ TEST_F(RenderPixelTest, TheShadowMapIsKeptWhileNothingMovesAndRedrawnWhenSomethi
     if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
     buildScene();
     engine().frame(1.0f / 60.0f);
+    // A frame that must be drawn (the sky changes) while no caster moves.
+    camera->skyTop = {0.2f, 0.4f, 0.9f};
     engine().frame(1.0f / 60.0f);
+    EXPECT_FALSE(renderer->lastFrameStats().sceneReused);
     EXPECT_TRUE(renderer->lastFrameStats().shadowMapReused);
     EXPECT_EQ(renderer->lastFrameStats().shadowDrawCalls, 0);
     // The box moves towards -x: its shadow goes with it.
@@ -384,6 +388,102 @@ TEST_F(RenderPixelTest, AScreenshotToAnUnwritablePlaceFailsAndSaysSo) {
     engine().frame(1.0f / 60.0f);
     EXPECT_FALSE(result);
     EXPECT_TRUE(log.contains("/nonexistent-folder/shot.png"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace engine;
+using pixel_check::Picture;
+
+bool samePixels(const Picture& a, const Picture& b) {
+    if (!a.valid() || !b.valid() || a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const auto p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+        }
+    return true;
+}
+
+class RestPixelTest : public RenderPixelTest {};
+
+TEST_F(RestPixelTest, ASceneAtRestIsShownFromItsKeptPictureExactlyAsDrawn) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    Picture drawn = screenshot("rest-drawn.png");
+    EXPECT_FALSE(renderer->lastFrameStats().sceneReused);
+    // Unchanged: drawn once more, into the kept picture, which is then shown.
+    Picture kept = screenshot("rest-kept.png");
+    EXPECT_FALSE(renderer->lastFrameStats().sceneReused);
+    Picture reused = screenshot("rest-reused.png");
+    EXPECT_TRUE(renderer->lastFrameStats().sceneReused);
+    EXPECT_GT(renderer->lastFrameStats().drawCalls, 0) << "the counts are those of the picture shown";
+    EXPECT_TRUE(samePixels(drawn, kept));
+    EXPECT_TRUE(samePixels(drawn, reused));
+    // Nothing changes and nobody asks for a picture: the frame is neither drawn nor swapped.
+    engine().frame(1.0f / 60.0f);
+    EXPECT_FALSE(engine().lastFrameDrawn());
+    // The box moves: the scene is drawn again, and shows it.
+    world().findRoot("box")->setPosition({-2.5f, 1, 0});
+    Picture moved = screenshot("rest-moved.png");
+    EXPECT_FALSE(renderer->lastFrameStats().sceneReused);
+    EXPECT_FALSE(samePixels(drawn, moved));
+}
+
+TEST_F(RestPixelTest, WarmingUpBeforeTheFirstFrameLeavesNoTraceInThePicture) {
+    if (!open({}, 1)) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    Picture before = screenshot("warm-before.png");
+    // run() warms every program up, then draws its one frame.
+    const std::string file = pixel_check::outputFile("warm-after.png");
+    std::filesystem::remove(file);
+    renderer->saveScreenshot(file);
+    EXPECT_EQ(engine().run(), 0);
+    EXPECT_NE(engine().system<BillboardRenderer>(), nullptr) << "the effects pass is ready before any effect";
+    Picture after(file);
+    EXPECT_TRUE(samePixels(before, after));
+}
+
+TEST_F(RestPixelTest, EveryChangeToWhatIsDrawnEndsTheRest) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    buildScene();
+    Node* box = world().findRoot("box");
+    auto material = Material::colored({0.2f, 0.8f, 0.3f, 1});
+    auto mesh = std::make_shared<Mesh>(Mesh::box());
+    Node* other = world().createNode("other");
+    other->setPosition({2.5f, 0.5f, -1});
+    other->addComponent<MeshRenderer>(mesh, material);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a node moves", [&] { box->setPosition({0.5f, 1, 0}); }},
+        {"a node turns", [&] { box->setRotation(glm::quat(glm::vec3(0, 0.3f, 0))); }},
+        {"a node grows", [&] { box->setLocalScale({2, 2.5f, 2}); }},
+        {"a node is hidden", [&] { other->setActive(false); }},
+        {"a node is shown", [&] { other->setActive(true); }},
+        {"a renderer is tinted", [&] { other->getComponent<MeshRenderer>()->setTint({1, 0.5f, 0.5f, 1}); }},
+        {"a material changes colour", [&] { material->color = {0.9f, 0.9f, 0.2f, 1}; }},
+        {"a mesh changes", [&] { mesh->setData(Mesh::sphere(0.5f).vertices(), Mesh::sphere(0.5f).indices()); }},
+        {"the camera moves", [&] { camera->node()->setPosition({0.5f, 6, -14}); }},
+        {"the camera zooms", [&] { camera->setFieldOfView(45.0f); }},
+        {"the sky changes", [&] { camera->skyHorizon = {0.9f, 0.8f, 0.7f}; }},
+        {"the sun turns", [&] { renderer->lighting().sunDirection = {0.8f, -1, 0.2f}; }},
+        {"shadows go off", [&] { renderer->lighting().shadows = false; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        engine().frame(1.0f / 60.0f);
+        engine().frame(1.0f / 60.0f);
+        ASSERT_FALSE(engine().lastFrameDrawn()) << "at rest before the change";
+        change.apply();
+        engine().frame(1.0f / 60.0f);
+        EXPECT_TRUE(engine().lastFrameDrawn());
+        EXPECT_FALSE(renderer->lastFrameStats().sceneReused);
+    }
 }
 
 } // namespace

@@ -112,3 +112,40 @@ TEST_F(UiDrawListTest, AMaskClipsWhatIsBelowItAndQuadsShareBatchesByTexture) {
 }
 
 } // namespace
+
+namespace {
+
+// Two lists are the same frame only with the same quads, colours, clips and image objects: the
+// UI system skips drawing a frame whose list equals the one on screen.
+TEST(UiDrawListEqualityTest, OnlyTheSameQuadsWithTheSameImagesAreTheSameFrame) {
+    const auto image = std::make_shared<engine::ImageAsset>();
+    const auto twin = std::make_shared<engine::ImageAsset>(*image); // equal pixels, another image
+    const glm::vec2 corners[4] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    const glm::vec2 moved[4] = {{1, 0}, {1, 10}, {11, 10}, {11, 0}};
+    const glm::vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    auto list = [&](const std::shared_ptr<const engine::ImageAsset>& texture, const glm::vec2* at, uint32_t color,
+                    glm::vec4 clip, int quads) {
+        engine::UiDrawList l;
+        for (int i = 0; i < quads; ++i) l.addQuad(texture, at, uvs, color, clip);
+        return l;
+    };
+    const engine::UiDrawList shown = list(image, corners, 0xFFFFFFFF, engine::UI_NO_CLIP, 2);
+    EXPECT_TRUE(shown == list(image, corners, 0xFFFFFFFF, engine::UI_NO_CLIP, 2));
+    EXPECT_TRUE(engine::UiDrawList() == engine::UiDrawList());
+    struct Case {
+        const char* what;
+        engine::UiDrawList other;
+    };
+    const Case cases[] = {
+        {"a quad moved", list(image, moved, 0xFFFFFFFF, engine::UI_NO_CLIP, 2)},
+        {"another colour", list(image, corners, 0xFEFFFFFF, engine::UI_NO_CLIP, 2)},
+        {"another clip", list(image, corners, 0xFFFFFFFF, {0, 0, 5, 5}, 2)},
+        {"another image with the same pixels", list(twin, corners, 0xFFFFFFFF, engine::UI_NO_CLIP, 2)},
+        {"no image", list(nullptr, corners, 0xFFFFFFFF, engine::UI_NO_CLIP, 2)},
+        {"a quad fewer", list(image, corners, 0xFFFFFFFF, engine::UI_NO_CLIP, 1)},
+        {"nothing", engine::UiDrawList()},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(shown == c.other) << c.what;
+}
+
+} // namespace
