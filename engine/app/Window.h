@@ -10,6 +10,8 @@ struct SDL_Window;
 
 namespace engine {
 
+struct ImageAsset;
+
 class Window {
 public:
     ~Window();
@@ -29,6 +31,9 @@ public:
     // whole frame can be read back (screenshots). One callback; an empty one removes it.
     void setBeforePresent(std::function<void()> callback) { _beforePresent = std::move(callback); }
     SDL_Window* sdlWindow() const { return _window; }
+    // Shows image as the window's icon (title bar, task switcher). False, with an error logged,
+    // when SDL cannot take the picture.
+    bool setIcon(const ImageAsset& image);
 
 private:
     Window() = default;
