@@ -62,7 +62,7 @@ void setWindowIcon(engine::Window& window, const std::filesystem::path& root) {
     engine::Resources::Bytes bytes;
     std::string error;
     if (!engine::Resources::readFile(file, engine::ResourceLimits::IMAGE_BYTES, bytes, error)) {
-        engine::Log::error("window: no icon: " + error);
+        engine::Log::error("window: no icon: " + file.string() + ": " + error);
         return;
     }
     try {
