@@ -33,7 +33,9 @@ if(VH_HELP2MAN)
     # Compressed, as Debian keeps manual pages (-n: no time stamp, so the package repeats).
     set(VH_MAN_PAGE ${CMAKE_BINARY_DIR}/generated/voxel-hammer.6.gz)
     add_custom_command(OUTPUT ${VH_MAN_PAGE}
-        COMMAND ${VH_HELP2MAN} --no-info --section=6 --source=${PROJECT_NAME} --version-string=${PROJECT_VERSION}
+        # Under the sanitizers, the system libraries' process-long allocations are not leaks of ours.
+        COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp
+                ${VH_HELP2MAN} --no-info --section=6 --source=${PROJECT_NAME} --version-string=${PROJECT_VERSION}
                 "--name=a tap-driven game of a hammer and voxel buildings"
                 --include=${CMAKE_SOURCE_DIR}/dist/voxel-hammer.h2m --output=${CMAKE_BINARY_DIR}/generated/voxel-hammer.6
                 $<TARGET_FILE:voxel-hammer>
