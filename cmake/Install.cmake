@@ -54,7 +54,8 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 # The Debian package. Its dependencies are the runtime library packages dpkg-shlibdeps finds for
 # the program, plus what it loads at run time without linking it: the fonts it asks fontconfig
-# for, and an OpenGL implementation (libgl1 brings Mesa's).
+# for, and OpenGL: libgl1 brings Mesa's through GLX (X11, XWayland), libegl1 through EGL (SDL's
+# Wayland and offscreen drivers).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME voxel-hammer)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -72,5 +73,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Voxel Hammer developers <maintainers@voxel-hammer.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core, fonts-wqy-microhei, libgl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core, fonts-wqy-microhei, libgl1, libegl1")
 include(CPack)
