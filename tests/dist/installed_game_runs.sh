@@ -22,6 +22,14 @@ if [ -e "$prefix/bin/resources" ]; then
     echo "resources were installed beside the program, not under share/"
     exit 1
 fi
+# The manual page, when installed, documents every option --help lists.
+man="$prefix/share/man/man6/voxel-hammer.6.gz"
+if [ -e "$man" ]; then
+    gzip -dc "$man" | sed 's/\\-/-/g' >"$work/man.txt"
+    for option in $("$prefix/bin/voxel-hammer" --help | grep -oE '^  --[a-z-]+'); do
+        grep -q -- "$option" "$work/man.txt" || { echo "the manual page lacks $option"; exit 1; }
+    done
+fi
 cd "$work"
 "$prefix/bin/voxel-hammer" --validate >"$work/validate.log" || { cat "$work/validate.log"; exit 1; }
 # The content it checked is the installed copy.
