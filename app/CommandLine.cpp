@@ -24,7 +24,7 @@ std::string demoList() {
 } // namespace
 
 std::string CommandLine::usage() {
-    return "usage: voxel-hammer [options]\n"
+    return "Usage: voxel-hammer [options]\n"
            "  --help              show this help and exit\n"
            "  --headless          run without window, OpenGL or audio device, on a fixed frame time\n"
            "  --frames N          run N frames, then exit\n"
@@ -35,7 +35,8 @@ std::string CommandLine::usage() {
            "  --screenshot FILE   write a PNG of the window to FILE, then quit (not with --headless)\n"
            "  --after SECONDS     take the --screenshot after that much game time (default 0: the first frame)\n"
            "  --data-dir DIR      keep the saved game in DIR (default ~/.local/share/voxel-hammer)\n"
-           "  --resources DIR     load the game's resources from DIR (default: beside the program)\n"
+           "  --resources DIR     load the game's resources from DIR (default: resources/ beside the program,\n"
+           "                      else ../share/voxel-hammer from it)\n"
            "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
            "  --no-host           run without a host: every advertisement fails, every query is false\n"
            "  --sandbox           show a level without the screens: click to strike, R restart, N/P next/previous\n"

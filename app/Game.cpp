@@ -24,9 +24,12 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/app/UserFile.h"
+#include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
+#include "engine/res/ImageAsset.h"
+#include "engine/res/ResourceLimits.h"
 #include "engine/time/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
@@ -43,9 +46,30 @@ std::filesystem::path dataFolder(const CommandLine& cl) {
 
 std::filesystem::path resourcesRoot(const CommandLine& cl) {
     if (!cl.resourcesDir.empty()) return cl.resourcesDir;
-    std::filesystem::path root = engine::Resources::findDefaultRoot();
-    if (root.empty()) engine::Log::error("resources: no resources folder beside the program; use --resources DIR");
+    // VH_INSTALLED_RESOURCES is where the install puts them, relative to the installed program.
+    std::filesystem::path root = engine::Resources::findDefaultRoot({}, VH_INSTALLED_RESOURCES);
+    if (root.empty())
+        engine::Log::error("resources: no resources folder beside the program nor at " VH_INSTALLED_RESOURCES
+                           " from it; use --resources DIR");
     return root;
+}
+
+// The window's icon: the same picture as the installed desktop icon, rasterised at a size window
+// managers scale down well. The game runs on without it.
+void setWindowIcon(engine::Window& window, const std::filesystem::path& root) {
+    if (root.empty()) return;
+    const std::filesystem::path file = root / "img/icon.svg";
+    engine::Resources::Bytes bytes;
+    std::string error;
+    if (!engine::Resources::readFile(file, engine::ResourceLimits::IMAGE_BYTES, bytes, error)) {
+        engine::Log::error("window: no icon: " + file.string() + ": " + error);
+        return;
+    }
+    try {
+        window.setIcon(*engine::ImageAsset::decode(bytes, file, engine::LoadOptions{128, 128}));
+    } catch (const std::exception& e) {
+        engine::Log::error("window: no icon: " + file.string() + ": " + e.what());
+    }
 }
 
 // The first scene: the start-up component and the UI manager with its layers, mask and camera.
@@ -117,13 +141,15 @@ int runGame(const CommandLine& cl) {
     engine::Engine engine(config);
     // Asked for a record that cannot be written: say so now rather than measure for nothing.
     if (!cl.frameLogFile.empty() && !engine.frameLog()->writing()) return 1;
+    const std::filesystem::path root = resourcesRoot(cl);
     if (!config.headless) {
         if (!engine.openWindow()) return 1;
+        setWindowIcon(*engine.window(), root);
         // A connected game controller rumbles for the host's vibration.
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
-    engine.addSystem(std::make_unique<engine::ResourceSystem>(resourcesRoot(cl)));
+    engine.addSystem(std::make_unique<engine::ResourceSystem>(root));
     // After the resources: the device registers its clip type with them.
     engine.addSystem(std::make_unique<engine::AudioDevice>());
     auto storage = std::make_unique<engine::StorageSystem>(dataFolder(cl));

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/log/Log.h"
+#include "engine/res/ImageAsset.h"
 
 namespace engine {
 
@@ -41,6 +42,24 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     // Vsync keeps a windowed game at the display's rate without burning a core.
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     return window;
+}
+
+bool Window::setIcon(const ImageAsset& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+        Log::error("window: the icon is not a whole RGBA picture");
+        return false;
+    }
+    // The surface only borrows the pixels; SDL copies them into the window's icon.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width,
+                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::error(std::string("window: the icon could not be set: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(_window, surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 int Window::width() const {

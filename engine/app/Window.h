@@ -10,6 +10,8 @@ struct SDL_Window;
 
 namespace engine {
 
+struct ImageAsset;
+
 class Window {
 public:
     ~Window();
@@ -34,6 +36,9 @@ public:
     // The refresh rate of the display the window is on, in hertz; 0 when the display does not say.
     double refreshRate() const;
     SDL_Window* sdlWindow() const { return _window; }
+    // Shows image as the window's icon (title bar, task switcher). False, with an error logged,
+    // when SDL cannot take the picture.
+    bool setIcon(const ImageAsset& image);
 
 private:
     Window() = default;

@@ -528,7 +528,7 @@ size_t Resources::pendingCount() const {
     return pending;
 }
 
-fs::path Resources::findDefaultRoot(const fs::path& executable) {
+fs::path Resources::findDefaultRoot(const fs::path& executable, const fs::path& installed) {
     fs::path folder;
     std::error_code ec;
     if (!executable.empty()) folder = fs::is_directory(executable, ec) ? executable : executable.parent_path();
@@ -540,6 +540,10 @@ fs::path Resources::findDefaultRoot(const fs::path& executable) {
     }
     if (folder.empty()) return {};
     fs::path candidate = fs::absolute(folder / "resources", ec);
+    if (!ec && fs::is_directory(candidate, ec)) return candidate;
+    if (installed.empty()) return {};
+    // Canonical, so that a root reached through "bin/../share" reads as the folder it is.
+    candidate = fs::canonical(folder / installed, ec);
     if (ec || !fs::is_directory(candidate, ec)) return {};
     return candidate;
 }

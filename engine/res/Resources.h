@@ -110,9 +110,13 @@ public:
     // separated, no empty, "." or ".." component, no backslash or NUL.
     static bool isValidPath(std::string_view path);
 
-    // "<executable's folder>/resources" when that folder exists, else empty. executable is the
-    // program file (argv[0]) or its folder; when empty or without a folder, SDL_GetBasePath() is used.
-    static std::filesystem::path findDefaultRoot(const std::filesystem::path& executable = {});
+    // "<executable's folder>/resources" when that folder exists (a build tree, an unpacked copy),
+    // else "<executable's folder>/<installed>" when installed is given and that folder exists (an
+    // installed program, e.g. "../share/NAME" from its bin/), else empty. The installed root is
+    // returned in canonical form. executable is the program file (argv[0]) or its folder; when
+    // empty or without a folder, SDL_GetBasePath() is used.
+    static std::filesystem::path findDefaultRoot(const std::filesystem::path& executable = {},
+                                                 const std::filesystem::path& installed = {});
 
 private:
     using ErasedAsset = std::shared_ptr<const void>;

@@ -592,4 +592,25 @@ TEST_F(ResourcesTest, FindsTheDefaultRootBesideTheExecutable) {
     EXPECT_TRUE(Resources::findDefaultRoot(temp() / "bare/voxel-hammer").empty());
 }
 
+TEST_F(ResourcesTest, FindsTheInstalledRootWhenNoneIsBesideTheExecutable) {
+    fs::create_directories(temp() / "prefix/bin");
+    fs::create_directories(temp() / "prefix/share/game");
+    fs::create_directories(temp() / "both/bin/resources");
+    fs::create_directories(temp() / "both/share/game");
+    const fs::path installed = "../share/game";
+    const fs::path prefix = fs::canonical(temp() / "prefix");
+    struct Case {
+        fs::path executable;
+        fs::path expected;
+    } cases[] = {
+        {temp() / "prefix/bin/voxel-hammer", prefix / "share/game"},
+        {temp() / "prefix/bin", prefix / "share/game"},
+        // A resources folder beside the program wins: a build tree or an unpacked copy.
+        {temp() / "both/bin/voxel-hammer", temp() / "both/bin/resources"},
+        {temp() / "prefix/share/game/voxel-hammer", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Resources::findDefaultRoot(c.executable, installed), c.expected) << c.executable;
+    EXPECT_TRUE(Resources::findDefaultRoot(temp() / "prefix/bin/voxel-hammer").empty());
+}
+
 } // namespace
