@@ -24,6 +24,7 @@
 #include "engine/render/Ray.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Toggle.h"
+#include "screens/AimHint.h"
 #include "screens/UiGameRun.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
@@ -65,7 +66,10 @@ private:
 
 class UiGameRunTest : public PlayFixture {
 protected:
-    UiGameRunTest() { engine::ComponentRegistry::global().add<UiGameRun>("UiGameRun"); }
+    UiGameRunTest() {
+        engine::ComponentRegistry::global().add<UiGameRun>("UiGameRun");
+        engine::ComponentRegistry::global().add<AimHint>("AimHint");
+    }
 
     // A solid w × h × d building on one level of spec.
     void startBlock(int w, int h, int d, LevelSpec spec = {}) {
