@@ -24,6 +24,9 @@ constexpr const char* KEY_IS_CURR_KEY_REWARD = "MrData.isCurrKeyReward.";
 constexpr const char* KEY_CURR_HAMMER_SKIN_ID = "MrData.currHammerSkinId";
 constexpr const char* KEY_INIT_OWN_HAMMER_SKIN = "MrData.initOwnHammerSkin";
 constexpr const char* KEY_IS_GUIDE_HAMMER_POWER = "MrData.isGuideHammerPower";
+// Set once the hammer was first launched; saves from before it existed read as never launched,
+// which shows the aiming hint only to a player still on the first level.
+constexpr const char* KEY_IS_GUIDE_ANCHOR_DONE = "MrData.isGuideAnchorDone";
 // The won level not yet moved on from: "{index}" or "{index}.{diamonds}". Saves without it
 // (older ones, and every one between levels) have nothing owed.
 constexpr const char* KEY_WON_LEVEL = "MrData.wonLevel";
@@ -243,6 +246,16 @@ void MrData::initOwnHammerSkin() {
         engine::Log::error(std::string("storage: entry \"") + KEY_INIT_OWN_HAMMER_SKIN + "\" holds \"" + text +
                            "\"; the pieces that are not skin ids are skipped");
     _ownHammerSkinIds = std::move(ids);
+}
+
+// --- aiming hint -------------------------------------------------------------------------
+
+bool MrData::isGuideAnchor() {
+    return currLevelIndex() == 0 && !native().getStorage(KEY_IS_GUIDE_ANCHOR_DONE, false);
+}
+
+void MrData::setGuideAnchorDone() {
+    if (!native().getStorage(KEY_IS_GUIDE_ANCHOR_DONE, false)) native().setStorage(KEY_IS_GUIDE_ANCHOR_DONE, true);
 }
 
 // --- hit-power guide ---------------------------------------------------------------------

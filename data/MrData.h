@@ -220,6 +220,14 @@ public:
     // Sets the run-time flag; writing true also counts one more guide in the store.
     void setGuideHammerPower(bool value);
 
+    // --- aiming hint -----------------------------------------------------------------------
+
+    // True on the first level of a save in which the hammer was never launched: the aiming
+    // display explains the sweeping line until then.
+    bool isGuideAnchor();
+    // Remembers in the store that the hammer has been launched; the hint never comes back.
+    void setGuideAnchorDone();
+
     // --- economy ---------------------------------------------------------------------------
 
     // The gold price of the track's next grade (its entry's cost); 0 for an empty table.

@@ -57,6 +57,8 @@ constexpr float HEAD_ANGULAR_DAMPING = 0.02f;
 // Cross-section of the chain's cutting collider, world units.
 constexpr float CHAIN_THICKNESS = 0.4f;
 
+// The widest the level camera sees (vertically, degrees): a building that spans the screen's width
+// in the swing view at this angle already is shown with it.
 constexpr float CAMERA_FOV = 60.0f;
 
 // The ground around the base, a square this wide whose top is 1 below the base's top.
@@ -286,4 +288,7 @@ void LevelScene::build(engine::Scene&) {
     level->grainWin = winFx;
     level->connSmoke = smokes;
     level->mainCamera = camera;
+    // Each building narrows the view from here (SwingViewFraming), never widens it.
+    level->swingViewFraming.widestFieldOfView = CAMERA_FOV;
+    level->cameraFieldOfView = CAMERA_FOV;
 }

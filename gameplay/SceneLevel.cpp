@@ -155,11 +155,12 @@ void SceneLevel::resetLevel() {
     if (HammerHead* head = hammerHead.get())
         if (engine::Node* hang = head->hang.get()) hang->setPosition(UP * 10000.0f);
 
-    // 5. Camera distance.
-    const engine::Camera* camera = mainCamera.get();
+    // 5. Camera: the field of view this building is shown with, and the overview's distance
+    // fitted with it.
+    frameSwingView(positions, size * 0.5f);
     initBaseCameraPos = glm::vec3(0.0f, 0.0f,
                                   fittedCameraDistance(baseWidth, bodyHeight, modelWidthxHeight, engine::Screen::width(),
-                                                       engine::Screen::height(), camera ? camera->fieldOfView() : 60.0f));
+                                                       engine::Screen::height(), cameraFieldOfView));
 
     // 6.-7. Boxes by kind.
     const int n = static_cast<int>(positions.size());

@@ -31,6 +31,7 @@
 #include "engine/scene/Handle.h"
 #include "gameplay/BoxMap.h"
 #include "gameplay/BuildingLinks.h"
+#include "gameplay/SwingViewFraming.h"
 
 class BuildingBox;
 class HammerHead;
@@ -97,6 +98,12 @@ public:
     glm::vec3 cachedCameraPos{0.0f};
     // A camera move is running.
     bool isLookAniming = false;
+    // Picks the camera's field of view for each building, the scene's choice: the swing view
+    // stands at a fixed distance, so the field of view is what makes a small building large.
+    SwingViewFraming swingViewFraming;
+    // The field of view (vertical, degrees) of the current level; the camera glides to it with
+    // the first move after a build and keeps it for the whole level.
+    float cameraFieldOfView = 60;
 
     // --- read by the screens ------------------------------------------------------------
     int32_t totalBoxCount() const { return _totalBoxCount; }
@@ -145,6 +152,12 @@ public:
     // with a vertical field of view of fovDegrees.
     static float fittedCameraDistance(float baseWidth, float bodyHeight, float modelWidthxHeight, int screenWidth,
                                       int screenHeight, float fovDegrees);
+    // Where a placement (yaw°, pitch°, distance) puts the camera and what it looks at.
+    glm::vec3 placementPosition(glm::vec3 value) const;
+    glm::vec3 placementTarget() const;
+    // Sets cameraFieldOfView for boxes centred on positions[i] - half in the body, as seen from
+    // showCameraPos; the body must stand where the build put it.
+    void frameSwingView(const std::vector<glm::vec3>& positions, const glm::vec3& half);
 
     // The building body's debris budget, when it has one.
     LooseBoxBudget* looseBudget() const;

@@ -29,6 +29,8 @@ namespace {
 const glm::vec3 UP(0, 1, 0);
 const glm::vec3 BACK(0, 0, -1);
 
+// Where the hammer waits out of sight between swings, as after a level build.
+constexpr float HAMMER_PARK_HEIGHT = 10000.0f;
 constexpr int HP_LABEL_POOL = 10;
 constexpr int SMOKE_POOL = 20;
 // Seconds from the last break of a burst to its loss label.
@@ -269,7 +271,17 @@ void SceneLevel::onHammerEnd() {
     if (_swingEndHandled) return;
     _swingEndHandled = true;
     if (HammerHead* head = hammerHead.get())
-        if (engine::Node* hang = head->hang.get()) engine::moveTo(hang, hammerHangPos + UP * 100.0f, changeCamreaTime);
+        if (engine::Node* hang = head->hang.get()) {
+            const glm::vec3 lifted = hammerHangPos + UP * 100.0f;
+            engine::Handle<engine::Node> h(hang);
+            // Lifted out of the picture, the hammer would still throw its shadow onto the ground
+            // in view: once up there it goes to the parking place of a new level, unless a launch
+            // has taken it since.
+            engine::moveTo(hang, lifted, changeCamreaTime).onComplete([h, lifted] {
+                if (engine::Node* n = h.get(); n && glm::distance(n->position(), lifted) < 0.01f)
+                    n->setPosition(UP * HAMMER_PARK_HEIGHT);
+            });
+        }
     if (currBoxCount() > 0) {
         lookAt(initCameraPos());
         MrEvent::GetInstance()->dispatch(currHammerCount > 0 ? GameEvent::LEVEL_CONTINUE : GameEvent::LEVEL_FINISH);

@@ -1,6 +1,7 @@
 #include "screens/ScreenTypes.h"
 
 #include "engine/ui/TypeBuilder.h"
+#include "screens/AimHint.h"
 #include "screens/HammerUpgradeItem.h"
 #include "screens/RandomSlotCell.h"
 #include "screens/SmallScreenTypes.h"
@@ -21,6 +22,7 @@ void registerScreenTypes(engine::ComponentRegistry& registry) {
     registerSmallScreenTypes(registry);
     registry.add<UiGame>("UiGame");
     registry.add<UiGameRun>("UiGameRun");
+    registry.add<AimHint>("AimHint");
     registry.add<UiGameStart>("UiGameStart");
     registry.add<HammerUpgradeItem>("HammerUpgradeItem");
     registry.add<UiResultSucc>("UiResultSucc");

@@ -1,6 +1,7 @@
 #include "screens/SmallScreenTypes.h"
 
 #include "engine/ui/TypeBuilder.h"
+#include "screens/HiddenUnderPopups.h"
 #include "screens/UiEndgame.h"
 #include "screens/UiFortune.h"
 #include "screens/UiIndex.h"
@@ -13,4 +14,5 @@ void registerSmallScreenTypes(engine::ComponentRegistry& registry) {
     registry.add<UiSetting>("UiSetting");
     registry.add<UiEndgame>("UiEndgame");
     registry.add<UiFortune>("UiFortune");
+    registry.add<HiddenUnderPopups>("HiddenUnderPopups");
 }

@@ -188,6 +188,9 @@ void UiGameRun::hammerMiss() {
             miss->node()->setPosition(_launchPos);
         else if (target)
             miss->node()->setPosition(target->position());
+        // A launch at the screen's edge still shows the whole word.
+        UiGameExtension::keepInside(miss->node()->getComponent<engine::RectTransform>(),
+                                    node()->getComponent<engine::RectTransform>());
         miss->node()->setActive(true);
         if (_missFade.isActive()) _missFade.kill(false);
         miss->setAlpha(0.0f);

@@ -46,6 +46,7 @@ void UiToast::onUiOpenStart() {
     for (auto& slot : tranMsgList)
         if (slot) slot->setActive(false);
     _msgTweens.resize(tranMsgList.size());
+    _msgNumbers.assign(tranMsgList.size(), 0);
     MrEvent::GetInstance()->on<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast);
 }
 
@@ -73,6 +74,30 @@ const char* UiToast::saveNotice(MrNative::SaveState state) {
     return nullptr;
 }
 
+void UiToast::lateUpdate() {
+    // The shown slots, newest first: each is drawn at least a slot's height (and a little gap)
+    // above the next newer one, which already stands where it belongs.
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < tranMsgList.size(); ++i)
+        if (engine::Node* n = tranMsgList[i].get(); n && n->activeSelf()) shown.push_back(i);
+    if (shown.size() < 2) return;
+    std::sort(shown.begin(), shown.end(), [this](size_t a, size_t b) { return _msgNumbers[a] > _msgNumbers[b]; });
+    float below = 0.0f;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        engine::Node* n = tranMsgList[shown[k]].get();
+        const auto* rect = n->getComponent<engine::RectTransform>();
+        glm::vec3 c[4];
+        if (rect) rect->worldCorners(c);
+        const float height = rect ? c[1].y - c[0].y : 0.0f;
+        glm::vec3 p = n->position();
+        if (k > 0 && p.y < below + height * 1.1f) {
+            p.y = below + height * 1.1f;
+            n->setPosition(p);
+        }
+        below = p.y;
+    }
+}
+
 void UiToast::toast(std::any& value) { show(textOf(value), MSG_SECONDS); }
 
 void UiToast::show(const std::string& text, float seconds) {
@@ -84,6 +109,7 @@ void UiToast::show(const std::string& text, float seconds) {
     if (!slot) return;
 
     if (auto* label = slot->getComponentInChildren<engine::Text>(true)) label->setText(text);
+    _msgNumbers[index] = currMsgIndex;
     slot->setAsLastSibling();
     slot->setActive(true);
 

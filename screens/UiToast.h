@@ -1,7 +1,8 @@
 // UiToast: the message layer. Every text dispatched as "TOAST_MSG" (the typed "Object" channel, a
 // std::any holding the text) shows as a short message that rises a quarter of the screen from
-// conMsg and fades out over its last quarter, one second in all. Ten slots are used in turn, so a
-// burst of messages rises together along the same path, the newest drawn on top. Start-up opens it
+// conMsg and fades out over its last quarter, one second in all. Ten slots are used in turn; a
+// burst of messages rises together, the newest drawn on top and lowest, each older one held just
+// above the one after it where their paths would overlap, so every text stays readable. Start-up opens it
 // once on the layer SystemAlert, above every other screen, and it stays open for the whole run.
 //
 // Being the one screen that is there all the time, it also tells the player when their progress
@@ -50,6 +51,9 @@ public:
     void onUiCloseStart() override;
     // Shows a notice when the saved game's state got worse.
     void update() override;
+    // After the rises have moved this frame: lifts each shown message clear of the newer one
+    // below it.
+    void lateUpdate() override;
     // Shows the text form of value (a string; numbers and booleans are written out).
     void toast(std::any& value);
     // The notice for a state of the saved game; nullptr for one that needs none.
@@ -64,4 +68,6 @@ private:
     // The running rise of each slot, so that a slot reused before its message has gone restarts
     // cleanly instead of being hidden by the older message's end.
     std::vector<engine::Tween> _msgTweens;
+    // The number (currMsgIndex) of the message each slot shows: newer messages have larger ones.
+    std::vector<int> _msgNumbers;
 };

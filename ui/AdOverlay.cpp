@@ -12,7 +12,11 @@ void AdOverlay::setSource(Source source) {
 
 std::string AdOverlay::caption(const Ad& ad) {
     const int seconds = static_cast<int>(std::ceil(std::max(ad.secondsLeft, 0.0f)));
-    return "Advertisement\n" + ad.placement + "\n" + std::to_string(seconds);
+    // The placement is the game's internal name for the button or moment that asked; a player
+    // only needs to know whether a reward waits at the end.
+    const bool rewarded = ad.placement.find("Reward") != std::string::npos ||
+                          ad.placement.find("Reviev") != std::string::npos;
+    return std::string("Advertisement\n") + (rewarded ? REWARD_NOTE : PLAIN_NOTE) + "\n" + std::to_string(seconds);
 }
 
 void AdOverlay::update() { refresh(); }

@@ -34,7 +34,12 @@ public:
 
     void setSource(Source source);
     bool showing() const { return _showing; }
-    // The caption for an advertisement: "Advertisement", its placement and the whole seconds left.
+    // What the caption says after "Advertisement": a reward follows (placements that reward
+    // the player, a revive included), or only the game.
+    static constexpr const char* REWARD_NOTE = "Your reward comes right after";
+    static constexpr const char* PLAIN_NOTE = "The game goes on right after";
+    // The caption for an advertisement: "Advertisement", the note for its placement and the whole
+    // seconds left. The placement's own name is never shown.
     static std::string caption(const Ad& ad);
 
     void update() override;

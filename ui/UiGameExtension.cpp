@@ -1,5 +1,6 @@
 #include "ui/UiGameExtension.h"
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/MrNative.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Text.h"
 #include "ui/ImageText.h"
@@ -41,4 +43,23 @@ void UiGameExtension::loadIcon(const std::string& path, engine::Image* image, bo
             if (nativeSize) img->setNativeSize();
             img->setEnabled(true);
         });
+}
+
+void UiGameExtension::keepInside(engine::RectTransform* rect, const engine::RectTransform* bounds) {
+    if (!rect || !bounds) return;
+    glm::vec3 r[4], b[4];
+    rect->worldCorners(r);
+    bounds->worldCorners(b);
+    // Corners 0 and 2 are the bottom-left and the top-right.
+    glm::vec3 shift(0.0f);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float lo = r[0][axis], hi = r[2][axis], min = b[0][axis], max = b[2][axis];
+        if (hi - lo > max - min)
+            shift[axis] = (min + max) * 0.5f - (lo + hi) * 0.5f;
+        else if (lo < min)
+            shift[axis] = min - lo;
+        else if (hi > max)
+            shift[axis] = max - hi;
+    }
+    if (shift != glm::vec3(0.0f)) rect->node()->setPosition(rect->node()->position() + shift);
 }

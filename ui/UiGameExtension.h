@@ -13,6 +13,7 @@
 
 namespace engine {
 class Image;
+class RectTransform;
 class Text;
 }
 class ImageText;
@@ -37,4 +38,9 @@ public:
     // nativeSize sizes the image to the picture. A missing picture is logged by the loader and
     // changes nothing.
     static void loadIcon(const std::string& path, engine::Image* image, bool nativeSize);
+
+    // Moves rect's node as little as it takes for its rectangle to lie within bounds' (in world
+    // space, both axes); a rectangle wider or taller than bounds is centred on them along that
+    // axis. Markers and hints put at a point near the screen's edge stay readable so.
+    static void keepInside(engine::RectTransform* rect, const engine::RectTransform* bounds);
 };

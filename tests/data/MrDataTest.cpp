@@ -255,6 +255,22 @@ TEST_F(MrDataTest, TheHitPowerGuideShowsAfterTheFirstThreeAcceptedLostLevelsOnly
     EXPECT_EQ(store().getInt("MrData.isGuideHammerPower", -1), 5) << "writing false leaves the counter alone";
 }
 
+TEST_F(MrDataTest, TheAimingHintIsDueOnTheFirstLevelOfASaveUntilTheFirstLaunch) {
+    MrData* data = load(smallContent());
+    EXPECT_TRUE(data->isGuideAnchor()) << "a fresh save on its first level";
+    EXPECT_FALSE(store().has("MrData.isGuideAnchorDone")) << "asking writes nothing";
+    data->setCurrLevelIndex(1);
+    EXPECT_FALSE(data->isGuideAnchor()) << "a later level";
+    data->setCurrLevelIndex(0);
+    data->setGuideAnchorDone();
+    EXPECT_FALSE(data->isGuideAnchor());
+    EXPECT_EQ(store().getInt("MrData.isGuideAnchorDone", -1), 1);
+    // Back on the first level (the levels wrap round), it stays done.
+    data->setCurrLevelIndex(static_cast<int32_t>(data->levelInfoList().size()));
+    EXPECT_EQ(data->currLevelIndex(), 0);
+    EXPECT_FALSE(data->isGuideAnchor());
+}
+
 TEST_F(MrDataTest, AGuideCounterTamperedToTheTopOfInt32StaysThereAndShowsNoGuide) {
     MrData* data = load(smallContent());
     for (int32_t stored : {INT_MAX - 1, INT_MAX}) {

@@ -422,10 +422,10 @@ TEST_F(LevelBreakTest, TheEndOfASwingContinuesFinishesOrWins) {
                 pass = pass || (source && source->clip() && source->clip()->name() == "audio/sound/pass1");
             EXPECT_TRUE(pass);
         }
-        // The frozen hammer is pulled up out of the picture.
+        // The frozen hammer is pulled up out of the picture (and then parked further up).
         ASSERT_TRUE(runUntil([&] { return !level->isLookAniming; }, 120));
         frames(2);
-        EXPECT_NEAR(glm::distance(hammer->hang->position(), level->hammerHangPos + glm::vec3(0, 100, 0)), 0.0f, 1e-2f);
+        EXPECT_GE(hammer->hang->position().y, level->hammerHangPos.y + 100.0f - 1e-2f);
     }
 }
 
@@ -468,4 +468,34 @@ TEST_F(LevelBreakTest, ASwingIsDecidedOnceHoweverOftenItsEndIsHeard) {
     ASSERT_EQ(level->currHammerCount, swings - 1);
     MrEvent::GetInstance()->dispatch(GameEvent::HAMMER_END);
     EXPECT_EQ(events.count(GameEvent::LEVEL_CONTINUE), 1);
+}
+
+TEST_F(LevelBreakTest, AfterASwingTheHammerIsLiftedAwayThenParkedOutOfSightAndTheNextLaunchTakesItBack) {
+    LevelSpec spec;
+    spec.hammerCount = 3;
+    startBlock(6, spec, 1.0f, 1000.0);
+    EventRecorder events;
+    const glm::vec3 aim = level->tranBuildingBody->position() + glm::vec3(0.0f, -2.5f, -3.5f);
+    level->breakBuilding(screenOf(aim));
+    ASSERT_EQ(events.count(GameEvent::HAMMER_STSRT), 1);
+    ASSERT_TRUE(runUntil([&] { return events.count(GameEvent::HAMMER_END) > 0; }, 60 * 30));
+    ASSERT_EQ(events.count(GameEvent::LEVEL_CONTINUE), 1);
+    // The lift takes the camera's time, straight up from where it hung...
+    const glm::vec3 from = hammer->hang->position();
+    frames(30);
+    const glm::vec3 midway = hammer->hang->position();
+    EXPECT_GT(midway.y, from.y + 10.0f);
+    EXPECT_LT(midway.y, level->hammerHangPos.y + 100.0f);
+    // ...and once it is up there, the hammer goes where it waits at a level build: high enough
+    // that neither it nor its shadow is anywhere near the picture.
+    ASSERT_TRUE(runUntil([&] { return hammer->hang->position().y > 5000.0f; }, 60));
+    EXPECT_EQ(hammer->hang->position(), glm::vec3(0.0f, 10000.0f, 0.0f));
+    EXPECT_GT(hammer->node()->position().y, 5000.0f) << "the head goes with it";
+    EXPECT_TRUE(level->isReadyToBreak());
+    // The next launch hangs it above its point again and swings.
+    level->breakBuilding(screenOf(aim));
+    ASSERT_EQ(events.count(GameEvent::HAMMER_STSRT), 2);
+    EXPECT_NEAR(hammer->hang->position().y, level->hammerHangPos.y, 1e-3f);
+    frames(2);
+    EXPECT_EQ(hammer->getStatus(), HammerStatus::Hit);
 }

@@ -134,3 +134,76 @@ TEST_F(LevelCameraTest, TheOverviewShowsTheWholeBuildingLargeOnScreen) {
         EXPECT_GT(std::max((hi.x - lo.x) / screen.x, (hi.y - lo.y) / screen.y), 0.25f);
     }
 }
+
+TEST_F(LevelCameraTest, TheSwingViewShowsSmallBuildingsLargeThroughTheLevelsOwnFieldOfView) {
+    // The sizes of the first shipped buildings and a big one (a single box or two are too small
+    // for any view the hammer still fits in: SwingViewFraming's own test has them).
+    const glm::ivec3 sizes[] = {{7, 7, 7}, {5, 15, 5}, {13, 12, 10}, {9, 12, 7}, {40, 20, 40}};
+    std::vector<LevelSpec> specs;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        LevelSpec spec;
+        spec.model = "m" + std::to_string(i);
+        writeModelRecord(spec.model, solidBlock(sizes[i].x, sizes[i].y, sizes[i].z), glm::vec3(sizes[i]));
+        specs.push_back(spec);
+    }
+    start(content(specs));
+    float lastFov = -1.0f;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const glm::ivec3 n = sizes[i];
+        SCOPED_TRACE(std::to_string(n.x) + "x" + std::to_string(n.y) + "x" + std::to_string(n.z));
+        MrData::GetInstance()->setCurrLevelIndex(static_cast<int32_t>(i));
+        restart();
+        // The camera has glided to the level's field of view with its move to the overview.
+        EXPECT_FLOAT_EQ(level->mainCamera->fieldOfView(), level->cameraFieldOfView);
+        EXPECT_NE(level->cameraFieldOfView, lastFov) << "every size here has a view of its own";
+        lastFov = level->cameraFieldOfView;
+        level->lookAt(level->showCameraPos);
+        ASSERT_TRUE(runUntil([&] { return !level->isLookAniming; }, 120));
+        const glm::vec3 half = glm::vec3(n) * 0.5f;
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (int c = 0; c < 8; ++c) {
+            const glm::vec3 corner((c & 1) ? half.x - 0.5f : -half.x - 0.5f, (c & 2) ? half.y - 0.5f : -half.y - 0.5f,
+                                   (c & 4) ? half.z - 0.5f : -half.z - 0.5f);
+            const glm::vec3 s = level->mainCamera->worldToScreenPoint(level->tranBuildingBody->transformPoint(corner));
+            lo = glm::min(lo, glm::vec2(s));
+            hi = glm::max(hi, glm::vec2(s));
+        }
+        const glm::vec2 screen(engine::Screen::width(), engine::Screen::height());
+        EXPECT_GE((hi.x - lo.x) / screen.x, 0.35f) << "a good part of the screen's width";
+        // Still all in the picture, with room above for the hammer (the widest view lets a big
+        // building overflow the sides, never a small one).
+        if (n.x < 20) {
+            EXPECT_GE(lo.x, 0.0f);
+            EXPECT_LE(hi.x, screen.x);
+        }
+        EXPECT_LT(hi.y, screen.y * 0.9f);
+        // Back to the overview for the next level, as a swing ends.
+        level->lookAt(level->initCameraPos());
+        ASSERT_TRUE(runUntil([&] { return !level->isLookAniming; }, 120));
+    }
+}
+
+TEST_F(LevelCameraTest, ANewBuildingsFieldOfViewGlidesInWithTheFirstMove) {
+    writeModelRecord("small", solidBlock(3, 3, 3), glm::vec3(3));
+    writeModelRecord("big", solidBlock(30, 10, 30), glm::vec3(30, 10, 30));
+    LevelSpec small, big;
+    small.model = "small";
+    big.model = "big";
+    start(content({small, big}));
+    restart();
+    const float from = level->mainCamera->fieldOfView();
+    MrData::GetInstance()->setCurrLevelIndex(1);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);
+    const float to = level->cameraFieldOfView;
+    ASSERT_GT(to, from + 5.0f) << "the big building is seen wider";
+    frames(20);
+    const float midway = level->mainCamera->fieldOfView();
+    EXPECT_GT(midway, from);
+    EXPECT_LT(midway, to);
+    ASSERT_TRUE(runUntil([&] { return !level->isLookAniming; }, 120));
+    EXPECT_FLOAT_EQ(level->mainCamera->fieldOfView(), to);
+    // A swing's moves keep it.
+    level->lookAt(level->showCameraPos);
+    frames(20);
+    EXPECT_FLOAT_EQ(level->mainCamera->fieldOfView(), to);
+}

@@ -25,6 +25,7 @@
 #include "support/TempFolder.h"
 #include "ui/UiRootBuilder.h"
 #include "ui/proxies/UiGameProxy.h"
+#include "ui/proxies/UiSettingProxy.h"
 
 namespace {
 
@@ -91,6 +92,32 @@ TEST_F(UiGamePixelTest, TheLevelTitleAndTheDebugPanelDrawAsDesigned) {
     EXPECT_GT(count(panel->find("btnScroll"), [](Rgb p) { return p.g > p.r + 50 && p.g > p.b + 50; }), 3000)
         << "the green scroll button";
     for (const std::string& line : log.lines()) EXPECT_EQ(line.find("\"ui/UiGame\""), std::string::npos) << line;
+}
+
+TEST_F(UiGamePixelTest, TheLevelTitleGoesUnderAPopupsDimming) {
+    if (!std::getenv("VH_SOURCE_DIR") || !std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
+    if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
+    MrData* data = loadGameData();
+    ASSERT_NE(data, nullptr);
+    data->setCurrLevelIndex(2);
+    addSky();
+    UiGameProxy* proxy = ui->open<UiGameProxy>(UiLayer::NormalAlert);
+    engine::Handle<BaseUiProxy> h(proxy);
+    ASSERT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
+    auto* game = dynamic_cast<UiGame*>(proxy->baseUi.get());
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(framesUntil([game] { return !game->isFirstGame; }));
+    frames(3);
+    const engine::Node* title = game->modelTitle->node();
+    auto white = [](Rgb p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+    const int before = count(title, white);
+    ASSERT_GT(before, 200) << "the white title text";
+
+    // The settings popup dims everything behind it, the title included.
+    openShown<UiSettingProxy>();
+    frames(3);
+    ASSERT_TRUE(savePng("ui_game_under_popup.png"));
+    EXPECT_LT(count(title, white), before / 10);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "engine/render/Ray.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Toggle.h"
+#include "screens/AimHint.h"
 #include "screens/UiGameRun.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
@@ -65,7 +66,10 @@ private:
 
 class UiGameRunTest : public PlayFixture {
 protected:
-    UiGameRunTest() { engine::ComponentRegistry::global().add<UiGameRun>("UiGameRun"); }
+    UiGameRunTest() {
+        engine::ComponentRegistry::global().add<UiGameRun>("UiGameRun");
+        engine::ComponentRegistry::global().add<AimHint>("AimHint");
+    }
 
     // A solid w × h × d building on one level of spec.
     void startBlock(int w, int h, int d, LevelSpec spec = {}) {
@@ -288,8 +292,10 @@ TEST_F(UiGameRunTest, TheSecondTapLaunchesAtTheCrosshairAndFurtherTapsDoNothing)
             // level's second word on the miss, a second later, which also starts the next aim.
             engine::Node* miss = view->anchorMiss->node();
             EXPECT_TRUE(miss->activeInHierarchy());
-            EXPECT_NEAR(miss->position().x, at.x, 1e-3f);
-            EXPECT_NEAR(miss->position().y, at.y, 1e-3f);
+            // At the crosshair, moved in as far as it takes to be whole on the screen.
+            const glm::vec2 half = view->anchorMiss->node()->getComponent<engine::RectTransform>()->size() * 0.5f;
+            EXPECT_NEAR(miss->position().x, std::clamp(at.x, half.x, 1080.0f - half.x), 1e-3f);
+            EXPECT_NEAR(miss->position().y, std::clamp(at.y, half.y, 1920.0f - half.y), 1e-3f);
             EXPECT_LT(view->anchorMiss->alpha(), 0.05f) << "the fade starts from nothing";
             EXPECT_EQ(shown("On_UiGameMiss"), 1);
             EXPECT_EQ(swingsText(), "3");
@@ -322,7 +328,31 @@ TEST_F(UiGameRunTest, AMissAnsweredOnlyAfterACameraMoveStillMarksWhereTheCrossha
     ASSERT_TRUE(runUntil([&] { return events.count(GameEvent::HAMMER_MISS) > 0; }, 120));
     engine::Node* miss = view->anchorMiss->node();
     EXPECT_TRUE(miss->activeInHierarchy());
-    EXPECT_EQ(glm::vec2(miss->position()), aimed);
+    // Where the crosshair was, held whole on the screen.
+    const glm::vec2 half = miss->getComponent<engine::RectTransform>()->size() * 0.5f;
+    EXPECT_EQ(glm::vec2(miss->position()), glm::clamp(aimed, half, glm::vec2(1080.0f, 1920.0f) - half));
+}
+
+TEST_F(UiGameRunTest, AMissAtTheScreensEdgeShowsTheWholeMarkerOnTheScreen) {
+    startBlock(3, 3, 3);
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left edge" : "right edge");
+        ASSERT_NE(openRun(), nullptr);
+        EventRecorder events;
+        // The sweep's back ease takes the line to (and a little past) each edge.
+        ASSERT_TRUE(aimAt(false, left ? -1e4f : 1075.0f, left ? 5.0f : 1e4f));
+        tapPlayArea();
+        tapPlayArea();
+        ASSERT_EQ(events.count(GameEvent::HAMMER_MISS), 1);
+        glm::vec3 c[4];
+        view->anchorMiss->node()->getComponent<engine::RectTransform>()->worldCorners(c);
+        EXPECT_GE(c[0].x, 0.0f);
+        EXPECT_LE(c[2].x, 1080.0f);
+        EXPECT_GE(c[0].y, 0.0f);
+        EXPECT_LE(c[2].y, 1920.0f);
+        closeRun();
+        restart();
+    }
 }
 
 TEST_F(UiGameRunTest, ALevelWithNoSwingsLeftShowsNoCrosshairAndIgnoresTaps) {

@@ -1,6 +1,7 @@
 // The message layer: a dispatched "TOAST_MSG" text shows in the next slot, rises a quarter of the
 // screen from the container and fades over the last quarter of its one-second tween; quick
-// messages rise together, the newest on top; slots are used in turn and reused after ten.
+// messages rise together, stacked without covering each other, the newest drawn on top; slots
+// are used in turn and reused after ten.
 #include <any>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "core/MrNative.h"
 #include "engine/storage/StorageSystem.h"
@@ -43,6 +45,20 @@ protected:
         for (size_t i = 0; i < view->tranMsgList.size(); ++i)
             if (slot(i)->activeSelf()) shown.push_back(i);
         return shown;
+    }
+
+    static void rectOf(const engine::Node* n, glm::vec3 c[4]) { n->getComponent<engine::RectTransform>()->worldCorners(c); }
+    static float heightOf(const engine::Node* n) {
+        glm::vec3 c[4];
+        rectOf(n, c);
+        return c[1].y - c[0].y;
+    }
+    // Whether the rectangles of two slots share any area.
+    static bool overlap(const engine::Node* a, const engine::Node* b) {
+        glm::vec3 p[4], q[4];
+        rectOf(a, p);
+        rectOf(b, q);
+        return p[0].x < q[2].x && q[0].x < p[2].x && p[0].y < q[2].y && q[0].y < p[2].y;
     }
 
     // Runs the frames of that many seconds.
@@ -94,10 +110,36 @@ TEST_F(UiToastTest, QuickMessagesTakeTheNextSlotsAndRiseTogetherTheNewestOnTop) 
     EXPECT_EQ(slot(3)->siblingIndex(), static_cast<int>(slot(3)->parent()->childCount()) - 1);
 
     seconds(0.3f);
-    for (size_t i : {2, 3}) EXPECT_NEAR(slot(i)->position().y, slot(1)->position().y, 0.01f) << "slot " << i;
-    EXPECT_GT(slot(1)->position().y, view->conMsg->position().y);
+    // They rise together, stacked: the newest on the path, each older one just above it.
+    const float start = view->conMsg->position().y;
+    EXPECT_GT(slot(3)->position().y, start);
+    EXPECT_FALSE(overlap(slot(3), slot(2)));
+    EXPECT_FALSE(overlap(slot(2), slot(1)));
+    EXPECT_GT(slot(2)->position().y, slot(3)->position().y);
+    EXPECT_GT(slot(1)->position().y, slot(2)->position().y);
+    EXPECT_LT(slot(1)->position().y - slot(3)->position().y, 3.0f * heightOf(slot(1))) << "close together";
     seconds(0.8f);
     EXPECT_TRUE(shownSlots().empty());
+}
+
+TEST_F(UiToastTest, MessagesAFewFramesApartNeverCoverEachOther) {
+    const int gaps[] = {0, 2, 5, 9};
+    for (int gap : gaps) {
+        SCOPED_TRACE(gap);
+        for (int m = 0; m < 4; ++m) {
+            toast("message " + std::to_string(m));
+            frames(gap);
+        }
+        // As every frame draws them.
+        for (int f = 0; f < 70; ++f) {
+            frames(1);
+            const std::vector<size_t> shown = shownSlots();
+            for (size_t a = 0; a < shown.size(); ++a)
+                for (size_t b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(overlap(slot(shown[a]), slot(shown[b]))) << "slots " << shown[a] << " and " << shown[b];
+        }
+        ASSERT_TRUE(shownSlots().empty());
+    }
 }
 
 TEST_F(UiToastTest, SlotsAreUsedInTurnAndTheEleventhMessageRestartsTheFirstSlot) {

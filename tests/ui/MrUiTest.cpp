@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UiLayerFixture.h"
+#include "core/GameAd.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
@@ -209,19 +210,45 @@ TEST_F(MrUiTest, TheAdOverlayShowsAboveEverythingWhileItsSourceSaysSoAndTakesTap
     frames(1);
     EXPECT_TRUE(root.adOverlay->showing());
     ASSERT_TRUE(root.adOverlay->txtAd);
-    EXPECT_EQ(root.adOverlay->txtAd->text(), "Advertisement\nClick_ResultFailReward\n3");
+    EXPECT_EQ(root.adOverlay->txtAd->text(), "Advertisement\nYour reward comes right after\n3");
     const glm::vec2 centre = glm::vec2(engine::Screen::size()) * 0.5f;
     engine::Graphic* hit = engine::UiSystem::current()->events().raycast(centre);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->node(), root.adOverlay->objPanel.get());
     ad.secondsLeft = 0.5f;
     frames(1);
-    EXPECT_EQ(root.adOverlay->txtAd->text(), "Advertisement\nClick_ResultFailReward\n1");
+    EXPECT_EQ(root.adOverlay->txtAd->text(), "Advertisement\nYour reward comes right after\n1");
     ad = {};
     frames(1);
     EXPECT_FALSE(root.adOverlay->showing());
     EXPECT_FALSE(root.adOverlay->objPanel->activeSelf());
     ui->setMaskCounnter(0);
+}
+
+TEST(AdOverlayCaption, APlayerSeesWhetherARewardFollowsNeverThePlacementsName) {
+    for (int32_t i = 0; i < GAME_AD_COUNT; ++i) {
+        const std::string name = gameAdName(static_cast<GameAd>(i));
+        SCOPED_TRACE(name);
+        const std::string caption = AdOverlay::caption({true, 2.0f, name});
+        EXPECT_EQ(caption.find(name), std::string::npos);
+        EXPECT_EQ(caption.find('_'), std::string::npos);
+        EXPECT_EQ(caption.rfind("Advertisement\n", 0), 0u);
+        EXPECT_EQ(caption.substr(caption.size() - 2), "\n2");
+    }
+    struct Case {
+        const char* placement;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"Click_SkinDiamondReward", AdOverlay::REWARD_NOTE},
+        {"On_ResultFailRevieve", AdOverlay::REWARD_NOTE},
+        {"Click_ResultSuccReward_Extra_30", AdOverlay::REWARD_NOTE},
+        {"Click_UiGamePause", AdOverlay::PLAIN_NOTE},
+        {"", AdOverlay::PLAIN_NOTE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdOverlay::caption({true, 0.2f, c.placement}), std::string("Advertisement\n") + c.note + "\n1")
+            << c.placement;
 }
 
 TEST_F(MrUiTest, TheManagerSurvivesASceneLoadWithItsScreens) {
