@@ -137,9 +137,11 @@ protected:
         return true;
     }
 
-    // Reads every frame back into `frame` from now on, in place of the window's earlier hook.
+    // Reads every frame back into `frame` from now on, in place of the window's earlier hook. The
+    // next frame is drawn even when the picture is at rest, so there is always one to read.
     void readBackFrames() {
         engine->window()->setBeforePresent([this] { frame.grab(*engine->window()); });
+        engine->redraw();
     }
 
     // How many pixels of a node's rectangle pass the test.
