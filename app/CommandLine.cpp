@@ -123,7 +123,7 @@ const std::vector<Option>& options() {
              "$XDG_CONFIG_HOME/voxel-hammer/host.json, else host.json in the data folder)",
              &CommandLine::hostFile),
         flag("--no-host", "run without a host: every advertisement fails, every query is false", &CommandLine::noHost),
-        flag("--sandbox", "show a level without the screens: click to strike, R restart, N/P next/previous",
+        flag("--sandbox", "show a level without the screens: click to strike (see Controls)",
              &CommandLine::sandbox),
         {"--level", "N", "the level the sandbox starts at, from 1 (default: the saved level)",
          [](Reading& r, std::string_view v) {
@@ -137,8 +137,8 @@ const std::vector<Option>& options() {
              return std::string();
          }},
         path("--script", "FILE",
-             "play from a script of commands (tap, press, wait, waitEvent, dump, focus, clock,\n"
-             "screenshot), one report line each; exits 1 when a command fails",
+             "play from a script of commands (tap, press, wait, waitEvent, dump, focus,\n"
+             "clock, screenshot), one report line each; exits 1 when a command fails",
              &CommandLine::scriptFile),
         {"--autoplay", "N", "a bot plays N levels through the screens, one report line per level",
          [](Reading& r, std::string_view v) {
