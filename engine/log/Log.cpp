@@ -20,8 +20,9 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;
-    return s;
+    // Never destroyed: destructors of other statics may still log at exit.
+    static LogState* s = new LogState;
+    return *s;
 }
 
 void writeRepeatCount(const LogState::Repeat& repeat) {
