@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <functional>
 #include <string_view>
+#include <vector>
+
+#ifndef VH_VERSION
+#define VH_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -21,129 +26,254 @@ std::string demoList() {
     return list;
 }
 
+// What the options read into, with what the checks across options need to know.
+struct Reading {
+    CommandLine& cl;
+    bool afterGiven = false;
+};
+
+struct Option {
+    std::string_view name;
+    // The value's name in the help ("N", "FILE"); empty for a switch, which takes none.
+    std::string_view valueName;
+    // One line per '\n', indented under the first.
+    std::string help;
+    // Stores the value (empty for a switch); returns what is wrong with it, or "".
+    std::function<std::string(Reading&, std::string_view)> read;
+};
+
+std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+
+// A switch that sets flag.
+Option flag(std::string_view name, std::string help, bool CommandLine::*field) {
+    return {name, {}, std::move(help), [field](Reading& r, std::string_view) {
+                r.cl.*field = true;
+                return std::string();
+            }};
+}
+
+// A file or folder name: an empty one would silently mean the default, which is not what was asked for.
+Option path(std::string_view name, std::string_view valueName, std::string help, std::string CommandLine::*field) {
+    const std::string kind = valueName == "DIR" ? "a folder name" : "a file name";
+    return {name, valueName, std::move(help), [field, name, kind](Reading& r, std::string_view v) {
+                r.cl.*field = v;
+                return v.empty() ? std::string(name) + " needs " + kind : std::string();
+            }};
+}
+
+// A size WIDTHxHEIGHT into two fields.
+Option size(std::string_view name, std::string help, int CommandLine::*width, int CommandLine::*height) {
+    return {name, "WxH", std::move(help), [=](Reading& r, std::string_view v) {
+                int& w = r.cl.*width;
+                int& h = r.cl.*height;
+                const auto x = v.find('x');
+                if (x == std::string_view::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) ||
+                    w <= 0 || h <= 0)
+                    return std::string(name) + " needs WIDTHxHEIGHT, such as 540x960, not " + quoted(v);
+                return std::string();
+            }};
+}
+
+// Every option, in the order --help lists them. An option is one entry here.
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        flag("--help", "show this help and exit", &CommandLine::help),
+        flag("--version", "print the program's name and version and exit", &CommandLine::version),
+        flag("--verbose", "also log information lines (folders and files used, fallbacks taken)",
+             &CommandLine::verbose),
+        flag("--quiet", "log errors only, no warnings", &CommandLine::quiet),
+        flag("--headless", "run without window, OpenGL or audio device, on a fixed frame time", &CommandLine::headless),
+        {"--frames", "N", "run N frames, then exit",
+         [](Reading& r, std::string_view v) {
+             return parseNumber(v, r.cl.frames) && r.cl.frames >= 0
+                        ? std::string()
+                        : "--frames needs a whole number of frames, not " + quoted(v);
+         }},
+        {"--seed", "N", "fix the random source, so a run repeats exactly",
+         [](Reading& r, std::string_view v) {
+             uint32_t seed = 0;
+             if (!parseNumber(v, seed)) return "--seed needs a number from 0 to 4294967295, not " + quoted(v);
+             r.cl.seed = seed;
+             return std::string();
+         }},
+        size("--window", "window size in pixels (default 540x960)", &CommandLine::windowWidth,
+             &CommandLine::windowHeight),
+        flag("--fullscreen", "fill the screen", &CommandLine::fullscreen),
+        size("--screen", "screen size in pixels without a window, for --headless (default 1080x1920)",
+             &CommandLine::screenWidth, &CommandLine::screenHeight),
+        path("--screenshot", "FILE", "write a PNG of the window to FILE, then quit (not with --headless)",
+             &CommandLine::screenshotPath),
+        {"--after", "SECONDS", "take the --screenshot after that much game time (default 0: the first frame)",
+         [](Reading& r, std::string_view v) {
+             r.afterGiven = true;
+             return parseNumber(v, r.cl.screenshotAfter) && r.cl.screenshotAfter >= 0.0f
+                        ? std::string()
+                        : "--after needs a number of seconds, 0 or more, not " + quoted(v);
+         }},
+        path("--data-dir", "DIR",
+             "keep the saved game in DIR (default $XDG_DATA_HOME/voxel-hammer,\n"
+             "else ~/.local/share/voxel-hammer)",
+             &CommandLine::dataDir),
+        path("--resources", "DIR",
+             "load the game's resources from DIR (default: resources/ beside the program,\n"
+             "else ../share/voxel-hammer from it)",
+             &CommandLine::resourcesDir),
+        path("--host", "FILE",
+             "desktop host settings (advertisements, placements) from FILE (default:\n"
+             "$XDG_CONFIG_HOME/voxel-hammer/host.json, else host.json in the data folder)",
+             &CommandLine::hostFile),
+        flag("--no-host", "run without a host: every advertisement fails, every query is false", &CommandLine::noHost),
+        flag("--sandbox", "show a level without the screens: click to strike (see Controls)",
+             &CommandLine::sandbox),
+        {"--level", "N", "the level the sandbox starts at, from 1 (default: the saved level)",
+         [](Reading& r, std::string_view v) {
+             return parseNumber(v, r.cl.level) && r.cl.level >= 1
+                        ? std::string()
+                        : "--level needs a level number from 1, not " + quoted(v);
+         }},
+        {"--trace", "FILE", "write one JSON line per event dispatch (frame, game time, channel key) to FILE",
+         [](Reading& r, std::string_view v) {
+             r.cl.traceFile = v;
+             return std::string();
+         }},
+        path("--script", "FILE",
+             "play from a script of commands (tap, press, wait, waitEvent, dump, focus,\n"
+             "clock, screenshot), one report line each; exits 1 when a command fails",
+             &CommandLine::scriptFile),
+        {"--autoplay", "N", "a bot plays N levels through the screens, one report line per level",
+         [](Reading& r, std::string_view v) {
+             return parseNumber(v, r.cl.autoplay) && r.cl.autoplay >= 1
+                        ? std::string()
+                        : "--autoplay needs a number of levels from 1, not " + quoted(v);
+         }},
+        flag("--validate", "load every resource the game can ask for and check what it names, then exit",
+             &CommandLine::validate),
+        path("--frame-log", "FILE",
+             "write a line of frame times per frame to FILE (frame, game time, wall ms,\n"
+             "then input+update, physics, render, swap and idle ms, fixed steps, drawn)",
+             &CommandLine::frameLogFile),
+        flag("--frame-summary", "print median, p95 and worst frame times of each phase to stderr at exit",
+             &CommandLine::frameSummary),
+        {"--demo", "NAME", "show an engine demo scene instead of the game: " + demoList(),
+         [](Reading& r, std::string_view v) {
+             r.cl.demo = v;
+             const auto& names = demoNames();
+             return std::find(names.begin(), names.end(), r.cl.demo) != names.end()
+                        ? std::string()
+                        : "--demo needs one of " + demoList() + ", not " + quoted(v);
+         }},
+    };
+    return table;
+}
+
+const Option* findOption(std::string_view name) {
+    for (const Option& option : options())
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+// Checks that concern more than one option, once all are read.
+std::string checkCombination(const Reading& r) {
+    const CommandLine& cl = r.cl;
+    if (cl.quiet && cl.verbose) return "--quiet and --verbose contradict each other: choose one";
+    if (!cl.scriptFile.empty() && cl.autoplay > 0) return "--script and --autoplay both drive the game: choose one";
+    if (cl.sandbox && (!cl.scriptFile.empty() || cl.autoplay > 0)) return "the sandbox has no screens to script or autoplay";
+    if (r.afterGiven && cl.screenshotPath.empty()) return "--after goes with --screenshot FILE";
+    if (cl.headless && !cl.screenshotPath.empty())
+        return "--screenshot needs a window: leave out --headless (xvfb-run or SDL_VIDEODRIVER=offscreen work)";
+    return {};
+}
+
+// The column the option help starts at.
+constexpr size_t HELP_COLUMN = 22;
+
 } // namespace
 
 std::string CommandLine::usage() {
-    return "Usage: voxel-hammer [options]\n"
-           "  --help              show this help and exit\n"
-           "  --headless          run without window, OpenGL or audio device, on a fixed frame time\n"
-           "  --frames N          run N frames, then exit\n"
-           "  --seed N            fix the random source, so a run repeats exactly\n"
-           "  --window WxH        window size in pixels (default 540x960)\n"
-           "  --fullscreen        fill the screen\n"
-           "  --screen WxH        screen size in pixels without a window, for --headless (default 1080x1920)\n"
-           "  --screenshot FILE   write a PNG of the window to FILE, then quit (not with --headless)\n"
-           "  --after SECONDS     take the --screenshot after that much game time (default 0: the first frame)\n"
-           "  --data-dir DIR      keep the saved game in DIR (default ~/.local/share/voxel-hammer)\n"
-           "  --resources DIR     load the game's resources from DIR (default: resources/ beside the program,\n"
-           "                      else ../share/voxel-hammer from it)\n"
-           "  --host FILE         desktop host settings (advertisements, placements) from FILE\n"
-           "  --no-host           run without a host: every advertisement fails, every query is false\n"
-           "  --sandbox           show a level without the screens: click to strike, R restart, N/P next/previous\n"
-           "  --level N           the level the sandbox starts at, from 1 (default: the saved level)\n"
-           "  --trace FILE        write one JSON line per event dispatch (frame, game time, channel key) to FILE\n"
-"  --script FILE       play from a script of commands (tap, press, wait, waitEvent, dump, focus, clock,\n"
-           "                      screenshot), one report line each; exits 1 when a command fails\n"
-           "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
-           "  --validate          load every resource the game can ask for and check what it names, then exit\n"
-           "  --frame-log FILE    write a line of frame times per frame to FILE (frame, game time, wall ms,\n"
-           "                      then input+update, physics, render, swap and idle ms, fixed steps, drawn)\n"
-           "  --frame-summary     print median, p95 and worst frame times of each phase to stderr at exit\n"
-           "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
+    std::string text = "Usage: voxel-hammer [options]\n"
+                       "Options take their value as --opt VALUE or --opt=VALUE.\n";
+    for (const Option& option : options()) {
+        std::string left = "  " + std::string(option.name);
+        if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+        left.resize(std::max(left.size() + 2, HELP_COLUMN), ' ');
+        size_t start = 0;
+        while (start <= option.help.size()) {
+            const size_t end = std::min(option.help.find('\n', start), option.help.size());
+            text += (start == 0 ? left : std::string(HELP_COLUMN, ' ')) + option.help.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    text += "\n"
+            "Controls:\n"
+            "  Tap (left mouse button, or a touch) on the title screen to start, and to stop each\n"
+            "  sweeping line; Space taps too while the lines sweep. Escape or closing the window quits;\n"
+            "  progress is saved as you play. In the sandbox: click the building to strike, R restarts,\n"
+            "  N or Right next level, P or Left previous level.\n"
+            "\n"
+            "Exit status:\n"
+            "  0   the game ended normally\n"
+            "  1   it could not run (no display, no usable data folder, content that does not load),\n"
+            "      a --script command failed, the --autoplay bot got stuck or --validate found errors\n"
+            "  2   a command line or script it cannot read\n"
+            "\n"
+            "Files:\n"
+            "  $XDG_DATA_HOME/voxel-hammer/\n"
+            "                      the data folder (default ~/.local/share/voxel-hammer/, or\n"
+            "                      --data-dir): store.db, the saved game; analytics.jsonl, what\n"
+            "                      the desktop host received\n"
+            "  $XDG_CONFIG_HOME/voxel-hammer/host.json\n"
+            "                      the desktop host's settings (default ~/.config/voxel-hammer/\n"
+            "                      host.json), JSON with // and /* */ comments; read from the data\n"
+            "                      folder when it is not here; --host FILE overrides both\n"
+            "\n"
+            "Environment:\n"
+            "  XDG_DATA_HOME, XDG_CONFIG_HOME, HOME\n"
+            "                      where the data and configuration folders are\n"
+            "  TMPDIR              where a throwaway store goes when the data folder cannot be used\n"
+            "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
+            "                      SDL's video and audio drivers (offscreen, dummy, ...); its other\n"
+            "                      variables, such as SDL_GAMECONTROLLERCONFIG, apply as well\n";
+    return text;
+}
+
+std::string CommandLine::versionLine() { return "voxel-hammer " VH_VERSION "\n"; }
+
+std::string CommandLine::usageError(const std::string& error) {
+    return "voxel-hammer: " + error + "\ntry \"voxel-hammer --help\" for the options\n";
 }
 
 CommandLine CommandLine::parse(int argc, char** argv) {
     CommandLine cl;
-    auto value = [&](int& i, const char* flag) -> std::string_view {
-        if (i + 1 >= argc) {
-            cl.error = std::string(flag) + " needs a value";
-            return {};
-        }
-        return argv[++i];
-    };
-    bool afterGiven = false;
+    Reading reading{cl};
     for (int i = 1; i < argc && cl.error.empty(); ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            cl.help = true;
-        } else if (arg == "--headless") {
-            cl.headless = true;
-        } else if (arg == "--fullscreen") {
-            cl.fullscreen = true;
-        } else if (arg == "--no-host") {
-            cl.noHost = true;
-        } else if (arg == "--sandbox") {
-            cl.sandbox = true;
-        } else if (arg == "--level") {
-            auto v = value(i, "--level");
-            if (cl.error.empty() && (!parseNumber(v, cl.level) || cl.level < 1))
-                cl.error = "--level needs a level number from 1, not \"" + std::string(v) + "\"";
-        } else if (arg == "--trace") {
-            cl.traceFile = value(i, "--trace");
-        } else if (arg == "--script") {
-            cl.scriptFile = value(i, "--script");
-            if (cl.error.empty() && cl.scriptFile.empty()) cl.error = "--script needs a file name";
-        } else if (arg == "--autoplay") {
-            auto v = value(i, "--autoplay");
-            if (cl.error.empty() && (!parseNumber(v, cl.autoplay) || cl.autoplay < 1))
-                cl.error = "--autoplay needs a number of levels from 1, not \"" + std::string(v) + "\"";
-        } else if (arg == "--validate") {
-            cl.validate = true;
-        } else if (arg == "--frames") {
-            auto v = value(i, "--frames");
-            if (cl.error.empty() && (!parseNumber(v, cl.frames) || cl.frames < 0))
-                cl.error = "--frames needs a whole number of frames, not \"" + std::string(v) + "\"";
-        } else if (arg == "--seed") {
-            auto v = value(i, "--seed");
-            uint32_t seed = 0;
-            if (cl.error.empty() && !parseNumber(v, seed))
-                cl.error = "--seed needs a number from 0 to 4294967295, not \"" + std::string(v) + "\"";
+        if (arg == "-h") arg = "--help";
+        // "--opt=value" as well as "--opt value".
+        std::string_view name = arg;
+        std::optional<std::string_view> value;
+        if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        const Option* option = findOption(name);
+        if (!option) {
+            cl.error = "unknown option " + quoted(arg);
+        } else if (option->valueName.empty()) {
+            if (value)
+                cl.error = std::string(name) + " takes no value";
             else
-                cl.seed = seed;
-        } else if (arg == "--window" || arg == "--screen") {
-            const std::string flag(arg);
-            auto v = value(i, flag.c_str());
-            int& w = arg == "--window" ? cl.windowWidth : cl.screenWidth;
-            int& h = arg == "--window" ? cl.windowHeight : cl.screenHeight;
-            auto x = v.find('x');
-            if (cl.error.empty() && (x == std::string_view::npos || !parseNumber(v.substr(0, x), w) ||
-                                     !parseNumber(v.substr(x + 1), h) || w <= 0 || h <= 0))
-                cl.error = flag + " needs WIDTHxHEIGHT, such as 540x960, not \"" + std::string(v) + "\"";
-        } else if (arg == "--screenshot") {
-            cl.screenshotPath = value(i, "--screenshot");
-            if (cl.error.empty() && cl.screenshotPath.empty()) cl.error = "--screenshot needs a file name";
-        } else if (arg == "--after") {
-            auto v = value(i, "--after");
-            afterGiven = true;
-            if (cl.error.empty() && (!parseNumber(v, cl.screenshotAfter) || !(cl.screenshotAfter >= 0.0f)))
-                cl.error = "--after needs a number of seconds, 0 or more, not \"" + std::string(v) + "\"";
-        } else if (arg == "--data-dir" || arg == "--resources" || arg == "--host") {
-            // An empty value would silently mean the default, which is not what was asked for.
-            const std::string flag(arg);
-            std::string& target = arg == "--data-dir" ? cl.dataDir : arg == "--resources" ? cl.resourcesDir : cl.hostFile;
-            target = value(i, flag.c_str());
-            if (cl.error.empty() && target.empty())
-                cl.error = flag + (arg == "--host" ? " needs a file name" : " needs a folder name");
-        } else if (arg == "--frame-log") {
-            cl.frameLogFile = value(i, "--frame-log");
-            if (cl.error.empty() && cl.frameLogFile.empty()) cl.error = "--frame-log needs a file name";
-        } else if (arg == "--frame-summary") {
-            cl.frameSummary = true;
-        } else if (arg == "--demo") {
-            cl.demo = value(i, "--demo");
-            const auto& names = demoNames();
-            if (cl.error.empty() && std::find(names.begin(), names.end(), cl.demo) == names.end())
-                cl.error = "--demo needs one of " + demoList() + ", not \"" + cl.demo + "\"";
+                cl.error = option->read(reading, {});
         } else {
-            cl.error = "unknown option \"" + std::string(arg) + "\"";
+            if (!value) {
+                if (i + 1 >= argc) {
+                    cl.error = std::string(name) + " needs a value";
+                    break;
+                }
+                value = argv[++i];
+            }
+            cl.error = option->read(reading, *value);
         }
     }
-    if (cl.error.empty() && !cl.scriptFile.empty() && cl.autoplay > 0)
-        cl.error = "--script and --autoplay both drive the game: choose one";
-    if (cl.error.empty() && cl.sandbox && (!cl.scriptFile.empty() || cl.autoplay > 0))
-        cl.error = "the sandbox has no screens to script or autoplay";
-    if (cl.error.empty() && afterGiven && cl.screenshotPath.empty()) cl.error = "--after goes with --screenshot FILE";
-    if (cl.error.empty() && cl.headless && !cl.screenshotPath.empty())
-        cl.error = "--screenshot needs a window: leave out --headless (xvfb-run or SDL_VIDEODRIVER=offscreen work)";
+    if (cl.error.empty()) cl.error = checkCombination(reading);
     return cl;
 }

@@ -1,4 +1,7 @@
-// CommandLine: the flags of the voxel-hammer program. README.md lists them for players.
+// CommandLine: the options of the voxel-hammer program, read as "--opt value" or "--opt=value".
+// One table in CommandLine.cpp gives each option's name, value, help line and how it is read, so
+// --help cannot leave one out. README.md and the manual page (help2man's reading of --help, with
+// dist/voxel-hammer.h2m) list them for players.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +10,11 @@
 
 struct CommandLine {
     bool help = false;
+    bool version = false;
+    // How much the log writes to standard error: errors only (--quiet), warnings too (the
+    // default) or information lines as well (--verbose).
+    bool quiet = false;
+    bool verbose = false;
     bool headless = false;
     // Frames to run before exiting; -1 runs until the window closes.
     int64_t frames = -1;
@@ -43,9 +51,16 @@ struct CommandLine {
     bool frameSummary = false;
     // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
     std::string demo;
-    // Set when the command line could not be read; the program prints it with the usage.
+    // Set when the command line could not be read: what is wrong, in one line.
     std::string error;
 
     static CommandLine parse(int argc, char** argv);
+    // The --help text: "Usage:" first (help2man reads it), the options, then the controls, files,
+    // environment variables and exit statuses.
     static std::string usage();
+    // The --version output: the program's name and version.
+    static std::string versionLine();
+    // What a command line that cannot be read prints on standard error: the error and where to
+    // look, two lines.
+    static std::string usageError(const std::string& error);
 };

@@ -24,6 +24,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/app/UserFile.h"
+#include "engine/app/UserFolders.h"
 #include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/host/EngineMessages.h"
@@ -51,6 +52,8 @@ std::filesystem::path resourcesRoot(const CommandLine& cl) {
     if (root.empty())
         engine::Log::error("resources: no resources folder beside the program nor at " VH_INSTALLED_RESOURCES
                            " from it; use --resources DIR");
+    else
+        engine::Log::info("resources from " + root.string());
     return root;
 }
 
@@ -62,13 +65,13 @@ void setWindowIcon(engine::Window& window, const std::filesystem::path& root) {
     engine::Resources::Bytes bytes;
     std::string error;
     if (!engine::Resources::readFile(file, engine::ResourceLimits::IMAGE_BYTES, bytes, error)) {
-        engine::Log::error("window: no icon: " + file.string() + ": " + error);
+        engine::Log::warning("window: no icon: " + file.string() + ": " + error);
         return;
     }
     try {
         window.setIcon(*engine::ImageAsset::decode(bytes, file, engine::LoadOptions{128, 128}));
     } catch (const std::exception& e) {
-        engine::Log::error("window: no icon: " + file.string() + ": " + e.what());
+        engine::Log::warning("window: no icon: " + file.string() + ": " + e.what());
     }
 }
 
@@ -92,7 +95,7 @@ void setUpStartUp() {
         if (!data->loadError().empty()) {
             // Bad content is not something the player can fix: say what is wrong and stop,
             // rather than sit on an empty screen.
-            std::fprintf(stderr, "voxel-hammer: the game data could not be loaded: %s\n", data->loadError().c_str());
+            engine::Log::error("the game data could not be loaded: " + data->loadError());
             engine::Engine::current()->quit(1);
             return;
         }
@@ -152,6 +155,7 @@ int runGame(const CommandLine& cl) {
     engine.addSystem(std::make_unique<engine::ResourceSystem>(root));
     // After the resources: the device registers its clip type with them.
     engine.addSystem(std::make_unique<engine::AudioDevice>());
+    engine::Log::info("data folder " + dataFolder(cl).string());
     auto storage = std::make_unique<engine::StorageSystem>(dataFolder(cl));
     if (!storage->opened()) return 1; // it has said why
     engine.addSystem(std::move(storage));
@@ -174,7 +178,8 @@ int runGame(const CommandLine& cl) {
     DesktopHost* host = nullptr;
     if (!cl.noHost)
         host = DesktopHost::install(engine, dataFolder(cl),
-                                    cl.hostFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.hostFile));
+                                    cl.hostFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.hostFile),
+                                    engine::UserFolders::config());
 
     // Screen views must be known before the first template loads: loader threads read the registry.
     registerScreenTypes();
@@ -186,13 +191,13 @@ int runGame(const CommandLine& cl) {
     if (!cl.scriptFile.empty()) {
         const engine::UserFileRead file = engine::UserFile::read(cl.scriptFile, ScriptDriver::MAX_SCRIPT_BYTES);
         if (!file.error.empty()) {
-            std::fprintf(stderr, "voxel-hammer: cannot read the script %s: %s\n", cl.scriptFile.c_str(), file.error.c_str());
+            engine::Log::error("cannot read the script " + cl.scriptFile + ": " + file.error);
             return 2;
         }
         std::istringstream in(file.text);
         ScriptParse script = parseScript(in);
         if (!script.error.empty()) {
-            std::fprintf(stderr, "voxel-hammer: %s: %s\n", cl.scriptFile.c_str(), script.error.c_str());
+            engine::Log::error(cl.scriptFile + ": " + script.error);
             return 2;
         }
         commands = std::move(script.commands);
@@ -201,7 +206,7 @@ int runGame(const CommandLine& cl) {
     if (!cl.traceFile.empty()) {
         trace.reset(std::fopen(cl.traceFile.c_str(), "w"));
         if (!trace) {
-            std::fprintf(stderr, "voxel-hammer: cannot write the trace to %s\n", cl.traceFile.c_str());
+            engine::Log::error("cannot write the trace to " + cl.traceFile);
             return 1;
         }
         startTrace(trace.get());

@@ -12,6 +12,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/app/Window.h"
+#include "engine/log/Log.h"
 #include "gameplay/LevelTapStrike.h"
 #include "gameplay/SceneLevel.h"
 
@@ -73,7 +74,7 @@ void setUpSandbox(int levelNumber) {
     steps.openIndex = [levelNumber] {
         MrData* data = MrData::GetInstance();
         if (!data->loadError().empty()) {
-            std::fprintf(stderr, "voxel-hammer: the game data could not be loaded: %s\n", data->loadError().c_str());
+            engine::Log::error("the game data could not be loaded: " + data->loadError());
             engine::Engine::current()->quit(1);
             return;
         }

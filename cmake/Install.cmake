@@ -35,7 +35,7 @@ if(VH_HELP2MAN)
     add_custom_command(OUTPUT ${VH_MAN_PAGE}
         # Under the sanitizers, the system libraries' process-long allocations are not leaks of ours.
         COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp
-                ${VH_HELP2MAN} --no-info --section=6 --source=${PROJECT_NAME} --version-string=${PROJECT_VERSION}
+                ${VH_HELP2MAN} --no-info --section=6 --source=${PROJECT_NAME}
                 "--name=a tap-driven game of a hammer and voxel buildings"
                 --include=${CMAKE_SOURCE_DIR}/dist/voxel-hammer.h2m --output=${CMAKE_BINARY_DIR}/generated/voxel-hammer.6
                 $<TARGET_FILE:voxel-hammer>

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Every rejected file is logged; the fuzzer's output would drown in it.
-    engine::Log::setErrorSink([](std::string_view) {});
+    engine::Log::setSink([](engine::LogLevel, std::string_view) {});
     return 0;
 }
 

@@ -117,8 +117,7 @@ void exercisePlayerData(MrData& data) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    engine::Log::setErrorSink([](std::string_view) {});
-    engine::Log::setInfoEnabled(false);
+    engine::Log::setSink([](engine::LogLevel, std::string_view) {});
     // protobuf reports each bad string field on stderr; a refused file is all this needs to know.
     google::protobuf::SetLogHandler(nullptr);
     folders.resources = makeTempFolder("vh-fuzz-levelmap-resources");

@@ -184,8 +184,7 @@ void readTyped() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    engine::Log::setErrorSink([](std::string_view) {});
-    engine::Log::setInfoEnabled(false);
+    engine::Log::setSink([](engine::LogLevel, std::string_view) {});
     const fs::path resources = makeTempFolder("vh-fuzz-stored-resources");
     const fs::path dataFolder = makeTempFolder("vh-fuzz-stored-data");
     // The shipped configuration, encoded from its source as the build does.

@@ -46,8 +46,7 @@ Ui* ui = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Bad data is logged and skipped by design; the fuzzer's output would drown in it.
-    engine::Log::setErrorSink([](std::string_view) {});
-    engine::Log::setInfoEnabled(false);
+    engine::Log::setSink([](engine::LogLevel, std::string_view) {});
     ui = new Ui;
     return 0;
 }

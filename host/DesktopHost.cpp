@@ -15,15 +15,17 @@ void DesktopHostMap::put(const std::string& key, const std::string& value) {
         _entries.emplace_back(key, value);
 }
 
-DesktopHost::DesktopHost(std::filesystem::path dataFolder, std::optional<std::filesystem::path> hostFile)
-    : _settings(hostFile ? HostSettings::load(*hostFile, true) : HostSettings::load(dataFolder / "host.json", false)),
+DesktopHost::DesktopHost(std::filesystem::path dataFolder, std::optional<std::filesystem::path> hostFile,
+                         const std::filesystem::path& configFolder)
+    : _settings(hostFile ? HostSettings::load(*hostFile, true) : HostSettings::loadDefault(configFolder, dataFolder)),
       _analytics(dataFolder / "analytics.jsonl"),
       _random(std::random_device{}()) {}
 
 DesktopHost* DesktopHost::install(engine::Engine& engine, const std::filesystem::path& dataFolder,
-                                  const std::optional<std::filesystem::path>& hostFile) {
+                                  const std::optional<std::filesystem::path>& hostFile,
+                                  const std::filesystem::path& configFolder) {
     if (!engine.system<engine::EngineMessages>()) engine.addSystem(std::make_unique<engine::EngineMessages>());
-    auto host = std::make_unique<DesktopHost>(dataFolder, hostFile);
+    auto host = std::make_unique<DesktopHost>(dataFolder, hostFile, configFolder);
     if (engine.config().seed) host->seed(*engine.config().seed);
     return engine.addSystem(std::move(host));
 }

@@ -19,7 +19,8 @@
 //   - Vibration rumbles the first game controller when SDL's game controller subsystem is up
 //     and one is connected; otherwise it is written to the analytics log.
 //
-// Settings come from "--host FILE" or "<data folder>/host.json" (HostSettings). The same host
+// Settings come from "--host FILE", else "<config folder>/host.json", else for older set-ups
+// "<data folder>/host.json" (HostSettings::loadDefault). The same host
 // runs windowed and headless: its clock is game time.
 //
 // Install it with DesktopHost::install(engine, ...); without it (--no-host) the engine has no
@@ -55,16 +56,19 @@ private:
 
 class DesktopHost : public engine::HostInterface {
 public:
-    // Reads its settings from hostFile, or from "<dataFolder>/host.json" when none is given (a
-    // missing default file is no error; a missing named one is logged). The analytics log goes
-    // to "<dataFolder>/analytics.jsonl".
-    explicit DesktopHost(std::filesystem::path dataFolder, std::optional<std::filesystem::path> hostFile = {});
+    // Reads its settings from hostFile, or when none is given from "<configFolder>/host.json",
+    // else "<dataFolder>/host.json" (missing default files are no error; a missing named one is
+    // logged). An empty configFolder is not looked in. The analytics log goes to
+    // "<dataFolder>/analytics.jsonl".
+    explicit DesktopHost(std::filesystem::path dataFolder, std::optional<std::filesystem::path> hostFile = {},
+                         const std::filesystem::path& configFolder = {});
 
     // Makes a DesktopHost and installs it into engine, with the engine messages it answers
     // through when the engine has none yet. A run seeded with --seed draws its fill rate
     // reproducibly. Returns the host (owned by the engine).
     static DesktopHost* install(engine::Engine& engine, const std::filesystem::path& dataFolder,
-                                const std::optional<std::filesystem::path>& hostFile = {});
+                                const std::optional<std::filesystem::path>& hostFile = {},
+                                const std::filesystem::path& configFolder = {});
 
     // Whether name is a placement that grants a reward (and so shows an advertisement).
     static bool isRewardedPlacement(const std::string& name);

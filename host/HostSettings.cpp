@@ -55,7 +55,9 @@ std::set<std::string> readPlacements(const nlohmann::json& value) {
 HostSettings HostSettings::parse(const std::string& text, const std::string& where) {
     HostSettings settings;
     try {
-        const nlohmann::json root = nlohmann::json::parse(text);
+        // Comments are welcome: the file is written by hand, and the README's example has them.
+        const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true,
+                                                          /*ignore_comments=*/true);
         if (!root.is_object()) throw BadSettings("expected an object of settings");
         for (const auto& [key, value] : root.items()) {
             if (key == "ads")
@@ -65,7 +67,7 @@ HostSettings HostSettings::parse(const std::string& text, const std::string& whe
             else if (key == "enabledPlacements")
                 settings.enabledPlacements = readPlacements(value);
             else
-                engine::Log::error("host settings " + where + ": unknown key \"" + key + "\" skipped");
+                engine::Log::warning("host settings " + where + ": unknown key \"" + key + "\" skipped");
         }
     } catch (const std::exception& e) {
         engine::Log::error("host settings " + where + ": " + e.what() + "; using the defaults");
@@ -81,5 +83,32 @@ HostSettings HostSettings::load(const std::filesystem::path& path, bool mustExis
             engine::Log::error("host settings " + path.string() + ": " + file.error + "; using the defaults");
         return HostSettings{};
     }
+    engine::Log::info("host settings from " + path.string());
     return parse(file.text, path.string());
+}
+
+std::vector<std::filesystem::path> HostSettings::defaultFiles(const std::filesystem::path& configFolder,
+                                                              const std::filesystem::path& dataFolder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : {configFolder, dataFolder})
+        if (!folder.empty()) files.push_back(folder / FILE_NAME);
+    return files;
+}
+
+HostSettings HostSettings::loadDefault(const std::filesystem::path& configFolder,
+                                       const std::filesystem::path& dataFolder) {
+    const std::vector<std::filesystem::path> files = defaultFiles(configFolder, dataFolder);
+    for (const auto& path : files) {
+        // Only a missing file passes to the next place: one that is there but cannot be read is
+        // the player's, and quietly reading an older one instead would hide the mistake.
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+            continue;
+        return load(path, true);
+    }
+    std::string where;
+    for (const auto& path : files) where += (where.empty() ? "" : " nor ") + path.string();
+    engine::Log::info("host settings: none in " + (where.empty() ? std::string("any folder") : where) +
+                      "; using the defaults");
+    return HostSettings{};
 }

@@ -3,7 +3,7 @@
 //   { "ads": "always" | "never" | <fill rate 0..1>,
 //     "adSeconds": <game seconds one advertisement lasts, 0..3600>,
 //     "enabledPlacements": ["Switch_HammerUpgradePowerRewardDelay_Extra_30", ...] }
-// Every key is optional. A file that cannot be read as such is reported with its path and the
+// Every key is optional, and // and /* */ comments are allowed. A file that cannot be read as such is reported with its path and the
 // defaults are used as a whole, so a typo never leaves half a configuration in force.
 #pragma once
 
@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 struct HostSettings {
     // The longest advertisement the host plays, in game seconds: a longer one would look like a
     // game that hangs (and a float cannot hold 1e300).
     static constexpr double MAX_AD_SECONDS = 3600.0;
+    static constexpr const char* FILE_NAME = "host.json";
     // The largest settings file read; the settings are a few lines.
     static constexpr uint64_t MAX_FILE_BYTES = 1024 * 1024;
 
@@ -30,6 +32,14 @@ struct HostSettings {
     // player named the file). Only a regular file of at most MAX_FILE_BYTES is read: a device or
     // FIFO named by mistake is logged and gives the defaults. Unknown keys are logged and skipped.
     static HostSettings load(const std::filesystem::path& path, bool mustExist);
+    // The files read when none is named, in order: "<configFolder>/host.json", then
+    // "<dataFolder>/host.json", where the settings were kept before they moved to the
+    // configuration folder. An empty folder is left out.
+    static std::vector<std::filesystem::path> defaultFiles(const std::filesystem::path& configFolder,
+                                                           const std::filesystem::path& dataFolder);
+    // Reads the first of defaultFiles that exists (one that exists but cannot be read is logged
+    // and gives the defaults, without looking further); none gives the defaults.
+    static HostSettings loadDefault(const std::filesystem::path& configFolder, const std::filesystem::path& dataFolder);
     // Reads settings from JSON text; where names the source in the errors logged.
     static HostSettings parse(const std::string& text, const std::string& where);
 };

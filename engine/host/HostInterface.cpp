@@ -24,7 +24,7 @@ bool callHost(std::string_view prefix, const std::function<void(HostInterface&)>
     } catch (...) {
         failure = "unknown failure";
     }
-    Log::error(std::string(prefix) + failure);
+    Log::repeatableError(prefix, std::string(prefix) + failure);
     return false;
 }
 

@@ -64,8 +64,10 @@ public:
 };
 
 // Runs call on the current host. A failure (no host, or the call threw) is logged as an error
-// made of prefix and the failure's description ("Host-ShowAD:no host"). Returns true when the
-// call went through.
+// made of prefix and the failure's description ("Host-ShowAD:no host"). The same failure of a
+// prefix again is only counted (Log::repeatableError): without a host every screen asks a few
+// times a visit, and a log line per call would bury everything else. Returns true when the call
+// went through.
 bool callHost(std::string_view prefix, const std::function<void(HostInterface&)>& call);
 
 } // namespace engine

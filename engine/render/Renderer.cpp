@@ -218,7 +218,7 @@ unsigned Renderer::sceneCache(glm::ivec2 size) {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        Log::error("render: the framebuffer for a scene at rest is incomplete; the scene is drawn every frame");
+        Log::warning("render: the framebuffer for a scene at rest is incomplete; the scene is drawn every frame");
         _sceneCacheFailed = true;
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "engine/storage/KeyValueStore.h"
 
+#include "engine/app/UserFolders.h"
 #include "engine/log/Log.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,7 +117,7 @@ bool createPrivateFile(const fs::path& path) {
         return false;
     }
     if (ok && (status.st_mode & 0077) != 0) ok = ::fchmod(fd, 0600) == 0;
-    if (!ok) Log::error("key/value store: cannot make " + path.string() + " private: " + std::strerror(errno));
+    if (!ok) Log::warning("key/value store: cannot make " + path.string() + " private: " + std::strerror(errno));
     ::close(fd);
     return ok;
 }
@@ -135,13 +135,6 @@ bool execute(sqlite3* db, const fs::path& path, const char* sql, const char* wha
                (message ? message : sqlite3_errmsg(db)));
     sqlite3_free(message);
     return false;
-}
-
-fs::path absoluteFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return {};
-    fs::path path(value);
-    return path.is_absolute() ? path : fs::path();
 }
 
 } // namespace
@@ -176,24 +169,14 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& folder) {
     }
     // Some file systems cannot hold a WAL; the store still works, with slower commits.
     if (journalMode != "wal")
-        Log::error("key/value store " + path.string() + ": WAL unavailable, journal mode is " + journalMode);
+        Log::warning("key/value store " + path.string() + ": WAL unavailable, journal mode is " + journalMode);
 
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, std::move(path)));
     if (!store->prepareStatements()) return nullptr;
     return store;
 }
 
-fs::path KeyValueStore::defaultDataFolder() {
-    if (fs::path dataHome = absoluteFromEnvironment("XDG_DATA_HOME"); !dataHome.empty())
-        return dataHome / "voxel-hammer";
-    fs::path home = absoluteFromEnvironment("HOME");
-    if (home.empty()) {
-        const passwd* user = ::getpwuid(::getuid());
-        if (user && user->pw_dir && fs::path(user->pw_dir).is_absolute()) home = user->pw_dir;
-    }
-    if (home.empty()) return {};
-    return home / ".local" / "share" / "voxel-hammer";
-}
+fs::path KeyValueStore::defaultDataFolder() { return UserFolders::data(); }
 
 KeyValueStore::KeyValueStore(sqlite3* db, fs::path path) : _db(db), _path(std::move(path)) {}
 

@@ -95,17 +95,22 @@ TEST_F(StartUpContentTest, NoPlayableLevelStopsTheProgramWithAMessage) {
     for (ProtoLevel& level : *map.mutable_levels()) level.set_hammercount(0);
     const int status = run("", 600);
     EXPECT_NE(status, 0);
-    EXPECT_NE(printedErrors.find("none of the " + std::to_string(map.levels_size()) + " levels"), std::string::npos)
-        << printedErrors;
-    // Each level is said once.
-    EXPECT_EQ(static_cast<int>(logged.size()), map.levels_size()) << ::testing::PrintToString(logged);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().rfind("the game data could not be loaded: ", 0), 0u) << logged.back();
+    EXPECT_NE(logged.back().find("none of the " + std::to_string(map.levels_size()) + " levels"), std::string::npos)
+        << logged.back();
+    // Each level is said once, then why the game stops.
+    EXPECT_EQ(static_cast<int>(logged.size()), map.levels_size() + 1) << ::testing::PrintToString(logged);
+    EXPECT_EQ(printed, "") << "standard output is for what was asked for";
 }
 
 TEST_F(StartUpContentTest, AnEmptyLevelListStopsTheProgramWithAMessage) {
     map.clear_levels();
     const int status = run("", 600);
     EXPECT_NE(status, 0);
-    EXPECT_NE(printedErrors.find("has no levels"), std::string::npos) << printedErrors;
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().rfind("the game data could not be loaded: ", 0), 0u) << logged.back();
+    EXPECT_NE(logged.back().find("has no levels"), std::string::npos) << logged.back();
 }
 
 } // namespace

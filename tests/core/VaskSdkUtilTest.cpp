@@ -180,11 +180,28 @@ TEST_F(VaskSdkUtilTest, WithoutAHostEveryCallFailsWithItsPrefixAndQueriesAnswerF
         {"Host-LogEvent:", [&] { bridge->LogEvent("level", std::map<std::string, std::string>{{"n", "3"}}); }},
     };
     for (const Case& c : cases) {
-        log.clear();
+        // A capture of its own: the two event calls share a prefix, and a repeat is only counted.
+        engine::LogCapture caseLog;
         c.call();
-        ASSERT_EQ(log.lines().size(), 1u) << c.prefix;
-        EXPECT_EQ(log.lines()[0], c.prefix + "no host");
+        ASSERT_EQ(caseLog.lines().size(), 1u) << c.prefix;
+        EXPECT_EQ(caseLog.lines()[0], c.prefix + "no host");
     }
+}
+
+TEST_F(VaskSdkUtilTest, WithoutAHostAScreenVisitLogsEachKindOfFailureOnceAndCountsTheRest) {
+    VaskSdkUtil* bridge = VaskSdkUtil::GetInstance();
+    // What one visit of a screen asks: announcements, its switches and an event.
+    for (int i = 0; i < 4; ++i) {
+        bridge->CreateAd("UiOpen_UiSkinProxy");
+        EXPECT_FALSE(bridge->IsEnabledAd("Switch_HammerUpgradeGoldRewardDelay_Extra_10"));
+    }
+    bridge->LogEvent("level", "3");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-ShowAD:no host", "Host-IsEnabledAd:no host",
+                                                     "Host-LogEvent:no host"}));
+    log.clear();
+    engine::Log::flushRepeats();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-IsEnabledAd:no host (repeated 3 times)",
+                                                     "Host-ShowAD:no host (repeated 3 times)"}));
 }
 
 TEST_F(VaskSdkUtilTest, IsEnabledAdAnswersWhatTheHostSays) {

@@ -235,6 +235,78 @@ TEST_F(DesktopHostTest, AMalformedSettingsFileIsLoggedWithItsPathAndTheDefaultsA
     }
 }
 
+TEST_F(DesktopHostTest, TheReadmesExampleWithItsCommentsIsRead) {
+    // The example as the README shows it, so the two cannot part.
+    std::ifstream readme(fs::path(VH_TEST_SOURCE_DIR) / "README.md");
+    std::string example;
+    for (std::string line; std::getline(readme, line);) {
+        if (example.empty() && line.rfind("    { \"ads\"", 0) != 0) continue;
+        example += line + "\n";
+        if (line.ends_with("}")) break;
+    }
+    ASSERT_NE(example.find("//"), std::string::npos) << "the README's example has comments";
+    writeSettings(example);
+    DesktopHost host(data);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(host.settings().fillRate, 1.0f);
+    EXPECT_EQ(host.settings().adSeconds, 2.0f);
+    EXPECT_TRUE(host.hostIsEnabledAd("Switch_HammerUpgradePowerRewardDelay_Extra_30"));
+
+    writeSettings("/* a tester's set-up */\n{ \"ads\": \"never\", // nothing to show\n  \"adSeconds\": 7 }\n// end\n");
+    DesktopHost commented(data);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(commented.settings().fillRate, 0.0f);
+    EXPECT_EQ(commented.settings().adSeconds, 7.0f);
+}
+
+TEST_F(DesktopHostTest, SettingsComeFromTheNamedFileElseTheConfigurationFolderElseTheDataFolder) {
+    const fs::path config = folder.path() / "config";
+    const fs::path named = folder.path() / "named.json";
+    struct Case {
+        const char* name;
+        bool inConfig;
+        bool inData;
+        bool namedGiven;
+        bool configFolderKnown;
+        float adSeconds;
+    };
+    const Case cases[] = {
+        {"configuration folder only", true, false, false, true, 3.0f},
+        {"data folder only (an older set-up)", false, true, false, true, 4.0f},
+        {"both: the configuration folder's", true, true, false, true, 3.0f},
+        {"neither: the defaults", false, false, false, true, 2.0f},
+        {"a named file over both", true, true, true, true, 5.0f},
+        {"no configuration folder known", true, true, false, false, 4.0f},
+    };
+    writeFile(named, R"({"adSeconds": 5})");
+    for (const Case& c : cases) {
+        fs::remove_all(config);
+        fs::remove(data / "host.json");
+        if (c.inConfig) {
+            fs::create_directories(config);
+            writeFile(config / "host.json", "// moved here\n{\"adSeconds\": 3}");
+        }
+        if (c.inData) writeSettings(R"({"adSeconds": 4})");
+        log.clear();
+        DesktopHost host(data, c.namedGiven ? std::optional<fs::path>(named) : std::nullopt,
+                         c.configFolderKnown ? config : fs::path());
+        EXPECT_EQ(host.settings().adSeconds, c.adSeconds) << c.name;
+        EXPECT_TRUE(log.lines().empty()) << c.name << ": " << ::testing::PrintToString(log.lines());
+    }
+    EXPECT_EQ(HostSettings::defaultFiles(config, data), (std::vector<fs::path>{config / "host.json", data / "host.json"}));
+}
+
+TEST_F(DesktopHostTest, AConfigurationFileThatCannotBeReadIsReportedAndTheDataFoldersIsNotReadInstead) {
+    const fs::path config = folder.path() / "config";
+    fs::create_directories(config / "host.json"); // a folder where the file should be
+    writeSettings(R"({"adSeconds": 4})");
+    DesktopHost host(data, std::nullopt, config);
+    EXPECT_EQ(host.settings().adSeconds, 2.0f);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "host settings " + (config / "host.json").string() +
+                                  ": is not a regular file; using the defaults");
+}
+
 TEST_F(DesktopHostTest, TheLongestAdvertisementIsAnHour) {
     writeSettings(R"({"adSeconds": 3600, "ads": 0.25})");
     DesktopHost host(data);

@@ -38,6 +38,27 @@ TEST_F(HostInterfaceTest, AFailingHostCallIsCaughtAndLoggedWithItsDescription) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-Test:host failed", "Host-Other:bad index"}));
 }
 
+TEST_F(HostInterfaceTest, AFailureThatComesBackIsCountedAndTheCountWrittenWhenTheFailureChanges) {
+    auto* host = engine.addSystem(std::make_unique<testing_support::RecordingHost>());
+    host->failing = true;
+    const auto failing = [](engine::HostInterface& h) { h.hostIsEnabledAd("x"); };
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine::callHost("Host-Test:", failing));
+    // Another prefix is another kind: it neither writes nor resets the count.
+    EXPECT_FALSE(engine::callHost("Host-Other:", failing));
+    EXPECT_FALSE(engine::callHost("Host-Test:", [](engine::HostInterface&) { throw std::out_of_range("bad index"); }));
+    EXPECT_FALSE(engine::callHost("Host-Test:", [](engine::HostInterface&) { throw std::out_of_range("bad index"); }));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-Test:host failed", "Host-Other:host failed",
+                                                     "Host-Test:host failed (repeated 2 times)", "Host-Test:bad index"}));
+    log.clear();
+    engine::Log::flushRepeats();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-Test:bad index (repeated 1 time)"}));
+    log.clear();
+    // Flushed counts start again: the next failure is written as a first one.
+    EXPECT_FALSE(engine::callHost("Host-Test:", failing));
+    engine::Log::flushRepeats();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-Test:host failed"}));
+}
+
 TEST(HostInterfaceNoEngineTest, OutsideARunningEngineThereIsNoHost) {
     engine::LogCapture log;
     EXPECT_EQ(engine::Host::current(), nullptr);
