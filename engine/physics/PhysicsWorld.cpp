@@ -363,7 +363,10 @@ void PhysicsWorld::add(PhysicsBody* body) {
     _objects.push_back({body->node(), nullptr, 0, 0, body});
     record(_objects.back());
     linkToNode(body);
-    if (body->kind() == PhysicsBody::Kind::Dynamic) _dynamicOrderDirty = true;
+    if (body->kind() == PhysicsBody::Kind::Dynamic) {
+        _dynamicOrderDirty = true;
+        _dynamicCandidates.push_back(body);
+    }
     for (HingeJoint* j : body->joints()) markJointDirty(j);
 }
 
@@ -393,6 +396,7 @@ void PhysicsWorld::remove(PhysicsBody* body) {
         std::erase(_dynamic, body);
         _dynamicOrderDirty = true;
     }
+    std::erase(_dynamicCandidates, body);
     body->_world = nullptr;
 }
 
@@ -612,6 +616,7 @@ void PhysicsWorld::syncTransforms() {
         record(_objects[static_cast<size_t>(body->_entry)]);
         for (HingeJoint* j : body->joints()) markJointDirty(j);
         _dynamicOrderDirty = true;
+        _dynamicCandidates.push_back(body);
     }
     _dirty.clear();
 
@@ -651,12 +656,22 @@ void PhysicsWorld::syncTransforms() {
 
     if (_dynamicOrderDirty) {
         _dynamicOrderDirty = false;
+        // The dynamic bodies there were and the ones that may have become dynamic since, not a
+        // walk over every object. Parents first, so that a body under another body's node is
+        // written after its parent; then in the order of the list of objects (the order also
+        // numbers Bullet's islands, so it must not depend on how the list was come by).
+        std::vector<std::pair<std::pair<int, int>, PhysicsBody*>> keyed;
+        keyed.reserve(_dynamic.size() + _dynamicCandidates.size());
+        for (std::vector<PhysicsBody*>* from : {&_dynamic, &_dynamicCandidates})
+            for (PhysicsBody* body : *from)
+                if (body->_world == this && body->kind() == PhysicsBody::Kind::Dynamic)
+                    keyed.push_back({{depthOf(body->node()), body->_entry}, body});
+        _dynamicCandidates.clear();
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+                    keyed.end());
         _dynamic.clear();
-        for (Entry& e : _objects)
-            if (e.body->kind() == PhysicsBody::Kind::Dynamic) _dynamic.push_back(e.body);
-        // Parents first, so that a body under another body's node is written after its parent.
-        std::stable_sort(_dynamic.begin(), _dynamic.end(),
-                         [](PhysicsBody* a, PhysicsBody* b) { return depthOf(a->node()) < depthOf(b->node()); });
+        for (const auto& k : keyed) _dynamic.push_back(k.second);
     }
 }
 

@@ -257,6 +257,8 @@ private:
     // Objects out of the world but parked in Bullet.
     std::vector<PhysicsBody*> _parked;
     bool _dynamicOrderDirty = false;
+    // Bodies added or changed since _dynamic was last put in order: they may be dynamic now.
+    std::vector<PhysicsBody*> _dynamicCandidates;
     std::vector<PhysicsBody*> _dirty;
     std::vector<HingeJoint*> _dirtyJoints;
     std::vector<HingeJoint*> _heldJoints;
