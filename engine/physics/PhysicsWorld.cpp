@@ -195,6 +195,10 @@ PhysicsWorld::PhysicsWorld()
       _standingBroadphase(std::make_unique<btDbvtBroadphase>()),
       _standing(std::make_unique<btCollisionWorld>(_standingDispatcher.get(), _standingBroadphase.get(),
                                                    _configuration.get())) {
+    // Nothing in the standing world pairs with anything there, and it is never stepped: its
+    // broadphase need not look for pairs when objects come in or move (it would walk their
+    // neighbours each time), only keep its tree for lookups.
+    static_cast<btDbvtBroadphase*>(_standingBroadphase.get())->m_deferedcollide = true;
     _world->setGravity(toBullet(_gravity));
     // Only objects that are awake or were moved get their bounds recomputed.
     _world->setForceUpdateAllAabbs(false);
