@@ -1,5 +1,5 @@
-// The building the physics benchmarks step: a solid 20 x 20 x 20 block of unit boxes standing
-// on a ground slab, and a hammer head (a thin trigger box on a hinge) swinging through it. The
+// The building the physics benchmarks step: a solid block of unit boxes (20 x 20 x 20 unless a
+// benchmark asks for another, side x height x side) standing on a ground slab, and a hammer head (a thin trigger box on a hinge) swinging through it. The
 // scene is built twice, once through the engine's physics layer and once as a bare Bullet world
 // with the same bodies, shapes, flags and collision filters, so that every figure comes with
 // its ratio to bare Bullet. Optionally the top boxes are loose: dynamic, solid, falling through
@@ -20,7 +20,12 @@
 
 namespace bench_physics {
 
-constexpr int SIDE = 20;
+// The block: side x height x side boxes.
+struct Block {
+    int side = 20;
+    int height = 20;
+    int count() const { return side * side * height; }
+};
 constexpr float DT = 0.02f;
 // The head hangs from above the middle of the block's top and swings in the y-z plane through
 // most of the block.
@@ -30,18 +35,19 @@ const glm::vec3 HEAD_SIZE{3.0f, 0.2f, 3.0f};
 // Loose boxes are put back on top after this many steps (three seconds).
 constexpr int RESET_EVERY = 150;
 
-inline glm::vec3 boxPosition(int i) {
-    const int x = i % SIDE, z = (i / SIDE) % SIDE, y = i / (SIDE * SIDE);
-    return {static_cast<float>(x) - 9.5f, static_cast<float>(y) + 0.5f, static_cast<float>(z) - 9.5f};
+inline glm::vec3 boxPosition(const Block& b, int i) {
+    const int x = i % b.side, z = (i / b.side) % b.side, y = i / (b.side * b.side);
+    const float half = static_cast<float>(b.side) / 2.0f - 0.5f;
+    return {static_cast<float>(x) - half, static_cast<float>(y) + 0.5f, static_cast<float>(z) - half};
 }
 // Boxes are numbered bottom layer first, so the last `loose` of them are the top ones.
-inline bool isLoose(int i, int loose) { return i >= SIDE * SIDE * SIDE - loose; }
+inline bool isLoose(const Block& b, int i, int loose) { return i >= b.count() - loose; }
 
 // --- through the engine -------------------------------------------------------------------
 
 class EngineScene {
 public:
-    explicit EngineScene(int loose) : _engine(config()), _loose(loose) {
+    explicit EngineScene(int loose, Block block = {}) : _engine(config()), _block(block), _loose(loose) {
         _physics = &engine::PhysicsWorld::install(_engine);
         engine::World& world = _engine.world();
         engine::Node* ground = world.createNode("ground");
@@ -51,12 +57,12 @@ public:
         g->setLayer(engine::PhysicsLayer::Ground);
 
         engine::Node* building = world.createNode("building");
-        for (int i = 0; i < SIDE * SIDE * SIDE; ++i) {
+        for (int i = 0; i < block.count(); ++i) {
             engine::Node* n = building->createChild("box");
-            n->setPosition(boxPosition(i));
+            n->setPosition(boxPosition(block, i));
             auto* rb = n->addComponent<engine::Rigidbody>();
             auto* c = n->addComponent<engine::BoxCollider>();
-            const bool free = isLoose(i, loose);
+            const bool free = isLoose(block, i, loose);
             rb->setKinematic(!free);
             c->setTrigger(!free);
             c->setLayer(free ? engine::PhysicsLayer::LooseBox : engine::PhysicsLayer::StandingBox);
@@ -82,7 +88,7 @@ public:
         if (_loose == 0 || _steps % RESET_EVERY != 0) return;
         for (size_t k = 0; k < _looseNodes.size(); ++k) {
             engine::Node* n = _looseNodes[k];
-            n->setPosition(boxPosition(SIDE * SIDE * SIDE - _loose + static_cast<int>(k)));
+            n->setPosition(boxPosition(_block, _block.count() - _loose + static_cast<int>(k)));
             n->setRotation(glm::quat(1, 0, 0, 0));
             auto* rb = n->getComponent<engine::Rigidbody>();
             rb->setVelocity(glm::vec3(0));
@@ -100,6 +106,7 @@ private:
     }
     engine::Engine _engine;
     engine::PhysicsWorld* _physics = nullptr;
+    Block _block;
     int _loose;
     int64_t _steps = 0;
     std::vector<engine::Node*> _looseNodes;
@@ -109,8 +116,10 @@ private:
 
 class BulletScene {
 public:
-    explicit BulletScene(int loose)
-        : _dispatcher(&_configuration), _world(&_dispatcher, &_broadphase, &_solver, &_configuration), _loose(loose),
+    // standing false leaves the standing boxes out (the loose ones do not meet them anyway).
+    explicit BulletScene(int loose, Block block = {}, bool standing = true)
+        : _dispatcher(&_configuration), _world(&_dispatcher, &_broadphase, &_solver, &_configuration), _block(block),
+          _loose(loose),
           _unit(btVector3(0.5f, 0.5f, 0.5f)), _groundShape(btVector3(30, 0.5f, 30)),
           _headShape(btVector3(HEAD_SIZE.x / 2, HEAD_SIZE.y / 2, HEAD_SIZE.z / 2)) {
         namespace f = engine::physics_filter;
@@ -126,13 +135,14 @@ public:
 
         btVector3 inertia;
         _unit.calculateLocalInertia(1.0f, inertia);
-        for (int i = 0; i < SIDE * SIDE * SIDE; ++i) {
-            const glm::vec3 p = boxPosition(i);
+        for (int i = 0; i < block.count(); ++i) {
+            if (!standing && !isLoose(block, i, loose)) continue;
+            const glm::vec3 p = boxPosition(block, i);
             btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &_unit);
             info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
             auto body = std::make_unique<btRigidBody>(info);
             body->setDamping(0.0f, 0.05f);
-            if (isLoose(i, loose)) {
+            if (isLoose(block, i, loose)) {
                 body->setMassProps(1.0f, inertia);
                 body->setCollisionFlags(0);
                 _world.addRigidBody(body.get(), f::group(PhysicsLayer::LooseBox, false), f::mask(PhysicsLayer::LooseBox, false));
@@ -174,7 +184,7 @@ public:
     void maintain() {
         if (_loose == 0 || _steps % RESET_EVERY != 0) return;
         for (size_t k = 0; k < _looseBodies.size(); ++k) {
-            const glm::vec3 p = boxPosition(SIDE * SIDE * SIDE - _loose + static_cast<int>(k));
+            const glm::vec3 p = boxPosition(_block, _block.count() - _loose + static_cast<int>(k));
             btRigidBody* b = _looseBodies[k];
             const btTransform t(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
             b->setWorldTransform(t);
@@ -193,6 +203,7 @@ private:
     btDbvtBroadphase _broadphase;
     btSequentialImpulseConstraintSolver _solver;
     btDiscreteDynamicsWorld _world;
+    Block _block;
     int _loose;
     int64_t _steps = 0;
     btBoxShape _unit;
@@ -207,10 +218,12 @@ private:
 
 // Steps both scenes in lock step; the benchmark's time is the engine's step, and the counters
 // carry bare Bullet's time and the ratio.
+// bareStanding false: bare Bullet without the standing boxes, the floor a standing building
+// should cost nothing above.
 template <class State>
-void run(State& state, int loose, int warmup) {
-    EngineScene ours(loose);
-    BulletScene bare(loose);
+void run(State& state, int loose, int warmup, Block block = {}, bool bareStanding = true) {
+    EngineScene ours(loose, block);
+    BulletScene bare(loose, block, bareStanding);
     for (int i = 0; i < warmup; ++i) {
         ours.step();
         bare.step();

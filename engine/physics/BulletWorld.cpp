@@ -62,12 +62,14 @@ BulletWorld::BulletWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadp
 void BulletWorld::updateAabbs() {
     for (PhysicsBody* body : _dynamic)
         if (body->object()->isActive()) updateSingleAabb(body->object());
+    // Standing objects are kept awake for a while too, but in a world of their own.
     for (PhysicsBody* body : _awake)
-        if (body->object()->isActive()) updateSingleAabb(body->object());
+        if (!body->inStanding() && body->object()->isActive()) updateSingleAabb(body->object());
 }
 
 void BulletWorld::saveKinematicState(btScalar timeStep) {
     for (PhysicsBody* body : _awake) {
+        if (body->inStanding()) continue;
         btRigidBody* rb = body->rigid();
         if (rb && rb->isKinematicObject() && rb->getActivationState() != ISLAND_SLEEPING) rb->saveKinematicState(timeStep);
     }

@@ -11,6 +11,8 @@
 //   - kinematic velocities: only awake kinematic bodies get them;
 //   - islands: static and kinematic objects never join an island (their island tag stays -1,
 //     which PhysicsWorld sets whenever an object comes in that is not dynamic).
+// The awake list also holds standing objects, which live in PhysicsWorld's world of standing
+// objects, not here: the walks skip them.
 #pragma once
 
 #include <vector>

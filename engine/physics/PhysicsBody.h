@@ -72,6 +72,8 @@ public:
     int group() const { return _group; }
     int mask() const { return _mask; }
     const glm::vec3& builtScale() const { return _scale; }
+    // In the world of standing objects, which Bullet's steps never see (PhysicsWorld).
+    bool inStanding() const { return _inStanding; }
 
 private:
     friend class PhysicsWorld;
@@ -100,6 +102,13 @@ private:
     bool _dirty = false;    // in PhysicsWorld::_dirty
     bool _awake = false;    // in PhysicsWorld::_awake
     int64_t _sleepAtStep = 0;
+    // In the PhysicsWorld's world of standing objects rather than its main Bullet world (also
+    // while parked).
+    bool _inStanding = false;
+    // Index in PhysicsWorld::_probes, or -1.
+    int _probeEntry = -1;
+    // The next physics object on the same node (Node::physicsBodies).
+    PhysicsBody* _nextOnNode = nullptr;
     // Put in Bullet's lists by a Bullet world as static (or kinematic): not simulated by Bullet.
     bool _bulletStatic = false;
     // Out of the world but still in that world's Bullet world, switched off (see

@@ -128,6 +128,60 @@ std::vector<RaycastHit> resolveHits(std::vector<RawHit>& raw, LayerMask layers) 
     return hits;
 }
 
+// The standing world's dispatcher makes contacts between any two objects its filter lets
+// through, asleep or not: that world is never stepped, so "asleep" says nothing there, and a
+// probe that rests in a standing box must go on overlapping it.
+class StandingDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject*, const btCollisionObject*) override { return true; }
+};
+
+// The penetrating contact points between a probe and the standing objects its bounds overlap,
+// made by the same collision algorithms (and so the same points) as Bullet's contacts in a
+// step, afresh each time.
+struct StandingOverlaps final : btBroadphaseAabbCallback {
+    struct Hit {
+        const btCollisionObject* other;
+        int indexProbe;
+        int indexOther;
+    };
+    // Records the points of one probe-object pair; btManifoldResult knows which child each is on.
+    struct Points final : btManifoldResult {
+        std::vector<Hit>* hits = nullptr;
+        Points(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            if (depth < 0) hits->push_back({m_body1Wrap->getCollisionObject(), m_index0, m_index1});
+        }
+    };
+
+    btCollisionObject* probe = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    int group = 0;
+    int mask = 0;
+    int candidates = 0;
+    std::vector<Hit> hits;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        // Bullet's broadphase filter, the one the main world's pairs pass.
+        if (!(proxy->m_collisionFilterGroup & mask) || !(group & proxy->m_collisionFilterMask)) return true;
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other == probe) return true;
+        ++candidates;
+        btCollisionObjectWrapper a(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper b(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
+        btCollisionAlgorithm* algorithm = dispatcher->findAlgorithm(&a, &b, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!algorithm) return true;
+        Points points(&a, &b);
+        points.hits = &hits;
+        btDispatcherInfo info;
+        algorithm->processCollision(&a, &b, info, &points);
+        algorithm->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(algorithm);
+        return true;
+    }
+};
+
 } // namespace
 
 PhysicsWorld::PhysicsWorld()
@@ -136,7 +190,15 @@ PhysicsWorld::PhysicsWorld()
       _broadphase(std::make_unique<btDbvtBroadphase>()),
       _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       _world(std::make_unique<BulletWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get(),
-                                            _dynamic, _awake)) {
+                                            _dynamic, _awake)),
+      _standingDispatcher(std::make_unique<StandingDispatcher>(_configuration.get())),
+      _standingBroadphase(std::make_unique<btDbvtBroadphase>()),
+      _standing(std::make_unique<btCollisionWorld>(_standingDispatcher.get(), _standingBroadphase.get(),
+                                                   _configuration.get())) {
+    // Nothing in the standing world pairs with anything there, and it is never stepped: its
+    // broadphase need not look for pairs when objects come in or move (it would walk their
+    // neighbours each time), only keep its tree for lookups.
+    static_cast<btDbvtBroadphase*>(_standingBroadphase.get())->m_deferedcollide = true;
     _world->setGravity(toBullet(_gravity));
     // Only objects that are awake or were moved get their bounds recomputed.
     _world->setForceUpdateAllAabbs(false);
@@ -160,18 +222,25 @@ PhysicsWorld::~PhysicsWorld() {
     _dirtyJoints.clear();
     for (Entry& e : _objects) {
         PhysicsBody* body = e.body;
-        if (btRigidBody* rb = body->rigid())
+        if (body->_inStanding)
+            _standing->removeCollisionObject(body->object());
+        else if (btRigidBody* rb = body->rigid())
             _world->removeRigidBody(rb);
         else
             _world->removeCollisionObject(body->object());
+        unlinkFromNode(body);
+        body->_probeEntry = -1;
         body->_world = nullptr;
         body->_entry = -1;
         body->_dirty = false;
         body->_awake = false;
     }
     _objects.clear();
+    _probes.clear();
     for (PhysicsBody* body : _parked) {
-        if (btRigidBody* rb = body->rigid())
+        if (body->_inStanding)
+            _standing->removeCollisionObject(body->object());
+        else if (btRigidBody* rb = body->rigid())
             _world->removeRigidBody(rb);
         else
             _world->removeCollisionObject(body->object());
@@ -221,7 +290,71 @@ void PhysicsWorld::setSleepDelay(float seconds) { gDeactivationTime = std::max(s
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return *_world; }
 
 int PhysicsWorld::broadphasePairCount() const {
-    return _broadphase->getOverlappingPairCache()->getNumOverlappingPairs();
+    return _broadphase->getOverlappingPairCache()->getNumOverlappingPairs() + _standingCandidates;
+}
+
+size_t PhysicsWorld::standingCount() const { return static_cast<size_t>(_standing->getNumCollisionObjects()); }
+
+bool PhysicsWorld::belongsStanding(const PhysicsBody* body) {
+    if (body->kind() == PhysicsBody::Kind::Dynamic || !body->allTriggers()) return false;
+    for (const Collider* c : body->colliders())
+        if (c->layer() != PhysicsLayer::StandingBox) return false;
+    return true;
+}
+
+bool PhysicsWorld::probesStanding(const PhysicsBody* body) {
+    const int standing = physics_filter::group(PhysicsLayer::StandingBox, false) |
+                         physics_filter::group(PhysicsLayer::StandingBox, true);
+    return (body->mask() & standing) != 0;
+}
+
+btCollisionWorld& PhysicsWorld::bulletOf(const PhysicsBody* body) {
+    return body->_inStanding ? *_standing : static_cast<btCollisionWorld&>(*_world);
+}
+
+btBroadphaseInterface& PhysicsWorld::broadphaseOf(const PhysicsBody* body) {
+    return body->_inStanding ? *_standingBroadphase : *_broadphase;
+}
+
+btDispatcher& PhysicsWorld::dispatcherOf(const PhysicsBody* body) {
+    return body->_inStanding ? static_cast<btDispatcher&>(*_standingDispatcher) : *_dispatcher;
+}
+
+void PhysicsWorld::addProbe(PhysicsBody* body) {
+    if (body->_probeEntry >= 0) return;
+    body->_probeEntry = static_cast<int>(_probes.size());
+    _probes.push_back(body);
+}
+
+void PhysicsWorld::removeProbe(PhysicsBody* body) {
+    if (body->_probeEntry < 0) return;
+    const size_t index = static_cast<size_t>(body->_probeEntry);
+    if (index + 1 != _probes.size()) {
+        _probes[index] = _probes.back();
+        _probes[index]->_probeEntry = static_cast<int>(index);
+    }
+    _probes.pop_back();
+    body->_probeEntry = -1;
+}
+
+void PhysicsWorld::linkToNode(PhysicsBody* body) {
+    Node* node = body->node();
+    body->_nextOnNode = node->physicsBodies();
+    node->setPhysicsBodies(body);
+}
+
+void PhysicsWorld::unlinkFromNode(PhysicsBody* body) {
+    Node* node = body->node();
+    if (node->physicsBodies() == body) {
+        node->setPhysicsBodies(body->_nextOnNode);
+    } else {
+        for (PhysicsBody* b = node->physicsBodies(); b; b = b->_nextOnNode)
+            if (b->_nextOnNode == body) {
+                b->_nextOnNode = body->_nextOnNode;
+                break;
+            }
+    }
+    body->_nextOnNode = nullptr;
 }
 
 // --- membership ---------------------------------------------------------------------------
@@ -233,7 +366,11 @@ void PhysicsWorld::add(PhysicsBody* body) {
     body->_entry = static_cast<int>(_objects.size());
     _objects.push_back({body->node(), nullptr, 0, 0, body});
     record(_objects.back());
-    if (body->kind() == PhysicsBody::Kind::Dynamic) _dynamicOrderDirty = true;
+    linkToNode(body);
+    if (body->kind() == PhysicsBody::Kind::Dynamic) {
+        _dynamicOrderDirty = true;
+        _dynamicCandidates.push_back(body);
+    }
     for (HingeJoint* j : body->joints()) markJointDirty(j);
 }
 
@@ -250,6 +387,7 @@ void PhysicsWorld::remove(PhysicsBody* body) {
     }
     _objects.pop_back();
     body->_entry = -1;
+    unlinkFromNode(body);
     if (body->_dirty) {
         std::erase(_dirty, body);
         body->_dirty = false;
@@ -262,6 +400,7 @@ void PhysicsWorld::remove(PhysicsBody* body) {
         std::erase(_dynamic, body);
         _dynamicOrderDirty = true;
     }
+    std::erase(_dynamicCandidates, body);
     body->_world = nullptr;
 }
 
@@ -325,10 +464,12 @@ void PhysicsWorld::insertIntoBullet(PhysicsBody* body) {
     btCollisionObject* object = body->object();
     btRigidBody* rb = body->rigid();
     const bool dynamic = body->kind() == PhysicsBody::Kind::Dynamic;
+    const bool standing = belongsStanding(body);
     bool resumed = false;
     if (body->_parkedIn == this) {
-        // A body that became dynamic while out must be in Bullet's list of moving bodies.
-        if (dynamic) {
+        // A body that became dynamic while out must be in Bullet's list of moving bodies; one
+        // that stopped or started standing goes to the other world.
+        if (dynamic || standing != body->_inStanding) {
             unpark(body);
         } else {
             resumeParked(body);
@@ -337,13 +478,17 @@ void PhysicsWorld::insertIntoBullet(PhysicsBody* body) {
         }
     }
     if (!resumed) {
-        if (rb) {
+        body->_inStanding = standing;
+        if (standing) {
+            _standing->addCollisionObject(object, body->group(), body->mask());
+        } else if (rb) {
             _world->addRigidBody(rb, body->group(), body->mask());
         } else {
             _world->addCollisionObject(object, body->group(), body->mask());
         }
         body->_bulletStatic = object->isStaticObject();
     }
+    if (!body->_inStanding && probesStanding(body)) addProbe(body);
     if (rb) body->applyGravity(_gravity);
     if (dynamic) {
         rb->activate(true);
@@ -360,13 +505,14 @@ void PhysicsWorld::insertIntoBullet(PhysicsBody* body) {
 
 void PhysicsWorld::park(PhysicsBody* body) {
     releaseFromBullet(body);
+    removeProbe(body);
     btCollisionObject* object = body->object();
     btBroadphaseProxy* proxy = object->getBroadphaseHandle();
     proxy->m_collisionFilterGroup = 0;
     proxy->m_collisionFilterMask = 0;
     // Its pairs go, and with them their contacts: the filter keeps new ones from being made.
-    btOverlappingPairCache* pairs = _broadphase->getOverlappingPairCache();
-    if (pairs->getNumOverlappingPairs() > 0) pairs->removeOverlappingPairsContainingProxy(proxy, _dispatcher.get());
+    btOverlappingPairCache* pairs = broadphaseOf(body).getOverlappingPairCache();
+    if (pairs->getNumOverlappingPairs() > 0) pairs->removeOverlappingPairsContainingProxy(proxy, &dispatcherOf(body));
     object->setActivationState(ISLAND_SLEEPING);
     body->_parkedIn = this;
     body->_parkedEntry = static_cast<int>(_parked.size());
@@ -375,10 +521,13 @@ void PhysicsWorld::park(PhysicsBody* body) {
 
 void PhysicsWorld::unpark(PhysicsBody* body) {
     resumeParked(body);
-    if (btRigidBody* rb = body->rigid())
+    if (body->_inStanding)
+        _standing->removeCollisionObject(body->object());
+    else if (btRigidBody* rb = body->rigid())
         _world->removeRigidBody(rb);
     else
         _world->removeCollisionObject(body->object());
+    body->_inStanding = false;
 }
 
 void PhysicsWorld::resumeParked(PhysicsBody* body) {
@@ -401,6 +550,11 @@ void PhysicsWorld::switchOn(PhysicsBody* body) {
     // an object only when it comes in or moves out of its tree leaf (or out of the tree of
     // objects that stand still); when it did neither, the pairs it has where it stands are made
     // here.
+    if (body->_inStanding) {
+        // Nothing there keeps pairs: the probes look standing objects up where they are.
+        _standing->updateSingleAabb(object);
+        return;
+    }
     auto* leaf = static_cast<btDbvtProxy*>(proxy);
     const bool wasStill = leaf->stage == btDbvtBroadphase::STAGECOUNT;
     const btDbvtVolume before = leaf->leaf->volume;
@@ -443,11 +597,15 @@ void PhysicsWorld::releaseFromBullet(PhysicsBody* body) {
 
 void PhysicsWorld::removeFromBullet(PhysicsBody* body) {
     releaseFromBullet(body);
+    removeProbe(body);
     btCollisionObject* object = body->object();
-    if (btRigidBody* rb = body->rigid())
+    if (body->_inStanding)
+        _standing->removeCollisionObject(object);
+    else if (btRigidBody* rb = body->rigid())
         _world->removeRigidBody(rb);
     else
         _world->removeCollisionObject(object);
+    body->_inStanding = false;
 }
 
 // --- the step -------------------------------------------------------------------------------
@@ -462,20 +620,38 @@ void PhysicsWorld::syncTransforms() {
         record(_objects[static_cast<size_t>(body->_entry)]);
         for (HingeJoint* j : body->joints()) markJointDirty(j);
         _dynamicOrderDirty = true;
+        _dynamicCandidates.push_back(body);
     }
     _dirty.clear();
 
-    const Node* lastParent = nullptr;
-    uint64_t lastParentKey = 0;
-    // The one walk over every object per step: a standing object costs one look at its node.
-    for (Entry& e : _objects) {
-        const uint64_t version = e.node->transformVersion();
-        // Siblings sit next to each other in the list: one chain walk serves them all.
-        if (e.parent != lastParent) {
-            lastParent = e.parent;
-            lastParentKey = chainKey(e.parent);
+    // Only the objects whose node or an ancestor moved: their nodes said so. They are placed
+    // in the order of the list of objects, as a walk over all of them would.
+    _toCheck.clear();
+    if (!_objects.empty()) {
+        _objects.front().node->world().takeMovedNodes(_moved);
+        for (Node* moved : _moved) {
+            _below.clear();
+            _below.push_back(moved);
+            while (!_below.empty()) {
+                Node* n = _below.back();
+                _below.pop_back();
+                for (PhysicsBody* b = n->physicsBodies(); b; b = b->_nextOnNode)
+                    if (b->_world == this) _toCheck.push_back(b->_entry);
+                if (!n->hasPhysicsBelow()) continue;
+                for (size_t i = 0; i < n->childCount(); ++i) {
+                    Node* child = n->child(i);
+                    if (child->physicsBodies() || child->hasPhysicsBelow()) _below.push_back(child);
+                }
+            }
         }
-        if (version == e.version && lastParentKey == e.parentKey) continue;
+        _moved.clear();
+        std::sort(_toCheck.begin(), _toCheck.end());
+        _toCheck.erase(std::unique(_toCheck.begin(), _toCheck.end()), _toCheck.end());
+    }
+    _lastSynced = _toCheck.size();
+    for (int index : _toCheck) {
+        Entry& e = _objects[static_cast<size_t>(index)];
+        if (e.node->transformVersion() == e.version && chainKey(e.parent) == e.parentKey) continue;
         record(e);
         pushPose(e);
     }
@@ -484,12 +660,22 @@ void PhysicsWorld::syncTransforms() {
 
     if (_dynamicOrderDirty) {
         _dynamicOrderDirty = false;
+        // The dynamic bodies there were and the ones that may have become dynamic since, not a
+        // walk over every object. Parents first, so that a body under another body's node is
+        // written after its parent; then in the order of the list of objects (the order also
+        // numbers Bullet's islands, so it must not depend on how the list was come by).
+        std::vector<std::pair<std::pair<int, int>, PhysicsBody*>> keyed;
+        keyed.reserve(_dynamic.size() + _dynamicCandidates.size());
+        for (std::vector<PhysicsBody*>* from : {&_dynamic, &_dynamicCandidates})
+            for (PhysicsBody* body : *from)
+                if (body->_world == this && body->kind() == PhysicsBody::Kind::Dynamic)
+                    keyed.push_back({{depthOf(body->node()), body->_entry}, body});
+        _dynamicCandidates.clear();
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+                    keyed.end());
         _dynamic.clear();
-        for (Entry& e : _objects)
-            if (e.body->kind() == PhysicsBody::Kind::Dynamic) _dynamic.push_back(e.body);
-        // Parents first, so that a body under another body's node is written after its parent.
-        std::stable_sort(_dynamic.begin(), _dynamic.end(),
-                         [](PhysicsBody* a, PhysicsBody* b) { return depthOf(a->node()) < depthOf(b->node()); });
+        for (const auto& k : keyed) _dynamic.push_back(k.second);
     }
 }
 
@@ -533,7 +719,7 @@ void PhysicsWorld::pushPose(Entry& entry) {
         break;
     }
     }
-    _world->updateSingleAabb(object);
+    bulletOf(body).updateSingleAabb(object);
 }
 
 void PhysicsWorld::applyJoints() {
@@ -575,6 +761,8 @@ void PhysicsWorld::holdJoint(HingeJoint* joint) {
 
 void PhysicsWorld::fixedStep(float fixedDeltaTime) {
     syncTransforms();
+    // Where Bullet's contacts of this step are made: before it moves anything.
+    findStandingPairs();
     _world->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
     ++_stepCount;
     writeBack();
@@ -609,8 +797,44 @@ void PhysicsWorld::sleepIdleObjects() {
     }
 }
 
+void PhysicsWorld::findStandingPairs() {
+    _standingPairs.clear();
+    _standingCandidates = 0;
+    if (_probes.empty() || _standing->getNumCollisionObjects() == 0) return;
+    StandingOverlaps overlaps;
+    overlaps.dispatcher = _standingDispatcher.get();
+    for (PhysicsBody* probe : _probes) {
+        btCollisionObject* object = probe->object();
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy) continue;
+        overlaps.probe = object;
+        overlaps.group = proxy->m_collisionFilterGroup;
+        overlaps.mask = proxy->m_collisionFilterMask;
+        overlaps.hits.clear();
+        btVector3 lo, hi;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+        // Bullet pairs objects whose bounds, grown by the contact threshold, overlap.
+        const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        _standingBroadphase->aabbTest(lo - grow, hi + grow, overlaps);
+        for (const StandingOverlaps::Hit& h : overlaps.hits) {
+            auto* other = static_cast<PhysicsBody*>(h.other->getUserPointer());
+            if (!other || (!probe->rigidbody() && !other->rigidbody())) continue;
+            Collider* ca = probe->colliderAt(h.indexProbe);
+            Collider* cb = other->colliderAt(h.indexOther);
+            if (!ca || !cb || ca == cb) continue;
+            if (!ca->_isTrigger && !cb->_isTrigger) continue;
+            if (ca->isDestroying() || cb->isDestroying()) continue;
+            if (ca->_serial > cb->_serial) std::swap(ca, cb);
+            _standingPairs.push_back({ca, cb, ca->_serial, cb->_serial});
+        }
+    }
+    _standingCandidates = overlaps.candidates;
+}
+
 void PhysicsWorld::findTriggerPairs() {
     _newPairs.clear();
+    _newPairs.insert(_newPairs.end(), _standingPairs.begin(), _standingPairs.end());
+    _standingPairs.clear();
     const int manifolds = _dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
@@ -692,6 +916,12 @@ void PhysicsWorld::dispatchTriggerEvents() {
 float PhysicsWorld::reach(const glm::vec3& from) const {
     btVector3 lo, hi;
     _broadphase->getBroadphaseAabb(lo, hi);
+    if (_standing->getNumCollisionObjects() > 0) {
+        btVector3 slo, shi;
+        _standingBroadphase->getBroadphaseAabb(slo, shi);
+        lo.setMin(slo);
+        hi.setMax(shi);
+    }
     float farthest = 0;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 c((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(), (corner & 4) ? hi.z() : lo.z());
@@ -716,6 +946,8 @@ std::vector<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm
     // The default sub-simplex cast stops up to a centimetre short on long rays; GJK is exact.
     callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     _world->rayTest(callback.from, callback.to, callback);
+    if (layers & layerBit(PhysicsLayer::StandingBox) && _standing->getNumCollisionObjects() > 0)
+        _standing->rayTest(callback.from, callback.to, callback);
     return resolveHits(callback.hits, layers);
 }
 
@@ -741,7 +973,11 @@ std::vector<RaycastHit> PhysicsWorld::boxSweep(const glm::vec3& center, const gl
     sweep.length = distance;
     sweep.m_collisionFilterGroup = physics_filter::QUERY_GROUP;
     sweep.m_collisionFilterMask = physics_filter::queryMask(layers);
-    if (distance > 0) _world->convexSweepTest(&box, from, to, sweep, 0.0f);
+    const bool standing = (layers & layerBit(PhysicsLayer::StandingBox)) && _standing->getNumCollisionObjects() > 0;
+    if (distance > 0) {
+        _world->convexSweepTest(&box, from, to, sweep, 0.0f);
+        if (standing) _standing->convexSweepTest(&box, from, to, sweep, 0.0f);
+    }
 
     btCollisionObject probe;
     probe.setCollisionShape(&box);
@@ -751,6 +987,7 @@ std::vector<RaycastHit> PhysicsWorld::boxSweep(const glm::vec3& center, const gl
     overlaps.m_collisionFilterGroup = physics_filter::QUERY_GROUP;
     overlaps.m_collisionFilterMask = physics_filter::queryMask(layers);
     _world->contactTest(&probe, overlaps);
+    if (standing) _standing->contactTest(&probe, overlaps);
 
     std::vector<RawHit> raw = std::move(sweep.hits);
     raw.insert(raw.end(), overlaps.hits.begin(), overlaps.hits.end());

@@ -21,9 +21,19 @@
 //
 // Layers (PhysicsLayer.h) decide which colliders can meet at all. Objects that do not move cost
 // almost nothing: static objects and resting kinematic bodies sleep, and Bullet's per-step walks
-// skip them (BulletWorld); the step looks at each of their nodes once, to see whether it moved.
-// An object that moved, or just came in, stays awake for sleepDelay so that it meets what it
-// overlaps, sleeping or not.
+// skip them (BulletWorld). An object that moved, or just came in, stays awake for sleepDelay so
+// that it meets what it overlaps, sleeping or not.
+//
+// Standing objects (static or kinematic triggers all on the StandingBox layer: the boxes of a
+// standing building) cost nothing per step at all. They are kept in a Bullet collision world of
+// their own that is never stepped, so that neither Bullet's broadphase passes (bounds, pair
+// finding, tree upkeep) nor the moving debris ever walk them. Each step, the few objects of the
+// main world that meet that layer (the hammer) look up what they overlap there at the pose the
+// step's contacts are made at, with the same narrow phase Bullet's contacts use; those overlaps
+// join the trigger pairs of the main world. Queries look in both worlds.
+//
+// The step looks only at the nodes that moved: nodes that carry a physics object tell the
+// scene when they (or an ancestor) change their transform (Node::setPhysicsBodies).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +54,8 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btCollisionWorld;
+class btDispatcher;
 
 namespace engine {
 
@@ -105,8 +117,14 @@ public:
     // themselves; needed only to look at Bullet directly.
     void syncTransforms();
 
-    // Pairs in Bullet's broadphase after the last step (for tests and benchmarks).
+    // Pairs of objects whose bounds overlap after the last step: Bullet's broadphase pairs, and
+    // the standing objects the probing ones met (for tests and benchmarks).
     int broadphasePairCount() const;
+    // Objects whose node the last syncTransforms looked at (for tests and benchmarks): those
+    // whose node or an ancestor moved, not the ones that stand.
+    size_t lastSyncedCount() const { return _lastSynced; }
+    // Objects in the world of standing objects (see above).
+    size_t standingCount() const;
     // Objects in the world (bodies and static colliders).
     size_t objectCount() const { return _objects.size(); }
     // The Bullet world itself, for tests and benchmarks to look at. Objects added to it directly
@@ -188,7 +206,22 @@ private:
     void holdJoint(HingeJoint* joint);
     void writeBack();
     void sleepIdleObjects();
+    // The overlaps of the probing objects with standing objects, where they stand now.
+    void findStandingPairs();
     void findTriggerPairs();
+    // Whether an object belongs in the world of standing objects, and the Bullet world, the
+    // broadphase and the dispatcher it is in.
+    static bool belongsStanding(const PhysicsBody* body);
+    btCollisionWorld& bulletOf(const PhysicsBody* body);
+    btBroadphaseInterface& broadphaseOf(const PhysicsBody* body);
+    btDispatcher& dispatcherOf(const PhysicsBody* body);
+    // Objects of the main world that can meet standing objects look them up each step.
+    static bool probesStanding(const PhysicsBody* body);
+    void addProbe(PhysicsBody* body);
+    void removeProbe(PhysicsBody* body);
+    // Chains the object into its node's list of physics objects, and out.
+    static void linkToNode(PhysicsBody* body);
+    static void unlinkFromNode(PhysicsBody* body);
     void dispatchTriggerEvents();
     float reach(const glm::vec3& from) const;
 
@@ -203,12 +236,29 @@ private:
     std::unique_ptr<btBroadphaseInterface> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<BulletWorld> _world;
+    // The standing objects: a collision world that is only ever queried.
+    std::unique_ptr<btCollisionDispatcher> _standingDispatcher;
+    std::unique_ptr<btBroadphaseInterface> _standingBroadphase;
+    std::unique_ptr<btCollisionWorld> _standing;
+    // Objects of the main world that meet standing ones, and what they overlapped before the
+    // last step.
+    std::vector<PhysicsBody*> _probes;
+    std::vector<Pair> _standingPairs;
+    int _standingCandidates = 0;
+    size_t _lastSynced = 0;
+    // Scratch of a sync: the moved nodes, a walk below them, the entries to look at (indices
+    // into _objects).
+    std::vector<Node*> _moved;
+    std::vector<Node*> _below;
+    std::vector<int> _toCheck;
 
     // Every object in the world, with its node and what it was last placed from.
     std::vector<Entry> _objects;
     // Objects out of the world but parked in Bullet.
     std::vector<PhysicsBody*> _parked;
     bool _dynamicOrderDirty = false;
+    // Bodies added or changed since _dynamic was last put in order: they may be dynamic now.
+    std::vector<PhysicsBody*> _dynamicCandidates;
     std::vector<PhysicsBody*> _dirty;
     std::vector<HingeJoint*> _dirtyJoints;
     std::vector<HingeJoint*> _heldJoints;

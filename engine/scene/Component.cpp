@@ -17,6 +17,7 @@ Component::~Component() = default;
 void Component::setEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (enabled && _waitingStart && isActiveAndEnabled()) _node->_world.queueStart(this);
     if (!_node || !_awoken) return;
     if (enabled && _node->activeInHierarchy())
         World::current()->enableComponent(this);

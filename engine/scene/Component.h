@@ -100,6 +100,10 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
+    // Left the start queue because it was not active and enabled; goes back when it becomes so.
+    bool _waitingStart = false;
+    // Place in the order components were added, which is the order they start in.
+    uint64_t _startOrder = 0;
     // Whether onEnable ran without a matching onDisable yet.
     bool _enabledCalled = false;
     Cloner _cloner = nullptr;

@@ -16,6 +16,21 @@ Node::~Node() {
     // Children first, then components, in reverse order of creation.
     while (!_children.empty()) _children.pop_back();
     while (!_components.empty()) _components.pop_back();
+    if (_movedNoted) std::erase(_world._movedNodes, this);
+}
+
+void Node::setPhysicsBodies(PhysicsBody* first) {
+    if ((first != nullptr) != (_physicsBodies != nullptr)) countPhysicsInAncestors(first ? 1 : -1);
+    _physicsBodies = first;
+}
+
+void Node::countPhysicsInAncestors(int64_t delta) {
+    for (Node* n = _parent; n; n = n->_parent) n->_physicsBelow += delta;
+}
+
+void Node::noteMoved() {
+    _movedNoted = true;
+    _world._movedNodes.push_back(this);
 }
 
 Node* Node::createChild(std::string name) {
@@ -107,7 +122,10 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     from.erase(it);
+    const int64_t physics = _physicsBelow + (_physicsBodies ? 1 : 0);
+    if (physics) countPhysicsInAncestors(-physics);
     _parent = newParent;
+    if (physics) countPhysicsInAncestors(physics);
     if (newParent) {
         newParent->_children.push_back(std::move(self));
         setSceneRecursive(newParent->_scene);
@@ -207,7 +225,9 @@ void Node::updateActiveInHierarchy(bool parentActive) {
     const Snapshot<Component> comps(_components);
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i];
-        if (!stillListed(_components, i, c) || !c->_awoken) continue;
+        if (!stillListed(_components, i, c)) continue;
+        if (now && c->_waitingStart && c->isActiveAndEnabled()) _world.queueStart(c);
+        if (!c->_awoken) continue;
         if (now) {
             if (c->_enabled && _activeInHierarchy) _world.enableComponent(c);
         } else {

@@ -20,6 +20,7 @@
 namespace engine {
 
 class Component;
+class PhysicsBody;
 class Scene;
 class World;
 
@@ -99,6 +100,17 @@ public:
     // Bumped whenever this node's local transform changes; lets others cache derived values.
     uint64_t transformVersion() const { return _transformVersion; }
 
+    // --- physics binding (engine/physics) ------------------------------------------------
+    // The first of the physics objects on this node, which engine/physics chains among
+    // themselves. A node that carries any, or has a descendant that does, tells its World when
+    // its transform changes (World::takeMovedNodes): the physics step then looks at what moved
+    // and never at what stands.
+    PhysicsBody* physicsBodies() const { return _physicsBodies; }
+    World& world() const { return _world; }
+    void setPhysicsBodies(PhysicsBody* first);
+    // Some descendant carries physics objects.
+    bool hasPhysicsBelow() const { return _physicsBelow > 0; }
+
     // --- components --------------------------------------------------------------------
     // Adds a component: it is constructed with args, awake() runs at once, then onEnable()
     // when the node is active.
@@ -149,7 +161,13 @@ private:
     T* makeComponent(bool wake, Args&&... args);
     void wakeComponent(Component* component);
     void updateActiveInHierarchy(bool parentActive);
-    void touchTransform() { ++_transformVersion; }
+    void touchTransform() {
+        ++_transformVersion;
+        if ((_physicsBodies || _physicsBelow) && !_movedNoted) noteMoved();
+    }
+    void noteMoved();
+    // Adds delta to _physicsBelow of every ancestor.
+    void countPhysicsInAncestors(int64_t delta);
     void setSceneRecursive(Scene* scene);
     Node* cloneInto(Node* parent, class CloneMap& map) const;
 
@@ -164,6 +182,11 @@ private:
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
     uint64_t _transformVersion = 0;
+    PhysicsBody* _physicsBodies = nullptr;
+    // Nodes below this one that carry physics objects.
+    int64_t _physicsBelow = 0;
+    // In the World's list of moved nodes.
+    bool _movedNoted = false;
 };
 
 // Maps the objects of a cloned tree to their copies, for Component::onCloned.

@@ -106,13 +106,35 @@ void World::performPendingLoads() {
 
 void World::registerComponent(Component* component, unsigned hooks) {
     Handle<Component> h(component);
-    _startQueue.push_back(h);
+    component->_startOrder = _nextStartOrder++;
+    _startQueue.push_back({component->_startOrder, h});
     if (hooks & HOOK_UPDATE) _updateList.push_back(h);
     if (hooks & HOOK_FIXED_UPDATE) _fixedList.push_back(h);
     if (hooks & HOOK_LATE_UPDATE) _lateList.push_back(h);
 }
 
+void World::queueStart(Component* component) {
+    component->_waitingStart = false;
+    const uint64_t order = component->_startOrder;
+    // During the start phase, one that comes after the component being started still starts in
+    // this phase, in its place, as it would had it waited in the queue.
+    if (_inStartPhase && _startingAt < _starting.size() && order > _starting[_startingAt].order) {
+        auto at = std::upper_bound(_starting.begin() + static_cast<std::ptrdiff_t>(_startingAt) + 1, _starting.end(),
+                                   order, [](uint64_t o, const StartEntry& e) { return o < e.order; });
+        _starting.insert(at, {order, Handle<Component>(component)});
+        return;
+    }
+    _startQueue.push_back({order, Handle<Component>(component)});
+}
+
+void World::takeMovedNodes(std::vector<Node*>& out) {
+    out.swap(_movedNodes);
+    _movedNodes.clear();
+    for (Node* n : out) n->_movedNoted = false;
+}
+
 void World::enableComponent(Component* component) {
+    if (component->_waitingStart && component->isActiveAndEnabled()) queueStart(component);
     if (component->_enabledCalled || component->_destroyCalled) return;
     component->_enabledCalled = true;
     component->onEnable();
@@ -133,19 +155,28 @@ void World::fixedUpdate() {
 }
 
 void World::startAndUpdate() {
-    // Components added during these callbacks wait for the next frame.
-    auto pending = std::move(_startQueue);
+    // Components added during these callbacks wait for the next frame. Those that are not
+    // active and enabled leave the queue (queueStart brings them back), so that thousands of
+    // disabled components cost nothing per frame; the queue starts its components in the
+    // order they were added.
+    _starting = std::move(_startQueue);
     _startQueue.clear();
-    for (auto& h : pending) {
-        Component* c = h.get();
+    auto byOrder = [](const StartEntry& a, const StartEntry& b) { return a.order < b.order; };
+    if (!std::is_sorted(_starting.begin(), _starting.end(), byOrder))
+        std::sort(_starting.begin(), _starting.end(), byOrder);
+    _inStartPhase = true;
+    for (_startingAt = 0; _startingAt < _starting.size(); ++_startingAt) {
+        Component* c = _starting[_startingAt].component.get();
         if (!c || c->_started || c->isDestroying()) continue;
         if (!c->isActiveAndEnabled()) {
-            _startQueue.push_back(h); // starts once it is first enabled and active
+            c->_waitingStart = true; // starts once it is first enabled and active
             continue;
         }
         c->_started = true;
         c->start();
     }
+    _inStartPhase = false;
+    _starting.clear();
     const size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = _updateList[i].get();
@@ -263,7 +294,7 @@ void World::compactLists() {
     std::erase_if(_updateList, dead);
     std::erase_if(_fixedList, dead);
     std::erase_if(_lateList, dead);
-    std::erase_if(_startQueue, dead);
+    std::erase_if(_startQueue, [](const StartEntry& e) { return !e.component; });
 }
 
 } // namespace engine

@@ -75,6 +75,14 @@ public:
 
     // Number of live components that joined each per-frame list (for tests and benchmarks).
     size_t updateListSize() const { return _updateList.size(); }
+    // Components waiting in the start queue (for tests and benchmarks): those added, or first
+    // made active and enabled, since the last start phase. A component that is not active and
+    // enabled when its turn comes leaves the queue until it becomes so.
+    size_t startQueueSize() const { return _startQueue.size(); }
+
+    // Hands over the nodes carrying physics objects whose transform, or an ancestor's, changed
+    // since the last call (each once), and forgets them. For the physics world.
+    void takeMovedNodes(std::vector<Node*>& out);
 
 private:
     friend class Node;
@@ -82,6 +90,8 @@ private:
 
     void registerComponent(Component* component, unsigned hooks);
     void enableComponent(Component* component);
+    // A component that left the start queue inactive has become active and enabled.
+    void queueStart(Component* component);
     void disableComponent(Component* component);
     void freeNode(std::unique_ptr<Node> node);
     void teardown(Node* node);
@@ -99,7 +109,17 @@ private:
     std::map<std::string, SceneBuilder> _builders;
     std::vector<std::shared_ptr<SceneLoad>> _pendingLoads;
 
-    std::vector<Handle<Component>> _startQueue;
+    struct StartEntry {
+        uint64_t order;
+        Handle<Component> component;
+    };
+    std::vector<StartEntry> _startQueue;
+    // The start phase's batch while it runs, and where it is.
+    std::vector<StartEntry> _starting;
+    size_t _startingAt = 0;
+    bool _inStartPhase = false;
+    uint64_t _nextStartOrder = 0;
+    std::vector<Node*> _movedNodes;
     std::vector<Handle<Component>> _updateList;
     std::vector<Handle<Component>> _fixedList;
     std::vector<Handle<Component>> _lateList;

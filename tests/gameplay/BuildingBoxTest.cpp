@@ -98,6 +98,32 @@ TEST_F(BuildingBoxTest, BreakingWithItsOwnStrengthUsesItUp) {
     EXPECT_DOUBLE_EQ(box->definePower, 0.0);
 }
 
+// A standing building costs the frame nothing per box: no box is looked at by the physics sync
+// and no box's disabled renderer waits in the start queue. A box that breaks leaves the standing
+// ones, falls under physics and is drawn by its renderer.
+TEST_F(BuildingBoxTest, StandingBoxesCostNoPerFrameWorkAndABrokenOneFallsAndStartsItsRenderer) {
+    startBlock();
+    frames(120);
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(physics->standingCount(), 27u);
+    size_t synced = 0;
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        synced = std::max(synced, physics->lastSyncedCount());
+        EXPECT_EQ(world().startQueueSize(), 0u);
+    }
+    EXPECT_LE(synced, physics->objectCount() - physics->standingCount());
+    BuildingBox* box = boxAt({1, 2, 1});
+    const float y = box->node()->position().y;
+    ASSERT_TRUE(box->breakBox());
+    frames(120);
+    ASSERT_TRUE(box->isReleased());
+    EXPECT_EQ(physics->standingCount(), 26u);
+    EXPECT_LT(box->node()->position().y, y - 0.5f);
+    EXPECT_TRUE(box->renderer()->isActiveAndEnabled());
+}
+
 TEST_F(BuildingBoxTest, ABrokenBoxNoLongerJoinsItsNeighbours) {
     writeModelRecord("m", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {3, 1, 1});
     start(content({LevelSpec{}}));

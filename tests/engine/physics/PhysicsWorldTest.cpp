@@ -170,6 +170,152 @@ TEST_F(PhysicsWorldTest, ObjectsHiddenAndShownAgainAreInBulletOnceWhereTheirNode
     EXPECT_EQ(physics.bulletWorld().getNumCollisionObjects(), inBullet - 1);
 }
 
+// --- standing objects: a world of their own that steps never walk -----------------------------
+
+TEST_F(PhysicsWorldTest, StandingBoxesThatDoNotMoveAreNotLookedAtAndAHeadMovingThroughMeetsEach) {
+    block(10, 10, 10, PhysicsLayer::StandingBox);
+    steps(2);
+    EXPECT_EQ(physics.standingCount(), 1000u);
+    EXPECT_EQ(physics.bulletWorld().getNumCollisionObjects(), 0);
+    for (int i = 0; i < 5; ++i) {
+        steps();
+        EXPECT_EQ(physics.lastSyncedCount(), 0u);
+    }
+    // Along the row at y 5.5, z 4: the head is the one object looked at, and meets each box once.
+    std::vector<std::string> log;
+    engine::Node* head = box("head", {-3, 5.5f, 4}, Kind::Kinematic, true, glm::vec3(0.5f), PhysicsLayer::Hammer);
+    head->addComponent<TriggerLog>(&log);
+    steps();
+    for (int i = 0; i < 30; ++i) {
+        head->setPosition(head->position() + glm::vec3(0.5f, 0, 0));
+        steps();
+        EXPECT_EQ(physics.lastSyncedCount(), 1u);
+    }
+    EXPECT_EQ(physics.bulletWorld().getNumCollisionObjects(), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "head+b"), 10);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "head-b"), 10);
+    EXPECT_EQ(log.size(), 20u);
+}
+
+// The same swing through the same boxes, once with the boxes in the main world (Default layer,
+// which the hammer meets too) and once standing: the head hears the same enters and exits in
+// the same steps.
+TEST_F(PhysicsWorldTest, AHeadSwingingThroughStandingBoxesHearsWhatItWouldInTheMainWorld) {
+    auto swing = [this](PhysicsLayer layer) {
+        std::vector<engine::Node*> made;
+        int i = 0;
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 3; ++y)
+                for (int z = 0; z < 5; ++z)
+                    made.push_back(box("b" + std::to_string(i++), {static_cast<float>(x) - 2.0f, static_cast<float>(y) + 0.5f,
+                                                                    static_cast<float>(z) - 2.0f},
+                                       Kind::Kinematic, true, glm::vec3(1), layer));
+        std::vector<std::string> log;
+        engine::Node* head = box("head", {0.3f, 1.2f, -4.5f}, Kind::Dynamic, true, glm::vec3(0.6f, 0.3f, 0.6f),
+                                 PhysicsLayer::Hammer);
+        head->addComponent<engine::HingeJoint>()->setAnchor({0, 7, 4.5f});
+        head->addComponent<TriggerLog>(&log);
+        for (int step = 0; step < 250; ++step) {
+            const size_t before = log.size();
+            steps();
+            for (size_t k = before; k < log.size(); ++k) log[k] = std::to_string(step) + ":" + log[k];
+        }
+        head->destroy();
+        for (engine::Node* n : made) n->destroy();
+        steps();
+        return log;
+    };
+    const std::vector<std::string> inMainWorld = swing(PhysicsLayer::Default);
+    const std::vector<std::string> standing = swing(PhysicsLayer::StandingBox);
+    EXPECT_GT(inMainWorld.size(), 20u);
+    EXPECT_EQ(standing, inMainWorld);
+}
+
+TEST_F(PhysicsWorldTest, AStandingBoxThatBreaksLooseFallsSyncedAndOneStandingAgainIsMetWhereItStands) {
+    std::vector<engine::Node*> boxes;
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z < 3; ++z)
+            boxes.push_back(box(x == 1 && z == 1 ? "m" : "b", {static_cast<float>(x), 0.5f, static_cast<float>(z)},
+                                Kind::Kinematic, true, glm::vec3(1), PhysicsLayer::StandingBox));
+    box("ground", {1, -5.5f, 1}, Kind::Static, false, {20, 1, 20}, PhysicsLayer::Ground);
+    steps(2);
+    ASSERT_EQ(physics.standingCount(), 9u);
+    engine::Node* middle = boxes[4];
+    collider(middle)->setTrigger(false);
+    collider(middle)->setLayer(PhysicsLayer::LooseBox);
+    body(middle)->setKinematic(false);
+    steps();
+    EXPECT_EQ(physics.standingCount(), 8u);
+    size_t synced = 0;
+    for (int i = 0; i < 60; ++i) {
+        steps();
+        synced = std::max(synced, physics.lastSyncedCount());
+    }
+    EXPECT_LT(middle->position().y, -3.0f);
+    EXPECT_EQ(synced, 1u); // only the one that falls
+    // Back up, standing: seen by queries and met by the hammer where it now stands.
+    collider(middle)->setTrigger(true);
+    collider(middle)->setLayer(PhysicsLayer::StandingBox);
+    body(middle)->setKinematic(true);
+    middle->setPosition({1, 0.5f, 1});
+    middle->setRotation(glm::quat(1, 0, 0, 0));
+    steps();
+    EXPECT_EQ(physics.standingCount(), 9u);
+    EXPECT_EQ(names(physics.raycast({-5, 0.5f, 1}, {1, 0, 0})), (std::vector<std::string>{"b", "m", "b"}));
+    std::vector<std::string> log;
+    engine::Node* head = box("head", {1, 0.5f, 1}, Kind::Kinematic, true, glm::vec3(0.5f), PhysicsLayer::Hammer);
+    head->addComponent<TriggerLog>(&log);
+    steps();
+    EXPECT_EQ(log, (std::vector<std::string>{"head+m"}));
+}
+
+TEST_F(PhysicsWorldTest, AStandingBoxHiddenAndShownElsewhereIsFoundThereOnly) {
+    std::vector<std::string> log;
+    engine::Node* target = box("t", {0, 0.5f, 0}, Kind::Kinematic, true, glm::vec3(1), PhysicsLayer::StandingBox);
+    box("b", {1, 0.5f, 0}, Kind::Kinematic, true, glm::vec3(1), PhysicsLayer::StandingBox);
+    engine::Node* head = box("head", {0, 0.5f, 0}, Kind::Kinematic, true, glm::vec3(0.5f), PhysicsLayer::Hammer);
+    head->addComponent<TriggerLog>(&log);
+    steps(3);
+    ASSERT_EQ(log, (std::vector<std::string>{"head+t"}));
+    log.clear();
+    // Hidden with the head in it: no exit, gone from queries.
+    target->setActive(false);
+    steps(3);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(names(physics.boxSweep({-5, 0.5f, 0}, glm::vec3(0.1f), glm::quat(1, 0, 0, 0), {1, 0, 0}, 20,
+                                     layerBit(PhysicsLayer::StandingBox))),
+              (std::vector<std::string>{"b"}));
+    // Shown at z 5: found there, not where it was, and no longer met by the head.
+    target->setPosition({0, 0.5f, 5});
+    target->setActive(true);
+    steps(3);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(names(physics.raycast({-5, 0.5f, 5}, {1, 0, 0})), (std::vector<std::string>{"t"}));
+    EXPECT_EQ(names(physics.raycast({-5, 0.5f, 0}, {1, 0, 0}, 100, layerBit(PhysicsLayer::StandingBox))),
+              (std::vector<std::string>{"b"}));
+    head->setPosition({0, 0.5f, 5});
+    steps();
+    EXPECT_EQ(log, (std::vector<std::string>{"head+t"}));
+}
+
+TEST_F(PhysicsWorldTest, MovingTheParentOfStandingBoxesMovesThemAllOnceAndThenNoneIsLookedAt) {
+    engine::Node* building = world().createNode("building");
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 3; ++z)
+                box("b", {static_cast<float>(x), static_cast<float>(y) + 0.5f, static_cast<float>(z)}, Kind::Kinematic, true,
+                    glm::vec3(1), PhysicsLayer::StandingBox, building);
+    steps(2);
+    building->setPosition({10, 0, 0});
+    steps();
+    EXPECT_EQ(physics.lastSyncedCount(), 27u);
+    steps();
+    EXPECT_EQ(physics.lastSyncedCount(), 0u);
+    const std::vector<engine::RaycastHit> hits = physics.raycast({-5, 0.5f, 0}, {1, 0, 0});
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_NEAR(hits.front().distance, 14.5f, 1e-3f);
+}
+
 // Raycasts from its onDestroy: the physics world must still be there while scenes are torn down.
 class QueriesOnDestroy : public engine::Component {
 public:

@@ -1,4 +1,5 @@
 // The order in which the engine calls component hooks, and deferred destruction.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,103 @@ TEST_F(LifecycleTest, DisablingAComponentStopsItsUpdatesButNotItsNode) {
     frames(1);
     EXPECT_EQ(calls, (Calls{"r.onDisable"}));
     EXPECT_TRUE(node->activeInHierarchy());
+}
+
+// Components that are not active and enabled when their start comes leave the start queue: a
+// level with thousands of disabled renderers must not pay for them every frame.
+TEST_F(LifecycleTest, ComponentsThatCannotStartYetLeaveTheStartQueueAndStartOnceTheyCan) {
+    struct Case {
+        const char* how;
+        void (*wake)(engine::Node* parent, engine::Node* node, Recorder* r, engine::Node* elsewhere);
+    };
+    const Case cases[] = {
+        {"enabled", [](engine::Node*, engine::Node*, Recorder* r, engine::Node*) { r->setEnabled(true); }},
+        {"node shown", [](engine::Node*, engine::Node* n, Recorder*, engine::Node*) { n->setActive(true); }},
+        {"parent shown", [](engine::Node* p, engine::Node*, Recorder*, engine::Node*) { p->setActive(true); }},
+        {"moved under a shown node",
+         [](engine::Node*, engine::Node* n, Recorder*, engine::Node* e) { n->setParent(e); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        calls.clear();
+        engine::Node* elsewhere = world().createNode("elsewhere");
+        engine::Node* parent = world().createNode("parent");
+        engine::Node* node = world().createNode("node", parent);
+        std::vector<Recorder*> waiting;
+        for (int i = 0; i < 1000; ++i) waiting.push_back(node->addComponent<Recorder>("w"));
+        for (Recorder* r : waiting) r->setEnabled(std::string(c.how) != "enabled");
+        if (std::string(c.how) == "node shown") node->setActive(false);
+        if (std::string(c.how) != "enabled" && std::string(c.how) != "node shown") parent->setActive(false);
+        frames(1);
+        EXPECT_EQ(world().startQueueSize(), 0u);
+        frames(3);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("w.start")), 0);
+        EXPECT_EQ(world().startQueueSize(), 0u);
+        c.wake(parent, node, waiting.front(), elsewhere);
+        if (std::string(c.how) == "enabled") EXPECT_EQ(world().startQueueSize(), 1u);
+        frames(1);
+        const long started = std::count(calls.begin(), calls.end(), std::string("w.start"));
+        EXPECT_EQ(started, std::string(c.how) == "enabled" ? 1 : 1000);
+        EXPECT_EQ(world().startQueueSize(), 0u);
+        // Hidden again and shown again, a started component does not start twice.
+        node->setActive(false);
+        frames(1);
+        node->setActive(true);
+        frames(1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("w.start")), started);
+        elsewhere->destroy();
+        parent->destroy();
+        frames(1);
+    }
+}
+
+// Components start in the order they were added, whichever frame they became able to start in.
+TEST_F(LifecycleTest, ComponentsThatCameBackStartInTheOrderTheyWereAdded) {
+    engine::Node* node = world().createNode("n");
+    auto* first = node->addComponent<Recorder>("first");
+    first->setEnabled(false);
+    frames(1);
+    calls.clear();
+    node->addComponent<Recorder>("second");
+    first->setEnabled(true);
+    calls.clear();
+    frames(1);
+    EXPECT_EQ(calls, (Calls{"first.start", "second.start", "first.update", "second.update", "first.lateUpdate",
+                            "second.lateUpdate"}));
+}
+
+// A start that enables a waiting component: one added after the starting one still starts in
+// this phase, one added before it in the next.
+TEST_F(LifecycleTest, AComponentEnabledFromAStartStartsInThatPhaseOnlyWhenAddedAfterTheStartingOne) {
+    struct Enabler : Recorder {
+        explicit Enabler(std::string tag) : Recorder(std::move(tag)) {}
+        void start() override {
+            Recorder::start();
+            if (Recorder* t = target.get()) t->setEnabled(true);
+        }
+        engine::Handle<Recorder> target;
+    };
+    for (bool targetFirst : {false, true}) {
+        SCOPED_TRACE(targetFirst ? "target added first" : "target added after");
+        engine::Node* node = world().createNode("n");
+        Recorder* target = nullptr;
+        if (targetFirst) target = node->addComponent<Recorder>("target");
+        auto* enabler = node->addComponent<Enabler>("enabler");
+        if (!targetFirst) target = node->addComponent<Recorder>("target");
+        enabler->target = target;
+        enabler->setEnabled(false);
+        target->setEnabled(false);
+        frames(1);
+        enabler->setEnabled(true);
+        calls.clear();
+        frames(1);
+        const bool sameFrame = std::find(calls.begin(), calls.end(), "target.start") != calls.end();
+        EXPECT_EQ(sameFrame, !targetFirst);
+        frames(1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("target.start")), 1);
+        node->destroy();
+        frames(1);
+    }
 }
 
 } // namespace
