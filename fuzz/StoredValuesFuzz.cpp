@@ -30,6 +30,7 @@
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -44,21 +45,8 @@ const char* const KEYS[] = {
     "MrData.offlineTime",
 };
 
-// Runs frames until the load has ended, or for at most 30 s of real time: the files are read on
-// a loader thread, which a busy machine may keep waiting.
-void runUntilLoaded(engine::Engine& engine, const engine::RoutineHandle& loading) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!loading.isDone() && std::chrono::steady_clock::now() < deadline) {
-        engine.frame(1.0f / 60.0f);
-        std::this_thread::yield();
-    }
-}
-
-fs::path makeTempFolder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
+using fuzz_support::makeTempFolder;
+using fuzz_support::runUntilLoaded;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,32 +10,13 @@
 #include <vector>
 
 #include "engine/app/UserFolders.h"
+#include "support/EnvironmentOverride.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sets (or unsets, with nullopt) an environment variable for one scope.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, std::optional<std::string> value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentOverride() {
-        if (_old)
-            ::setenv(_name, _old->c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
+using testing_support::EnvironmentOverride;
 
 TEST(UserFoldersTest, TheConfigurationFolderFollowsXdgConfigHomeThenHomeAndIsApartFromTheData) {
     const passwd* user = ::getpwuid(::getuid());

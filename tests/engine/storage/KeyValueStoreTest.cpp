@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/EnvironmentOverride.h"
+
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
 
@@ -45,27 +47,7 @@ private:
     fs::path _path;
 };
 
-// Sets (or unsets, with nullopt) an environment variable for one scope.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, std::optional<std::string> value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentOverride() {
-        if (_old)
-            ::setenv(_name, _old->c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
+using testing_support::EnvironmentOverride;
 
 mode_t modeOf(const fs::path& path) {
     struct stat status {};
