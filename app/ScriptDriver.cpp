@@ -114,6 +114,7 @@ ScriptDriver* ScriptDriver::start(std::vector<ScriptCommand> commands, std::ostr
     engine::Node* node = engine::World::current()->createNode("ScriptDriver");
     node->dontDestroyOnLoad();
     ScriptDriver* driver = node->addComponent<ScriptDriver>();
+    engine::Engine::current()->updateWhilePaused(driver);
     driver->_commands = std::move(commands);
     driver->_out = &out;
     // Listen before anything runs, so that no dispatch a waitEvent names can slip by.
@@ -137,6 +138,8 @@ void ScriptDriver::listenFor(const std::string& name) {
 }
 
 void ScriptDriver::update() {
+    // Starts at game time, so that while the game runs the two agree to the last bit.
+    _now = _now < 0 ? engine::Time::time() : _now + engine::Time::runDeltaTime();
     // Several commands may finish in one frame (dump, clock, focus), but one that waits or taps
     // gives the game its frames.
     while (_next < _commands.size()) {
@@ -144,7 +147,7 @@ void ScriptDriver::update() {
         Step step;
         if (!_running) {
             _running = true;
-            _began = engine::Time::time();
+            _began = _now;
             _previousStartSeq = _currentStartSeq;
             _currentStartSeq = _seq;
             _failure.clear();
@@ -181,8 +184,11 @@ void ScriptDriver::finish(const ScriptCommand& c, Step step, const std::string& 
 }
 
 ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
-    const float now = engine::Time::time();
+    const float now = _now;
     engine::Input* input = engine::Input::current();
+    // Nothing of the game runs while it is in the background: a tap would wait for its return.
+    if ((c.name == "tap" || c.name == "press") && engine::Engine::current()->paused())
+        return _failure = "the game is paused (focus lost)", Step::Failed;
     if (c.name == "tap" && c.args.size() == 2) {
         if (!input) return _failure = "no input", Step::Failed;
         // Scripts are written against screenshots: top-left origin, y down.
@@ -229,7 +235,7 @@ ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
 }
 
 ScriptDriver::Step ScriptDriver::pollCommand(const ScriptCommand& c) {
-    const float now = engine::Time::time();
+    const float now = _now;
     if (_injected) return Step::Done; // the tap landed in this frame
     if (c.name == "tap") return pollTapCrosshair();
     if (c.name == "press") return pollPress(c.args[0]);
@@ -250,9 +256,9 @@ ScriptDriver::Step ScriptDriver::pollWaitEvent(const std::string& name) {
             _consumedSeq = h.seq;
             return Step::Done;
         }
-    if (engine::Time::time() >= _deadline) {
+    if (_now >= _deadline) {
         char text[96];
-        std::snprintf(text, sizeof text, "timed out after %.1f s", engine::Time::time() - _began);
+        std::snprintf(text, sizeof text, "timed out after %.1f s", _now - _began);
         _failure = text;
         return Step::Failed;
     }
@@ -264,7 +270,7 @@ ScriptDriver::Step ScriptDriver::pollTapCrosshair() {
     UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>();
     const bool sweeping = run && run->status() != AnchorStatus::Default && ui->maskCounnter() == 0;
     if (!sweeping) {
-        if (engine::Time::time() < _deadline) return Step::Running;
+        if (_now < _deadline) return Step::Running;
         _failure = run ? "the crosshair is not sweeping" : "the aiming display is not shown";
         return Step::Failed;
     }
@@ -295,7 +301,7 @@ ScriptDriver::Step ScriptDriver::pollPress(const std::string& path) {
         _injected = true;
         return Step::Running;
     }
-    if (engine::Time::time() < _deadline) return Step::Running;
+    if (_now < _deadline) return Step::Running;
     _failure = why;
     return Step::Failed;
 }

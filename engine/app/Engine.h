@@ -7,6 +7,11 @@
 //      afterUpdate (animations); lateUpdate
 //   4. draw (windowed only), unless no system's picture changed since the frame shown
 //   5. free what was destroyed; systems' endFrame (key/value writes of the frame)
+// While the app has no focus (the window lost it or was minimised, or a driver said so) the game
+// is paused, as a phone pauses an app in the background: a paused frame polls events, runs the
+// components added with updateWhilePaused, draws when the window needs it, and does step 5; game
+// time stands still and no fixed step, update, routine, tween or animation runs. The focus
+// handlers (onApplicationFocus) still run, as the focus changes.
 // Headless mode runs the same frames on a fixed simulated frame time with no window, GL or
 // audio device, as fast as the machine allows. In the window, run() paces the frames to the
 // display's refresh rate (FramePacer) and can keep a frame-time record (FrameLog).
@@ -114,9 +119,17 @@ public:
     // The app gains or loses focus: every active component hears it (the window's focus
     // events and the driver both come here).
     void setFocus(bool focused);
+    bool focused() const { return _focused; }
+    // Paused: the app is in the background (it has no focus).
+    bool paused() const { return !_focused; }
+    // The component's update() also runs in paused frames (after the events are polled): a
+    // driver that stands for the player, who acts while the game is in the background. It stops
+    // when the component is gone.
+    void updateWhilePaused(Component* component);
 
 private:
     void pollEvents();
+    void handleWindowEvent(const SDL_Event& event);
     double realSeconds() const;
     // Adds the frame in progress to the frame log, ending it at the clock reading now.
     void finishFrameTimes(double now);
@@ -136,6 +149,7 @@ private:
     bool _quitting = false;
     int _exitStatus = 0;
     bool _focused = true;
+    std::vector<Handle<Component>> _pausedUpdates;
     std::unique_ptr<FrameLog> _frameLog;
     // The frame whose times wait for the next frame's start; when it started on the real clock.
     FrameTimes _times;
