@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/BackKey.h"
 #include "app/Demo.h"
 #include "app/GameContentValidator.h"
 #include "app/Sandbox.h"
@@ -212,6 +213,14 @@ int runGame(const CommandLine& cl) {
         engine.world().loadSceneNow(demoSceneName(cl.demo));
     } else {
         engine.world().loadSceneNow("start");
+    }
+    if (cl.sandbox || !cl.demo.empty()) {
+        // The tools have nothing to go back to: Escape leaves them at once.
+        engine.addEventListener([&engine](const SDL_Event& event) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) engine.quit(0);
+        });
+    } else {
+        BackKey::install();
     }
     if (!cl.scriptFile.empty()) ScriptDriver::start(std::move(commands), std::cout);
     if (cl.autoplay > 0) Autoplay::start(cl.autoplay, std::cout);

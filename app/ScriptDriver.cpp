@@ -2,6 +2,8 @@
 
 #include "app/UiTargets.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -40,8 +42,24 @@ struct Shape {
 };
 constexpr Shape SHAPES[] = {
     {"tap", 0, 2},   {"press", 1, 1}, {"wait", 1, 1},  {"waitEvent", 1, 2},      {"dump", 0, 0},
-    {"focus", 1, 1}, {"clock", 1, 1}, {"screenshot", 1, 1},
+    {"focus", 1, 1}, {"clock", 1, 1}, {"screenshot", 1, 1}, {"key", 1, 1},
 };
+
+// The keys a script can press, by the names it gives them.
+struct KeyName {
+    const char* name;
+    int key;
+};
+constexpr KeyName KEYS[] = {
+    {"escape", SDLK_ESCAPE}, {"back", SDLK_AC_BACK}, {"enter", SDLK_RETURN}, {"space", SDLK_SPACE},
+    {"up", SDLK_UP},         {"down", SDLK_DOWN},    {"left", SDLK_LEFT},    {"right", SDLK_RIGHT},
+};
+
+int keyCode(const std::string& name) {
+    for (const KeyName& k : KEYS)
+        if (name == k.name) return k.key;
+    return 0;
+}
 
 bool inRange(double v, double low, double high) { return v >= low && v <= high; }
 
@@ -65,6 +83,8 @@ std::string checkArgs(const ScriptCommand& c) {
     if (c.name == "waitEvent" && c.args.size() == 2 && !(parseNumber(c.args[1], v) && inRange(v, 0, WAIT)))
         return "waitEvent takes a timeout in seconds, from 0 to 3600";
     if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained") return "focus takes lost or gained";
+    if (c.name == "key" && keyCode(c.args[0]) == 0)
+        return "key takes escape, back, enter, space, up, down, left or right";
     if (c.name == "clock" && !(c.args[0].size() > 1 && c.args[0][0] == '+' && parseNumber(c.args[0].substr(1), v) &&
                                inRange(v, 0, CLOCK)))
         return "clock takes +SECONDS, from 0 to 3155760000 (100 years)";
@@ -187,13 +207,21 @@ ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
     const float now = _now;
     engine::Input* input = engine::Input::current();
     // Nothing of the game runs while it is in the background: a tap would wait for its return.
-    if ((c.name == "tap" || c.name == "press") && engine::Engine::current()->paused())
+    if ((c.name == "tap" || c.name == "press" || c.name == "key") && engine::Engine::current()->paused())
         return _failure = "the game is paused (focus lost)", Step::Failed;
     if (c.name == "tap" && c.args.size() == 2) {
         if (!input) return _failure = "no input", Step::Failed;
         // Scripts are written against screenshots: top-left origin, y down.
         input->injectTap(static_cast<float>(number(c.args[0])),
                          static_cast<float>(engine::Screen::height() - number(c.args[1])));
+        _injected = true;
+        return Step::Running;
+    }
+    if (c.name == "key") {
+        if (!input) return _failure = "no input", Step::Failed;
+        // Down and up land in the same frame: one press, as a quick tap of the key.
+        input->injectKey(keyCode(c.args[0]), true);
+        input->injectKey(keyCode(c.args[0]), false);
         _injected = true;
         return Step::Running;
     }
