@@ -29,7 +29,7 @@ std::string CommandLine::usage() {
            "  --headless          run without window, OpenGL or audio device, on a fixed frame time\n"
            "  --frames N          run N frames, then exit\n"
            "  --seed N            fix the random source, so a run repeats exactly\n"
-           "  --window WxH        window size in pixels (default 540x960)\n"
+           "  --window WxH        window size in pixels (default: as last left, else fitting the screen)\n"
            "  --fullscreen        fill the screen\n"
            "  --screen WxH        screen size in pixels without a window, for --headless (default 1080x1920)\n"
            "  --screenshot FILE   write a PNG of the window to FILE, then quit (not with --headless)\n"

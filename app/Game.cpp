@@ -9,9 +9,11 @@
 #include "app/Autoplay.h"
 #include "app/BackKey.h"
 #include "app/Demo.h"
+#include "app/FullscreenKey.h"
 #include "app/GameContentValidator.h"
 #include "app/Sandbox.h"
 #include "app/ScriptDriver.h"
+#include "app/WindowSettings.h"
 #include "core/Launcher.h"
 #include "core/MrEvent.h"
 #include "data/MrData.h"
@@ -133,9 +135,24 @@ int runGame(const CommandLine& cl) {
     config.headless = cl.headless;
     config.frames = cl.frames;
     config.seed = cl.seed;
-    config.windowWidth = cl.windowWidth;
-    config.windowHeight = cl.windowHeight;
-    config.fullscreen = cl.fullscreen;
+    // The window as the player left it, unless the command line says otherwise. Runs driven by a
+    // script, the bot, a frame limit or a screenshot neither read nor write it: they come out the
+    // same on every machine, and leave the player's window alone.
+    const bool automated = cl.frames >= 0 || !cl.scriptFile.empty() || cl.autoplay > 0 ||
+                           !cl.screenshotPath.empty() || cl.sandbox || !cl.demo.empty();
+    const bool windowGiven = cl.windowWidth > 0 && cl.windowHeight > 0;
+    const bool remember = !cl.headless && !automated && !windowGiven && !cl.fullscreen;
+    const std::filesystem::path configFolder = WindowSettings::configFolder();
+    WindowSettings saved;
+    if (!cl.headless && !automated && !windowGiven) saved = WindowSettings::load(configFolder);
+    if (automated && !windowGiven) {
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+    } else {
+        config.windowWidth = windowGiven ? cl.windowWidth : saved.width;
+        config.windowHeight = windowGiven ? cl.windowHeight : saved.height;
+    }
+    config.fullscreen = cl.fullscreen || saved.fullscreen;
     config.frameLogPath = cl.frameLogFile;
     config.frameSummary = cl.frameSummary;
 
@@ -222,9 +239,15 @@ int runGame(const CommandLine& cl) {
     } else {
         BackKey::install();
     }
+    FullscreenKey::install();
     if (!cl.scriptFile.empty()) ScriptDriver::start(std::move(commands), std::cout);
     if (cl.autoplay > 0) Autoplay::start(cl.autoplay, std::cout);
     int status = engine.run();
+    if (remember && engine.window()) {
+        const glm::ivec2 size = engine.window()->windowedSize();
+        WindowSettings left{size.x, size.y, engine.window()->fullscreen()};
+        if (left != saved) left.save(configFolder);
+    }
     MrEvent::setDispatchObserver({});
     return status;
 }
