@@ -1,9 +1,14 @@
 // The app in the background: while it has no focus, game time, the physics steps, updates,
 // routines' waits, tweens and the play time of sounds stand still, the focus handlers still run,
 // and everything goes on where it was when the focus comes back.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/time/Time.h"
@@ -135,6 +140,50 @@ TEST_F(EnginePauseTest, AComponentAddedToUpdateWhilePausedRunsInPausedFramesAndC
     engine.setFocus(false);
     frames(2);
     engine.setFocus(true);
+}
+
+} // namespace
+
+namespace {
+
+// The window's own events: losing the focus, being minimised or hidden pauses; the focus coming
+// back resumes. Through SDL's offscreen driver when there is no display; skipped when no window
+// with an OpenGL 3.3 context can be had.
+class WindowPauseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    void push(Uint8 windowEvent) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = windowEvent;
+        e.window.windowID = SDL_GetWindowID(engine->window()->sdlWindow());
+        SDL_PushEvent(&e);
+    }
+    std::unique_ptr<engine::Engine> engine;
+};
+
+TEST_F(WindowPauseTest, LosingTheFocusBeingMinimisedOrHiddenPausesAndTheFocusComingBackResumes) {
+    engine::EngineConfig config;
+    config.windowWidth = 90;
+    config.windowHeight = 160;
+    engine = std::make_unique<engine::Engine>(config);
+    if (!engine->openWindow()) GTEST_SKIP() << "no window with an OpenGL 3.3 context here";
+    engine->frame(1.0f / 60.0f);
+    for (Uint8 away : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        push(away);
+        engine->frame(1.0f / 60.0f);
+        EXPECT_TRUE(engine->paused()) << int(away);
+        const float time = engine::Time::time();
+        engine->frame(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(engine::Time::time(), time);
+        push(SDL_WINDOWEVENT_FOCUS_GAINED);
+        engine->frame(1.0f / 60.0f);
+        EXPECT_FALSE(engine->paused()) << int(away);
+        EXPECT_FLOAT_EQ(engine::Time::time(), time + 1.0f / 60.0f);
+    }
 }
 
 } // namespace
