@@ -43,7 +43,7 @@ std::string CommandLine::usage() {
            "  --level N           the level the sandbox starts at, from 1 (default: the saved level)\n"
            "  --trace FILE        write one JSON line per event dispatch (frame, game time, channel key) to FILE\n"
 "  --script FILE       play from a script of commands (tap, press, wait, waitEvent, dump, focus, clock,\n"
-           "                      screenshot), one report line each; exits 1 when a command fails\n"
+           "                      key, screenshot), one report line each; exits 1 when a command fails\n"
            "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
            "  --validate          load every resource the game can ask for and check what it names, then exit\n"
            "  --frame-log FILE    write a line of frame times per frame to FILE (frame, game time, wall ms,\n"

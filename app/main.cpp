@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "app/ControlsHelp.h"
 #include "app/Game.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     }
     if (cl.help) {
         std::fputs(CommandLine::usage().c_str(), stdout);
+        std::fputs(CONTROLS_HELP, stdout);
         return 0;
     }
     return runGame(cl);
