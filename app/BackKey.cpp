@@ -52,6 +52,18 @@ void BackKey::update() {
         press(false);
     else if (input->keyPressed(SDLK_AC_BACK))
         press(true);
+    else if (input->keyPressed(SDLK_PAUSE))
+        pauseLevel();
+}
+
+bool BackKey::pauseLevel() {
+    MrUi* ui = MrUi::PeekInstance();
+    if (!ui || ui->maskCounnter() > 0) return false;
+    UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>();
+    engine::Node* pause = run ? ui_targets::buttonFor(run->node(), "event_pause") : nullptr;
+    if (!pause || !ui_targets::whyNotTappable(pause).empty()) return false;
+    ui_targets::tap(*pause);
+    return true;
 }
 
 BackKey::Outcome BackKey::press(bool backKey) {
@@ -68,12 +80,7 @@ BackKey::Outcome BackKey::press(bool backKey) {
             ui_targets::tap(*close);
             return _last = Outcome::ClosePopup;
         }
-        if (UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>())
-            if (engine::Node* pause = ui_targets::buttonFor(run->node(), "event_pause");
-                pause && ui_targets::whyNotTappable(pause).empty()) {
-                ui_targets::tap(*pause);
-                return _last = Outcome::Pause;
-            }
+        if (pauseLevel()) return _last = Outcome::Pause;
     }
     _quitUntil = now + QUIT_CONFIRM_SECONDS;
     std::any hint = UiToast::Notice{backKey ? QUIT_HINT_BACK : QUIT_HINT, QUIT_CONFIRM_SECONDS};

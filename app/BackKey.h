@@ -5,7 +5,8 @@
 //      pauses, as that button does (the start screen comes up);
 //   3. else a hint asks to press the key again, and a second press while the hint shows quits
 //      (a tap in between takes the question back).
-// Nothing happens while a screen transition runs (the same key pressed twice in a row acts on
+// The Pause key (a controller's Start) only pauses a level. Nothing happens while a screen
+// transition runs (the same key pressed twice in a row acts on
 // the screen that comes up, not on the one that is leaving). Closing the window still quits at
 // once: progress is saved as the player goes.
 //
@@ -39,6 +40,9 @@ public:
     // One press of the back key (backKey: the phone's back key rather than Escape, for the hint).
     Outcome press(bool backKey = false);
     Outcome lastOutcome() const { return _last; }
+    // The Pause key (a controller's Start): pauses a level being played, as its pause button
+    // does; false, doing nothing, anywhere else.
+    bool pauseLevel();
 
 private:
     // Game time until which a second press quits; negative when no hint is up.

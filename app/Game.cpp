@@ -11,6 +11,7 @@
 #include "app/Demo.h"
 #include "app/FullscreenKey.h"
 #include "app/GameContentValidator.h"
+#include "app/MenuFocus.h"
 #include "app/Sandbox.h"
 #include "app/ScriptDriver.h"
 #include "app/WindowSettings.h"
@@ -80,6 +81,7 @@ void setWindowIcon(engine::Window& window, const std::filesystem::path& root) {
 void buildStartScene(DesktopHost* host) {
     engine::World::current()->createNode("Launcher")->addComponent<Launcher>();
     UiRoot ui = UiRootBuilder::build();
+    MenuFocus::install();
     if (host && ui.adOverlay)
         ui.adOverlay->setSource([host] {
             return AdOverlay::Ad{host->isShowingAd(), host->secondsLeft(), host->showingPlacement()};

@@ -53,7 +53,7 @@ struct KeyName {
 constexpr KeyName KEYS[] = {
     {"escape", SDLK_ESCAPE}, {"back", SDLK_AC_BACK}, {"enter", SDLK_RETURN}, {"space", SDLK_SPACE},
     {"up", SDLK_UP},         {"down", SDLK_DOWN},    {"left", SDLK_LEFT},    {"right", SDLK_RIGHT},
-    {"f11", SDLK_F11},
+    {"f11", SDLK_F11},       {"pause", SDLK_PAUSE},
 };
 
 int keyCode(const std::string& name) {
@@ -85,7 +85,7 @@ std::string checkArgs(const ScriptCommand& c) {
         return "waitEvent takes a timeout in seconds, from 0 to 3600";
     if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained") return "focus takes lost or gained";
     if (c.name == "key" && keyCode(c.args[0]) == 0)
-        return "key takes escape, back, enter, space, up, down, left, right or f11";
+        return "key takes escape, back, enter, space, up, down, left, right, f11 or pause";
     if (c.name == "clock" && !(c.args[0].size() > 1 && c.args[0][0] == '+' && parseNumber(c.args[0].substr(1), v) &&
                                inRange(v, 0, CLOCK)))
         return "clock takes +SECONDS, from 0 to 3155760000 (100 years)";

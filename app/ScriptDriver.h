@@ -23,7 +23,7 @@
 // on its own clock: game time while the game runs, the run's time while it is paused.
 //   clock +SECONDS       moves the UTC clock forward (offline time, up to MAX_CLOCK_SECONDS)
 //   key NAME             presses and releases a key: escape, back, enter, space, up, down, left,
-//                        right, f11 (lands in the next frame, as a tap does)
+//                        right, f11, pause (lands in the next frame, as a tap does)
 //   screenshot FILE      writes the next drawn frame as PNG (skipped headless: nothing is drawn)
 #pragma once
 

@@ -1,6 +1,7 @@
-// Escape and the back key in the real program, headless on the shipped content: the top popup
-// closes, else a level pauses, else the game asks before it quits, and quits on a second press
-// while the question stands.
+// The keys in the real program, headless on the shipped content. Escape and the back key: the top
+// popup closes, else a level pauses, else the game asks before it quits, and quits on a second
+// press while the question stands. The menus: Enter or Space activates, the arrows move the focus,
+// the Pause key (a controller's Start) pauses a level.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +31,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-class BackKeyTest : public ::testing::TestWithParam<Case> {
+class KeysScriptTest : public ::testing::TestWithParam<Case> {
 protected:
     // Runs the program on the shipped resources with a fresh saved game; returns its status.
     int run(const std::string& script) {
@@ -60,7 +61,7 @@ protected:
     std::string printed;
 };
 
-TEST_P(BackKeyTest, TheKeyDoesWhatTheScreenShownAsksFor) {
+TEST_P(KeysScriptTest, TheKeyDoesWhatTheScreenShownAsksFor) {
     const Case& c = GetParam();
     EXPECT_EQ(run(c.script), 0) << printed;
     const std::string last = lastLine();
@@ -71,7 +72,7 @@ TEST_P(BackKeyTest, TheKeyDoesWhatTheScreenShownAsksFor) {
 const std::string SETTINGS_OPEN = std::string(INTO_LEVEL) + "key escape\nwait 1\npress UiGameStart/topBar/btnSetting\nwait 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, BackKeyTest,
+    Outcomes, KeysScriptTest,
     testing::Values(
         Case{"a popup is up: it closes, the screen below stays", SETTINGS_OPEN + "key escape\nwait 1\ndump\n",
              "{\"name\":\"UiGameStartProxy\",\"layer\":\"Normal\",\"state\":\"Resume\"}", "UiSettingProxy"},
@@ -88,6 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
              "wait 1\nkey escape\nwait 3\nkey escape\nwait 1\ndump\n", "\"screens\"", ""},
         Case{"a tap takes the question back", std::string("wait 1\nkey escape\nwait 0.2\n") + INTO_LEVEL + "key escape\nwait 1\ndump\n",
              "{\"name\":\"UiGameRunProxy\",\"layer\":\"Normal\",\"state\":\"Pause\"}", ""}),
+    [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuKeys, KeysScriptTest,
+    testing::Values(
+        Case{"Enter on the title starts the game", "wait 1\nkey enter\nwaitEvent LEVEL_RESTART 10\nwait 1\ndump\n",
+             "{\"name\":\"UiGameRunProxy\",\"layer\":\"Normal\",\"state\":\"Resume\"}", "UiIndexProxy"},
+        Case{"Space (a controller's A) does the same", "wait 1\nkey space\nwaitEvent LEVEL_RESTART 10\nwait 1\ndump\n",
+             "{\"name\":\"UiGameRunProxy\",\"layer\":\"Normal\",\"state\":\"Resume\"}", "UiIndexProxy"},
+        Case{"an arrow focuses the top control of the start screen, the settings; Enter opens them",
+             std::string(INTO_LEVEL) + "key escape\nwait 1.5\nkey down\nwait 0.2\nkey enter\nwait 1\ndump\n",
+             "{\"name\":\"UiSettingProxy\",\"layer\":\"Normal\",\"state\":\"Resume\"}", ""},
+        Case{"the focus moves: right of the settings there is nothing, below them the skins",
+             std::string(INTO_LEVEL) + "key escape\nwait 1.5\nkey down\nwait 0.1\nkey right\nwait 0.1\nkey down\nwait 0.1\n"
+                                       "key enter\nwait 1\ndump\n",
+             "{\"name\":\"UiSkinProxy\"", "UiSettingProxy"},
+        Case{"the Pause key (a controller's Start) pauses a level", std::string(INTO_LEVEL) + "key pause\nwait 1\ndump\n",
+             "{\"name\":\"UiGameRunProxy\",\"layer\":\"Normal\",\"state\":\"Pause\"}", ""},
+        Case{"and does nothing on the title", "wait 1\nkey pause\nwait 1\ndump\n",
+             "{\"name\":\"UiIndexProxy\",\"layer\":\"Normal\",\"state\":\"Resume\"}", ""}),
     [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 } // namespace
