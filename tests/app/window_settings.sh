@@ -11,6 +11,8 @@ rm -rf "$work"
 mkdir -p "$work/config/voxel-hammer"
 export XDG_CONFIG_HOME="$work/config"
 settings="$work/config/voxel-hammer/window.json"
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
 fail() { echo "window_settings: $*" >&2; exit 1; }
 
 # geometry: the game's window size as WxH, empty while there is none.
@@ -38,6 +40,7 @@ run_until() {
     until_geometry "$want"
     kill -TERM "$pid"
     wait "$pid" || fail "the game ended with status $?"
+    pid=
 }
 
 run_until 513x912
@@ -66,4 +69,5 @@ pid=$!
 until_geometry 1280x1024
 until_geometry 540x960
 wait "$pid" || fail "the F11 script failed: $(cat "$work/f11.out")"
+pid=
 echo "window_settings: fitted, remembered, restored, damaged file ignored, fullscreen and F11 right"
