@@ -155,6 +155,8 @@ int runGame(const CommandLine& cl) {
         config.windowHeight = windowGiven ? cl.windowHeight : saved.height;
     }
     config.fullscreen = cl.fullscreen || saved.fullscreen;
+    // The remembered size may come from a larger display; a size the player asks for is kept.
+    config.shrinkWindowToFit = !windowGiven;
     config.frameLogPath = cl.frameLogFile;
     config.frameSummary = cl.frameSummary;
 

@@ -42,7 +42,8 @@ Engine::~Engine() {
 
 bool Engine::openWindow() {
     if (_config.headless) return false;
-    _window = Window::open(_config.title, _config.windowWidth, _config.windowHeight, _config.fullscreen);
+    _window = Window::open(_config.title, _config.windowWidth, _config.windowHeight, _config.fullscreen,
+                           _config.shrinkWindowToFit);
     readRefreshRate();
     return _window != nullptr;
 }

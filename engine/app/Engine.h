@@ -45,6 +45,8 @@ struct EngineConfig {
     int windowWidth = 540;
     int windowHeight = 960;
     bool fullscreen = false;
+    // A window size larger than the display's usable area is brought down to fit (Window::open).
+    bool shrinkWindowToFit = false;
     std::string title = "Voxel Hammer";
     // Caps the physics steps of one frame, so that one slow step cannot snowball.
     int maxFixedStepsPerFrame = 4;

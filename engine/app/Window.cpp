@@ -16,7 +16,8 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen) {
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen,
+                                     bool shrinkToFit) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::error(std::string("window: SDL video could not start: ") + SDL_GetError() +
                    " (no display? try --headless)");
@@ -38,6 +39,12 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
             usable = {0, 0, 600, 1067};
         }
         const glm::ivec2 fitted = fitSize(usable.w, usable.h);
+        width = fitted.x;
+        height = fitted.y;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (shrinkToFit && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const glm::ivec2 fitted = Window::shrinkToFit({width, height}, usable.w, usable.h);
         width = fitted.x;
         height = fitted.y;
     }
@@ -75,6 +82,14 @@ glm::ivec2 Window::fitSize(int usableWidth, int usableHeight) {
     // Whole pixels, 9:16 to the pixel: the height a multiple of 16.
     const int units = std::max(static_cast<int>(height / 16.0f), MIN_SIZE.y / 16);
     return {units * 9, units * 16};
+}
+
+glm::ivec2 Window::shrinkToFit(glm::ivec2 size, int usableWidth, int usableHeight) {
+    if (size.x <= usableWidth && size.y <= usableHeight) return size;
+    const float scale = std::min(static_cast<float>(usableWidth) * FIT_SHARE / static_cast<float>(size.x),
+                                 static_cast<float>(usableHeight) * FIT_SHARE / static_cast<float>(size.y));
+    return {std::max(static_cast<int>(static_cast<float>(size.x) * scale), MIN_SIZE.x),
+            std::max(static_cast<int>(static_cast<float>(size.y) * scale), MIN_SIZE.y)};
 }
 
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }

@@ -29,13 +29,19 @@ public:
     // or height below 1 asks for the size that fits the display (fitSize of its usable bounds).
     // width and height are the windowed size also when it opens fullscreen (the size it gets when
     // it leaves fullscreen).
-    static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen);
+    // shrinkToFit: a size larger than the display's usable area is brought down to fit it,
+    // keeping its shape (a remembered size, from a larger display than this one).
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen,
+                                        bool shrinkToFit = false);
 
     // The largest portrait 9:16 window that fits a display's usable area (screen coordinates,
     // without panels and docks) with room for the window's frame: FIT_SHARE of its height, or of
     // its width when that is what limits. Never below MIN_SIZE.
     static glm::ivec2 fitSize(int usableWidth, int usableHeight);
     static constexpr float FIT_SHARE = 0.9f;
+    // size when it fits within the usable area; otherwise scaled down, keeping its shape, to
+    // what fitSize allows for it.
+    static glm::ivec2 shrinkToFit(glm::ivec2 size, int usableWidth, int usableHeight);
     static constexpr glm::ivec2 MIN_SIZE{90, 160};
 
     bool fullscreen() const;

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The window in a real X server without a window manager (run inside xvfb-run, screen 1280x1024):
-# it opens fitted to the screen, is remembered when the game is closed, opens as remembered, falls
-# back to the fitted one when the file is damaged, covers the whole screen fullscreen, and F11
-# switches fullscreen on and off.
+# it opens fitted to the screen, is remembered when the game is closed, opens as remembered (a size
+# too large for this screen shrunk to fit), falls back to the fitted one when the file is damaged,
+# covers the whole screen fullscreen, and F11 switches fullscreen on and off.
 #   window_settings.sh GAME WORK_FOLDER
 set -u
 game=$1
@@ -51,6 +51,10 @@ run_until 450x800
 printf '{"width": 450, "height": 800, "fullscreen": true}\n' >"$settings"
 run_until 1280x1024
 grep -q '"width": *450, *"height": *800, *"fullscreen": *true' "$settings" || fail "fullscreen not kept: $(cat "$settings")"
+
+# Remembered from a larger display: brought down to fit this one, keeping its shape.
+printf '{"width": 2000, "height": 3000, "fullscreen": false}\n' >"$settings"
+run_until 614x921
 
 printf 'not settings' >"$settings"
 run_until 513x912

@@ -31,4 +31,21 @@ TEST(WindowFitTest, TheWindowFitsTheUsableAreaInPortraitAtNineBySixteen) {
     }
 }
 
+TEST(WindowFitTest, ARememberedSizeTooLargeForThisDisplayShrinksKeepingItsShape) {
+    struct Case {
+        glm::ivec2 size;
+        int usableW, usableH;
+        glm::ivec2 expected;
+    };
+    const Case cases[] = {
+        {{600, 1000}, 1920, 1050, {600, 1000}},  // fits: kept as it is, not fitted again
+        {{1080, 1920}, 1366, 740, {374, 666}},   // from a large display onto a laptop's
+        {{1000, 600}, 800, 1000, {720, 432}},    // the width limits
+        {{20000, 20000}, 100, 100, {90, 160}},   // never below the smallest window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::Window::shrinkToFit(c.size, c.usableW, c.usableH), c.expected)
+            << c.size.x << "x" << c.size.y << " on " << c.usableW << "x" << c.usableH;
+}
+
 } // namespace
