@@ -155,8 +155,9 @@ int runGame(const CommandLine& cl) {
         config.windowHeight = windowGiven ? cl.windowHeight : saved.height;
     }
     config.fullscreen = cl.fullscreen || saved.fullscreen;
-    // The remembered size may come from a larger display; a size the player asks for is kept.
-    config.shrinkWindowToFit = !windowGiven;
+    // The remembered size may come from a larger display; a size the player asks for is kept,
+    // and so is the fixed one of the automated runs.
+    config.shrinkWindowToFit = !windowGiven && !automated && saved.hasSize();
     config.frameLogPath = cl.frameLogFile;
     config.frameSummary = cl.frameSummary;
 
