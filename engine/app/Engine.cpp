@@ -57,6 +57,17 @@ void Engine::addEventListener(std::function<void(const SDL_Event&)> listener) {
 }
 
 void Engine::setFocus(bool focused) {
+    _focusSaid = focused;
+    applyFocus();
+}
+
+void Engine::setWindowFocus(bool focused) {
+    _windowFocused = focused;
+    applyFocus();
+}
+
+void Engine::applyFocus() {
+    const bool focused = _focusSaid && _windowFocused;
     if (focused == _focused) return;
     _focused = focused;
     // The mixer first: the focus handlers may play or stop sounds, which the device then
@@ -98,13 +109,13 @@ void Engine::handleWindowEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         // A minimised window that gets the keyboard focus still shows nothing: it comes back
         // with the restore, whose focus event follows.
-        if (!(SDL_GetWindowFlags(_window->sdlWindow()) & SDL_WINDOW_MINIMIZED)) setFocus(true);
+        if (!(SDL_GetWindowFlags(_window->sdlWindow()) & SDL_WINDOW_MINIMIZED)) setWindowFocus(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: setFocus(false); break;
+    case SDL_WINDOWEVENT_HIDDEN: setWindowFocus(false); break;
     case SDL_WINDOWEVENT_RESTORED:
-        if (SDL_GetWindowFlags(_window->sdlWindow()) & SDL_WINDOW_INPUT_FOCUS) setFocus(true);
+        if (SDL_GetWindowFlags(_window->sdlWindow()) & SDL_WINDOW_INPUT_FOCUS) setWindowFocus(true);
         break;
     default: break;
     }

@@ -118,8 +118,10 @@ public:
 
     // Called for every SDL event polled in step 1, before the engine's own handling.
     void addEventListener(std::function<void(const SDL_Event&)> listener);
-    // The app gains or loses focus: every active component hears it (the window's focus
-    // events and the driver both come here).
+    // The app gains or loses focus as a driver or a test says: every active component hears
+    // the change. The window's own focus (its focus, minimise and hide events) counts apart:
+    // the app has the focus while both say so, so that a driver's focus loss holds whatever
+    // the window manager does meanwhile, and the other way round.
     void setFocus(bool focused);
     bool focused() const { return _focused; }
     // Paused: the app is in the background (it has no focus).
@@ -132,6 +134,9 @@ public:
 private:
     void pollEvents();
     void handleWindowEvent(const SDL_Event& event);
+    void setWindowFocus(bool focused);
+    // Makes _focused what the two sources say together; tells the systems and components.
+    void applyFocus();
     double realSeconds() const;
     // Adds the frame in progress to the frame log, ending it at the clock reading now.
     void finishFrameTimes(double now);
@@ -151,6 +156,8 @@ private:
     bool _quitting = false;
     int _exitStatus = 0;
     bool _focused = true;
+    bool _focusSaid = true;
+    bool _windowFocused = true;
     std::vector<Handle<Component>> _pausedUpdates;
     std::unique_ptr<FrameLog> _frameLog;
     // The frame whose times wait for the next frame's start; when it started on the real clock.

@@ -186,4 +186,28 @@ TEST_F(WindowPauseTest, LosingTheFocusBeingMinimisedOrHiddenPausesAndTheFocusCom
     }
 }
 
+TEST_F(WindowPauseTest, TheWindowsFocusAndTheDriversCountApartAndTheAppHasFocusWhileBothSaySo) {
+    engine::EngineConfig config;
+    config.windowWidth = 90;
+    config.windowHeight = 160;
+    engine = std::make_unique<engine::Engine>(config);
+    if (!engine->openWindow()) GTEST_SKIP() << "no window with an OpenGL 3.3 context here";
+    engine->frame(1.0f / 60.0f);
+    // The driver's focus loss holds through a late focus event of the window.
+    engine->setFocus(false);
+    push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine->frame(1.0f / 60.0f);
+    EXPECT_TRUE(engine->paused());
+    engine->setFocus(true);
+    EXPECT_FALSE(engine->paused());
+    // And the window's focus loss holds through the driver's gain.
+    push(SDL_WINDOWEVENT_FOCUS_LOST);
+    engine->frame(1.0f / 60.0f);
+    engine->setFocus(true);
+    EXPECT_TRUE(engine->paused());
+    push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine->frame(1.0f / 60.0f);
+    EXPECT_FALSE(engine->paused());
+}
+
 } // namespace
