@@ -28,7 +28,9 @@ until_geometry() {
         sleep 0.2
         tries=$((tries + 1))
     done
-    fail "the window is $(geometry), not $1"
+    alive=ended
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && alive=running
+    fail "the window is $(geometry), not $1 (the game $alive; it said: $(cat "$work/stderr" 2>/dev/null))"
 }
 # run_until WxH [ARGS...]: starts the game, waits for the window size, closes it as a window
 # manager would (SIGTERM arrives as a quit), and waits for the game to end.
