@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ControlsHelp.h"
+
 #include "app/Demo.h"
 
 #include <algorithm>
@@ -96,7 +98,7 @@ const std::vector<Option>& options() {
              r.cl.seed = seed;
              return std::string();
          }},
-        size("--window", "window size in pixels (default 540x960)", &CommandLine::windowWidth,
+        size("--window", "window size in pixels (default: as last left, else fitting the screen)", &CommandLine::windowWidth,
              &CommandLine::windowHeight),
         flag("--fullscreen", "fill the screen", &CommandLine::fullscreen),
         size("--screen", "screen size in pixels without a window, for --headless (default 1080x1920)",
@@ -138,7 +140,7 @@ const std::vector<Option>& options() {
          }},
         path("--script", "FILE",
              "play from a script of commands (tap, press, wait, waitEvent, dump, focus,\n"
-             "clock, screenshot), one report line each; exits 1 when a command fails",
+             "clock, key, screenshot), one report line each; exits 1 when a command fails",
              &CommandLine::scriptFile),
         {"--autoplay", "N", "a bot plays N levels through the screens, one report line per level",
          [](Reading& r, std::string_view v) {
@@ -203,13 +205,8 @@ std::string CommandLine::usage() {
             start = end + 1;
         }
     }
+    text += CONTROLS_HELP;
     text += "\n"
-            "Controls:\n"
-            "  Tap (left mouse button, or a touch) on the title screen to start, and to stop each\n"
-            "  sweeping line; Space taps too while the lines sweep. Escape or closing the window quits;\n"
-            "  progress is saved as you play. In the sandbox: click the building to strike, R restarts,\n"
-            "  N or Right next level, P or Left previous level.\n"
-            "\n"
             "Exit status:\n"
             "  0   the game ended normally\n"
             "  1   it could not run (no display, no usable data folder, content that does not load),\n"

@@ -19,8 +19,9 @@ struct CommandLine {
     // Frames to run before exiting; -1 runs until the window closes.
     int64_t frames = -1;
     std::optional<uint32_t> seed;
-    int windowWidth = 540;
-    int windowHeight = 960;
+    // 0 when --window is not given: the remembered size, else one that fits the display.
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool fullscreen = false;
     // The screen cameras project onto without a window (headless).
     int screenWidth = 1080;

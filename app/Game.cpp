@@ -7,10 +7,14 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/BackKey.h"
 #include "app/Demo.h"
+#include "app/FullscreenKey.h"
 #include "app/GameContentValidator.h"
+#include "app/MenuFocus.h"
 #include "app/Sandbox.h"
 #include "app/ScriptDriver.h"
+#include "app/WindowSettings.h"
 #include "core/Launcher.h"
 #include "core/MrEvent.h"
 #include "data/MrData.h"
@@ -80,6 +84,7 @@ void setWindowIcon(engine::Window& window, const std::filesystem::path& root) {
 void buildStartScene(DesktopHost* host) {
     engine::World::current()->createNode("Launcher")->addComponent<Launcher>();
     UiRoot ui = UiRootBuilder::build();
+    MenuFocus::install();
     if (host && ui.adOverlay)
         ui.adOverlay->setSource([host] {
             return AdOverlay::Ad{host->isShowingAd(), host->secondsLeft(), host->showingPlacement()};
@@ -135,9 +140,27 @@ int runGame(const CommandLine& cl) {
     config.headless = cl.headless;
     config.frames = cl.frames;
     config.seed = cl.seed;
-    config.windowWidth = cl.windowWidth;
-    config.windowHeight = cl.windowHeight;
-    config.fullscreen = cl.fullscreen;
+    // The window as the player left it, unless the command line says otherwise. Runs driven by a
+    // script, the bot, a frame limit or a screenshot neither read nor write it: they come out the
+    // same on every machine, and leave the player's window alone.
+    const bool automated = cl.frames >= 0 || !cl.scriptFile.empty() || cl.autoplay > 0 ||
+                           !cl.screenshotPath.empty() || cl.sandbox || !cl.demo.empty();
+    const bool windowGiven = cl.windowWidth > 0 && cl.windowHeight > 0;
+    const bool remember = !cl.headless && !automated && !windowGiven && !cl.fullscreen;
+    const std::filesystem::path configFolder = WindowSettings::configFolder();
+    WindowSettings saved;
+    if (!cl.headless && !automated && !windowGiven) saved = WindowSettings::load(configFolder);
+    if (automated && !windowGiven) {
+        config.windowWidth = 540;
+        config.windowHeight = 960;
+    } else {
+        config.windowWidth = windowGiven ? cl.windowWidth : saved.width;
+        config.windowHeight = windowGiven ? cl.windowHeight : saved.height;
+    }
+    config.fullscreen = cl.fullscreen || saved.fullscreen;
+    // The remembered size may come from a larger display; a size the player asks for is kept,
+    // and so is the fixed one of the automated runs.
+    config.shrinkWindowToFit = !windowGiven && !automated && saved.hasSize();
     config.frameLogPath = cl.frameLogFile;
     config.frameSummary = cl.frameSummary;
 
@@ -218,9 +241,23 @@ int runGame(const CommandLine& cl) {
     } else {
         engine.world().loadSceneNow("start");
     }
+    if (cl.sandbox || !cl.demo.empty()) {
+        // The tools have nothing to go back to: Escape leaves them at once.
+        engine.addEventListener([&engine](const SDL_Event& event) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) engine.quit(0);
+        });
+    } else {
+        BackKey::install();
+    }
+    FullscreenKey::install();
     if (!cl.scriptFile.empty()) ScriptDriver::start(std::move(commands), std::cout);
     if (cl.autoplay > 0) Autoplay::start(cl.autoplay, std::cout);
     int status = engine.run();
+    if (remember && engine.window()) {
+        const glm::ivec2 size = engine.window()->windowedSize();
+        WindowSettings left{size.x, size.y, engine.window()->fullscreen()};
+        if (left != saved) left.save(configFolder);
+    }
     MrEvent::setDispatchObserver({});
     return status;
 }

@@ -2,6 +2,8 @@
 
 #include "app/UiTargets.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -40,8 +42,25 @@ struct Shape {
 };
 constexpr Shape SHAPES[] = {
     {"tap", 0, 2},   {"press", 1, 1}, {"wait", 1, 1},  {"waitEvent", 1, 2},      {"dump", 0, 0},
-    {"focus", 1, 1}, {"clock", 1, 1}, {"screenshot", 1, 1},
+    {"focus", 1, 1}, {"clock", 1, 1}, {"screenshot", 1, 1}, {"key", 1, 1},
 };
+
+// The keys a script can press, by the names it gives them.
+struct KeyName {
+    const char* name;
+    int key;
+};
+constexpr KeyName KEYS[] = {
+    {"escape", SDLK_ESCAPE}, {"back", SDLK_AC_BACK}, {"enter", SDLK_RETURN}, {"space", SDLK_SPACE},
+    {"up", SDLK_UP},         {"down", SDLK_DOWN},    {"left", SDLK_LEFT},    {"right", SDLK_RIGHT},
+    {"f11", SDLK_F11},       {"pause", SDLK_PAUSE},
+};
+
+int keyCode(const std::string& name) {
+    for (const KeyName& k : KEYS)
+        if (name == k.name) return k.key;
+    return 0;
+}
 
 bool inRange(double v, double low, double high) { return v >= low && v <= high; }
 
@@ -65,6 +84,8 @@ std::string checkArgs(const ScriptCommand& c) {
     if (c.name == "waitEvent" && c.args.size() == 2 && !(parseNumber(c.args[1], v) && inRange(v, 0, WAIT)))
         return "waitEvent takes a timeout in seconds, from 0 to 3600";
     if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained") return "focus takes lost or gained";
+    if (c.name == "key" && keyCode(c.args[0]) == 0)
+        return "key takes escape, back, enter, space, up, down, left, right, f11 or pause";
     if (c.name == "clock" && !(c.args[0].size() > 1 && c.args[0][0] == '+' && parseNumber(c.args[0].substr(1), v) &&
                                inRange(v, 0, CLOCK)))
         return "clock takes +SECONDS, from 0 to 3155760000 (100 years)";
@@ -114,6 +135,7 @@ ScriptDriver* ScriptDriver::start(std::vector<ScriptCommand> commands, std::ostr
     engine::Node* node = engine::World::current()->createNode("ScriptDriver");
     node->dontDestroyOnLoad();
     ScriptDriver* driver = node->addComponent<ScriptDriver>();
+    engine::Engine::current()->updateWhilePaused(driver);
     driver->_commands = std::move(commands);
     driver->_out = &out;
     // Listen before anything runs, so that no dispatch a waitEvent names can slip by.
@@ -137,6 +159,8 @@ void ScriptDriver::listenFor(const std::string& name) {
 }
 
 void ScriptDriver::update() {
+    // Starts at game time, so that while the game runs the two agree to the last bit.
+    _now = _now < 0 ? engine::Time::time() : _now + engine::Time::runDeltaTime();
     // Several commands may finish in one frame (dump, clock, focus), but one that waits or taps
     // gives the game its frames.
     while (_next < _commands.size()) {
@@ -144,7 +168,7 @@ void ScriptDriver::update() {
         Step step;
         if (!_running) {
             _running = true;
-            _began = engine::Time::time();
+            _began = _now;
             _previousStartSeq = _currentStartSeq;
             _currentStartSeq = _seq;
             _failure.clear();
@@ -181,13 +205,24 @@ void ScriptDriver::finish(const ScriptCommand& c, Step step, const std::string& 
 }
 
 ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
-    const float now = engine::Time::time();
+    const float now = _now;
     engine::Input* input = engine::Input::current();
+    // Nothing of the game runs while it is in the background: a tap would wait for its return.
+    if ((c.name == "tap" || c.name == "press" || c.name == "key") && engine::Engine::current()->paused())
+        return _failure = "the game is paused (focus lost)", Step::Failed;
     if (c.name == "tap" && c.args.size() == 2) {
         if (!input) return _failure = "no input", Step::Failed;
         // Scripts are written against screenshots: top-left origin, y down.
         input->injectTap(static_cast<float>(number(c.args[0])),
                          static_cast<float>(engine::Screen::height() - number(c.args[1])));
+        _injected = true;
+        return Step::Running;
+    }
+    if (c.name == "key") {
+        if (!input) return _failure = "no input", Step::Failed;
+        // Down and up land in the same frame: one press, as a quick tap of the key.
+        input->injectKey(keyCode(c.args[0]), true);
+        input->injectKey(keyCode(c.args[0]), false);
         _injected = true;
         return Step::Running;
     }
@@ -229,7 +264,7 @@ ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
 }
 
 ScriptDriver::Step ScriptDriver::pollCommand(const ScriptCommand& c) {
-    const float now = engine::Time::time();
+    const float now = _now;
     if (_injected) return Step::Done; // the tap landed in this frame
     if (c.name == "tap") return pollTapCrosshair();
     if (c.name == "press") return pollPress(c.args[0]);
@@ -250,9 +285,9 @@ ScriptDriver::Step ScriptDriver::pollWaitEvent(const std::string& name) {
             _consumedSeq = h.seq;
             return Step::Done;
         }
-    if (engine::Time::time() >= _deadline) {
+    if (_now >= _deadline) {
         char text[96];
-        std::snprintf(text, sizeof text, "timed out after %.1f s", engine::Time::time() - _began);
+        std::snprintf(text, sizeof text, "timed out after %.1f s", _now - _began);
         _failure = text;
         return Step::Failed;
     }
@@ -264,7 +299,7 @@ ScriptDriver::Step ScriptDriver::pollTapCrosshair() {
     UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>();
     const bool sweeping = run && run->status() != AnchorStatus::Default && ui->maskCounnter() == 0;
     if (!sweeping) {
-        if (engine::Time::time() < _deadline) return Step::Running;
+        if (_now < _deadline) return Step::Running;
         _failure = run ? "the crosshair is not sweeping" : "the aiming display is not shown";
         return Step::Failed;
     }
@@ -295,7 +330,7 @@ ScriptDriver::Step ScriptDriver::pollPress(const std::string& path) {
         _injected = true;
         return Step::Running;
     }
-    if (engine::Time::time() < _deadline) return Step::Running;
+    if (_now < _deadline) return Step::Running;
     _failure = why;
     return Step::Failed;
 }

@@ -10,13 +10,20 @@
 //   tap X Y              tap at screen pixels X Y, origin top-left as in a screenshot
 //   press PATH           tap the control at a node path, e.g. UiGameStart/btnRun (waits until
 //                        its screen is shown and nothing covers it)
-//   wait SECONDS         let game time pass (up to MAX_WAIT_SECONDS)
+//   wait SECONDS         let game time pass (up to MAX_WAIT_SECONDS); while the game is paused
+//                        (after `focus lost`), the run's time, as game time stands still
 //   waitEvent NAME [S]   until the event bus dispatches NAME (default 30 s of game time, at most
 //                        MAX_WAIT_SECONDS); a dispatch during the previous command counts, so
 //                        `press` then `waitEvent` cannot miss an event the press caused at once
 //   dump                 one JSON line of the game's state
-//   focus lost|gained    the app loses or regains focus
+//   focus lost|gained    the app loses or regains focus: the game pauses and resumes as it does
+//                        when the window loses focus; tap and press fail while it is paused
+//
+// The driver runs in paused frames too (Engine::updateWhilePaused). Its waits and timeouts count
+// on its own clock: game time while the game runs, the run's time while it is paused.
 //   clock +SECONDS       moves the UTC clock forward (offline time, up to MAX_CLOCK_SECONDS)
+//   key NAME             presses and releases a key: escape, back, enter, space, up, down, left,
+//                        right, f11, pause (lands in the next frame, as a tap does)
 //   screenshot FILE      writes the next drawn frame as PNG (skipped headless: nothing is drawn)
 #pragma once
 
@@ -92,7 +99,9 @@ private:
     std::ostream* _out = nullptr;
     size_t _next = 0;
     bool _running = false;
-    // When the running command began, and the deadline of its wait.
+    // The driver's clock (see above), read once per frame in update(); negative before.
+    float _now = -1;
+    // When the running command began, and the deadline of its wait, on that clock.
     float _began = 0;
     float _deadline = 0;
     std::string _failure;

@@ -98,7 +98,13 @@ void UiToast::lateUpdate() {
     }
 }
 
-void UiToast::toast(std::any& value) { show(textOf(value), MSG_SECONDS); }
+void UiToast::toast(std::any& value) {
+    if (const auto* notice = std::any_cast<Notice>(&value)) {
+        show(notice->text, notice->seconds);
+        return;
+    }
+    show(textOf(value), MSG_SECONDS);
+}
 
 void UiToast::show(const std::string& text, float seconds) {
     engine::Node* con = conMsg.get();

@@ -32,6 +32,11 @@ public:
     static constexpr const char* SAVE_DAMAGED_MSG = "Save damaged: progress not kept";
     static constexpr const char* SAVE_NOT_KEPT_MSG = "Progress cannot be saved";
     static constexpr const char* SAVE_FAILING_MSG = "Saving failed: retrying";
+    // A message dispatched with its own time on screen (a hint that must stay while it holds).
+    struct Notice {
+        std::string text;
+        float seconds = MSG_SECONDS;
+    };
 
     // The container of the slots; its position is where a message starts. Its first child with a
     // CanvasGroup is the slot that the others are cloned from.
@@ -54,7 +59,8 @@ public:
     // After the rises have moved this frame: lifts each shown message clear of the newer one
     // below it.
     void lateUpdate() override;
-    // Shows the text form of value (a string; numbers and booleans are written out).
+    // Shows the text form of value (a string; numbers and booleans are written out), or a Notice
+    // for its seconds.
     void toast(std::any& value);
     // The notice for a state of the saved game; nullptr for one that needs none.
     static const char* saveNotice(MrNative::SaveState state);

@@ -42,7 +42,8 @@ Engine::~Engine() {
 
 bool Engine::openWindow() {
     if (_config.headless) return false;
-    _window = Window::open(_config.title, _config.windowWidth, _config.windowHeight, _config.fullscreen);
+    _window = Window::open(_config.title, _config.windowWidth, _config.windowHeight, _config.fullscreen,
+                           _config.shrinkWindowToFit);
     readRefreshRate();
     return _window != nullptr;
 }
@@ -56,9 +57,29 @@ void Engine::addEventListener(std::function<void(const SDL_Event&)> listener) {
 }
 
 void Engine::setFocus(bool focused) {
+    _focusSaid = focused;
+    applyFocus();
+}
+
+void Engine::setWindowFocus(bool focused) {
+    _windowFocused = focused;
+    applyFocus();
+}
+
+void Engine::applyFocus() {
+    const bool focused = _focusSaid && _windowFocused;
     if (focused == _focused) return;
     _focused = focused;
+    // The mixer first: the focus handlers may play or stop sounds, which the device then
+    // already treats as paused or running.
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->onPause(!focused);
     _world->broadcastFocus(focused);
+    // The frame after a pause continues the real clock from there: the time away is no frame time.
+    _lastRealSeconds = -1;
+}
+
+void Engine::updateWhilePaused(Component* component) {
+    if (component) _pausedUpdates.emplace_back(component);
 }
 
 void Engine::quit(int exitStatus) {
@@ -77,24 +98,35 @@ void Engine::pollEvents() {
         for (size_t i = 0; i < _eventListeners.size(); ++i) _eventListeners[i](event);
         switch (event.type) {
         case SDL_QUIT: quit(0); break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE) quit(0);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
-            // What the window showed may be gone, or no longer fit it.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
-                _redraw = true;
-            // The window may now be on a display with another rate.
-            if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-                readRefreshRate();
-            break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event); break;
         default: break;
         }
     }
+}
+
+void Engine::handleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // A minimised window that gets the keyboard focus still shows nothing: it comes back
+        // with the restore, whose focus event follows.
+        if (!(SDL_GetWindowFlags(_window->sdlWindow()) & SDL_WINDOW_MINIMIZED)) setWindowFocus(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: setWindowFocus(false); break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (SDL_GetWindowFlags(_window->sdlWindow()) & SDL_WINDOW_INPUT_FOCUS) setWindowFocus(true);
+        break;
+    default: break;
+    }
+    // What the window showed may be gone, or no longer fit it.
+    if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+        event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        _redraw = true;
+    // The window may now be on a display with another rate.
+    if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+        readRefreshRate();
 }
 
 void Engine::frame() {
@@ -123,38 +155,50 @@ void Engine::frame(float deltaSeconds) {
     if (_frameStart >= 0) finishFrameTimes(start);
     _frameStart = start;
     _times = {};
+    // The events first: a focus change among them decides whether this frame is paused.
+    pollEvents();
+    // The run's clock goes on while paused; game time does not.
     _sinceStartup += deltaSeconds;
-    Time::beginFrame(deltaSeconds, _sinceStartup);
+    const bool paused = !_focused;
+    Time::beginFrame(deltaSeconds, _sinceStartup, paused);
     _times.frame = Time::frameCount();
     _times.gameTime = Time::time();
 
-    // 1. input, scene loads, finished asynchronous work
-    pollEvents();
-    _world->performPendingLoads();
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->beginFrame();
-    const double inputDone = realSeconds();
+    double updateDone = 0, physicsDone = 0, inputDone = 0;
+    if (paused) {
+        std::erase_if(_pausedUpdates, [](const Handle<Component>& h) { return !h.get(); });
+        const std::vector<Handle<Component>> drivers = _pausedUpdates;
+        for (const Handle<Component>& h : drivers)
+            if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->update();
+        inputDone = physicsDone = updateDone = realSeconds();
+    } else {
+        // 1. input, scene loads, finished asynchronous work
+        _world->performPendingLoads();
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->beginFrame();
+        inputDone = realSeconds();
 
-    // 2. fixed steps
-    _accumulator += deltaSeconds;
-    int steps = 0;
-    while (_accumulator >= Time::fixedDeltaTime && steps < _config.maxFixedStepsPerFrame) {
-        _world->fixedUpdate();
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->fixedStep(Time::fixedDeltaTime);
-        _accumulator -= Time::fixedDeltaTime;
-        ++steps;
+        // 2. fixed steps
+        _accumulator += deltaSeconds;
+        int steps = 0;
+        while (_accumulator >= Time::fixedDeltaTime && steps < _config.maxFixedStepsPerFrame) {
+            _world->fixedUpdate();
+            for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->fixedStep(Time::fixedDeltaTime);
+            _accumulator -= Time::fixedDeltaTime;
+            ++steps;
+        }
+        // A frame that needed more steps than allowed drops the backlog instead of carrying it.
+        if (steps == _config.maxFixedStepsPerFrame) _accumulator = std::min(_accumulator, Time::fixedDeltaTime);
+        physicsDone = realSeconds();
+        _times.fixedSteps = steps;
+
+        // 3. updates
+        _world->startAndUpdate();
+        _world->resumeRoutines();
+        _tweens.update(deltaSeconds);
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->afterUpdate(deltaSeconds);
+        _world->lateUpdate();
+        updateDone = realSeconds();
     }
-    // A frame that needed more steps than allowed drops the backlog instead of carrying it.
-    if (steps == _config.maxFixedStepsPerFrame) _accumulator = std::min(_accumulator, Time::fixedDeltaTime);
-    const double physicsDone = realSeconds();
-    _times.fixedSteps = steps;
-
-    // 3. updates
-    _world->startAndUpdate();
-    _world->resumeRoutines();
-    _tweens.update(deltaSeconds);
-    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->afterUpdate(deltaSeconds);
-    _world->lateUpdate();
-    const double updateDone = realSeconds();
 
     // 4. draw
     double drawDone = updateDone, swapDone = updateDone;

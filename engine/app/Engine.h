@@ -7,6 +7,11 @@
 //      afterUpdate (animations); lateUpdate
 //   4. draw (windowed only), unless no system's picture changed since the frame shown
 //   5. free what was destroyed; systems' endFrame (key/value writes of the frame)
+// While the app has no focus (the window lost it or was minimised, or a driver said so) the game
+// is paused, as a phone pauses an app in the background: a paused frame polls events, runs the
+// components added with updateWhilePaused, draws when the window needs it, and does step 5; game
+// time stands still and no fixed step, update, routine, tween or animation runs. The focus
+// handlers (onApplicationFocus) still run, as the focus changes.
 // Headless mode runs the same frames on a fixed simulated frame time with no window, GL or
 // audio device, as fast as the machine allows. In the window, run() paces the frames to the
 // display's refresh rate (FramePacer) and can keep a frame-time record (FrameLog).
@@ -40,6 +45,8 @@ struct EngineConfig {
     int windowWidth = 540;
     int windowHeight = 960;
     bool fullscreen = false;
+    // A window size larger than the display's usable area is brought down to fit (Window::open).
+    bool shrinkWindowToFit = false;
     std::string title = "Voxel Hammer";
     // Caps the physics steps of one frame, so that one slow step cannot snowball.
     int maxFixedStepsPerFrame = 4;
@@ -111,12 +118,25 @@ public:
 
     // Called for every SDL event polled in step 1, before the engine's own handling.
     void addEventListener(std::function<void(const SDL_Event&)> listener);
-    // The app gains or loses focus: every active component hears it (the window's focus
-    // events and the driver both come here).
+    // The app gains or loses focus as a driver or a test says: every active component hears
+    // the change. The window's own focus (its focus, minimise and hide events) counts apart:
+    // the app has the focus while both say so, so that a driver's focus loss holds whatever
+    // the window manager does meanwhile, and the other way round.
     void setFocus(bool focused);
+    bool focused() const { return _focused; }
+    // Paused: the app is in the background (it has no focus).
+    bool paused() const { return !_focused; }
+    // The component's update() also runs in paused frames (after the events are polled): a
+    // driver that stands for the player, who acts while the game is in the background. It stops
+    // when the component is gone.
+    void updateWhilePaused(Component* component);
 
 private:
     void pollEvents();
+    void handleWindowEvent(const SDL_Event& event);
+    void setWindowFocus(bool focused);
+    // Makes _focused what the two sources say together; tells the systems and components.
+    void applyFocus();
     double realSeconds() const;
     // Adds the frame in progress to the frame log, ending it at the clock reading now.
     void finishFrameTimes(double now);
@@ -136,6 +156,9 @@ private:
     bool _quitting = false;
     int _exitStatus = 0;
     bool _focused = true;
+    bool _focusSaid = true;
+    bool _windowFocused = true;
+    std::vector<Handle<Component>> _pausedUpdates;
     std::unique_ptr<FrameLog> _frameLog;
     // The frame whose times wait for the next frame's start; when it started on the real clock.
     FrameTimes _times;

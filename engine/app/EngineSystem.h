@@ -30,6 +30,11 @@ public:
     virtual void draw() {}
     // Frame step 5, after the destroyed objects are freed: commit the frame's writes.
     virtual void endFrame() {}
+    // The app went to the background (paused true: the window lost focus or was minimised, or
+    // the driver said so) or came back. While paused no frame step but input polling, the
+    // drawing of an unchanged picture and endFrame runs, so only what runs on a clock of its own
+    // (the mixer) needs to stop here.
+    virtual void onPause(bool /*paused*/) {}
     // Called when the scenes are about to be torn down at shutdown.
     virtual void shutdown() {}
 };

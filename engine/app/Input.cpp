@@ -82,8 +82,62 @@ void Input::addKey(int key, bool down, bool repeat) {
     }
 }
 
+Input::~Input() {
+    for (void* c : _controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+}
+
+int Input::keyForControllerButton(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return SDLK_SPACE;
+    case SDL_CONTROLLER_BUTTON_B: return SDLK_AC_BACK;
+    case SDL_CONTROLLER_BUTTON_START: return SDLK_PAUSE;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return SDLK_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return SDLK_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return SDLK_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return SDLK_RIGHT;
+    default: return 0;
+    }
+}
+
 void Input::handleEvent(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) _controllers.push_back(c);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (auto it = _controllers.begin(); it != _controllers.end(); ++it) {
+            auto* c = static_cast<SDL_GameController*>(*it);
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == event.cdevice.which) {
+                SDL_GameControllerClose(c);
+                _controllers.erase(it);
+                break;
+            }
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (const int key = keyForControllerButton(event.cbutton.button))
+            addKey(key, event.type == SDL_CONTROLLERBUTTONDOWN, false);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        const int axis = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1 : -1;
+        if (axis < 0) break;
+        const int value = event.caxis.value;
+        // y grows downwards on a stick.
+        const int wanted = value > STICK_PRESS ? (axis == 0 ? SDLK_RIGHT : SDLK_DOWN)
+                           : value < -STICK_PRESS ? (axis == 0 ? SDLK_LEFT : SDLK_UP)
+                                                  : 0;
+        int& held = _stickKey[axis];
+        if (wanted != 0 && wanted != held) {
+            if (held) addKey(held, false, false);
+            held = wanted;
+            addKey(held, true, false);
+        } else if (held && value > -STICK_RELEASE && value < STICK_RELEASE) {
+            addKey(held, false, false);
+            held = 0;
+        }
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         // SDL mirrors touches as mouse events; the finger events already count them.

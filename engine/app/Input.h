@@ -9,6 +9,11 @@
 // (high-DPI screens); touch positions come from SDL's normalised finger coordinates. Touches that
 // SDL also reports as mouse events (and mouse events it reports as touches) are counted once.
 //
+// A game controller plays through the keys it stands for: A is Space (the aiming tap, and
+// activating the focused control on menus), B the back key (SDLK_AC_BACK), Start the Pause key,
+// the d-pad and the left stick (pushed past half way) the arrow keys. Controllers are opened as
+// SDL reports them (at start and when plugged in).
+//
 // "This frame" means from step 1 of a frame to the end of that frame: the per-frame lists are
 // cleared in step 5.
 #pragma once
@@ -68,6 +73,14 @@ public:
     void injectPointer(PointerPhase phase, const glm::vec2& position, int64_t pointer = MOUSE_POINTER);
     void injectKey(int key, bool down);
 
+    // The key a controller button stands for (SDLK_*), 0 for none.
+    static int keyForControllerButton(int button);
+    // Stick positions past this (of 32767) press the arrow key; back under STICK_RELEASE lets go.
+    static constexpr int STICK_PRESS = 16384;
+    static constexpr int STICK_RELEASE = 8192;
+
+    ~Input() override;
+
     // Feeds one SDL event (what the engine's listener does). Public so that tests can feed
     // real SDL events without a window.
     void handleEvent(const SDL_Event& event);
@@ -91,6 +104,10 @@ private:
     glm::vec2 _position{0.0f};
     std::set<int> _pressed, _released, _keysHeld;
     std::vector<Injected> _injected;
+    // The arrow key each stick axis holds down now (0: none), x then y.
+    int _stickKey[2] = {0, 0};
+    // Controllers this input opened (SDL_GameController*), closed with it.
+    std::vector<void*> _controllers;
 };
 
 } // namespace engine

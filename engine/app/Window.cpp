@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
 
@@ -14,7 +16,8 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen) {
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen,
+                                     bool shrinkToFit) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::error(std::string("window: SDL video could not start: ") + SDL_GetError() +
                    " (no display? try --headless)");
@@ -27,9 +30,38 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
     auto window = std::unique_ptr<Window>(new Window());
+    SDL_Rect display{0, 0, 0, 0};
+    if (width < 1 || height < 1) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            Log::info(std::string("window: the display's usable size is unknown (") + SDL_GetError() +
+                         "); opening at 540x960");
+            usable = {0, 0, 600, 1067};
+        }
+        const glm::ivec2 fitted = fitSize(usable.w, usable.h);
+        width = fitted.x;
+        height = fitted.y;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (shrinkToFit && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const glm::ivec2 fitted = Window::shrinkToFit({width, height}, usable.w, usable.h);
+        width = fitted.x;
+        height = fitted.y;
+    }
+    window->_windowedSize = {width, height};
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = width, h = height;
+    // Opened over the whole display, so that it covers it also where no window manager does it.
+    if (fullscreen && SDL_GetDisplayBounds(0, &display) == 0) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = display.x;
+        y = display.y;
+        w = display.w;
+        h = display.h;
+    } else if (fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window->_window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (!window->_window) {
         Log::error(std::string("window: could not open: ") + SDL_GetError());
         return nullptr;
@@ -42,6 +74,55 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     // Vsync keeps a windowed game at the display's rate without burning a core.
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     return window;
+}
+
+glm::ivec2 Window::fitSize(int usableWidth, int usableHeight) {
+    const float height = std::min(static_cast<float>(usableHeight) * FIT_SHARE,
+                                  static_cast<float>(usableWidth) * FIT_SHARE * 16.0f / 9.0f);
+    // Whole pixels, 9:16 to the pixel: the height a multiple of 16.
+    const int units = std::max(static_cast<int>(height / 16.0f), MIN_SIZE.y / 16);
+    return {units * 9, units * 16};
+}
+
+glm::ivec2 Window::shrinkToFit(glm::ivec2 size, int usableWidth, int usableHeight) {
+    if (size.x <= usableWidth && size.y <= usableHeight) return size;
+    const float scale = std::min(static_cast<float>(usableWidth) * FIT_SHARE / static_cast<float>(size.x),
+                                 static_cast<float>(usableHeight) * FIT_SHARE / static_cast<float>(size.y));
+    return {std::max(static_cast<int>(static_cast<float>(size.x) * scale), MIN_SIZE.x),
+            std::max(static_cast<int>(static_cast<float>(size.y) * scale), MIN_SIZE.y)};
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+glm::ivec2 Window::windowedSize() const {
+    if (fullscreen()) return _windowedSize;
+    glm::ivec2 size{0, 0};
+    SDL_GetWindowSize(_window, &size.x, &size.y);
+    return size;
+}
+
+void Window::setFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (on) {
+        SDL_GetWindowSize(_window, &_windowedSize.x, &_windowedSize.y);
+        SDL_GetWindowPosition(_window, &_windowedPos.x, &_windowedPos.y);
+        _hasWindowedPos = true;
+        const int index = std::max(SDL_GetWindowDisplayIndex(_window), 0);
+        SDL_Rect display{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(index, &display) == 0) {
+            SDL_SetWindowPosition(_window, display.x, display.y);
+            SDL_SetWindowSize(_window, display.w, display.h);
+        }
+        if (SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            Log::error(std::string("window: could not go fullscreen: ") + SDL_GetError());
+        return;
+    }
+    if (SDL_SetWindowFullscreen(_window, 0) != 0) Log::error(std::string("window: could not leave fullscreen: ") + SDL_GetError());
+    SDL_SetWindowSize(_window, _windowedSize.x, _windowedSize.y);
+    if (_hasWindowedPos)
+        SDL_SetWindowPosition(_window, _windowedPos.x, _windowedPos.y);
+    else
+        SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 bool Window::setIcon(const ImageAsset& image) {

@@ -1,8 +1,15 @@
 // Window: the SDL window with its OpenGL 3.3 core context (functions loaded through epoxy).
 // Portrait by default; resizable. Used by the Engine in windowed mode only.
+//
+// Fullscreen is the desktop's (no mode change). Going fullscreen first moves and sizes the window
+// over the whole display, then asks for fullscreen: without a window manager nobody would resize
+// the window, and SDL would report the display's size for a window that still has its old one
+// (the picture laid out for the display, and only a corner of it shown).
 #pragma once
 
 #include <functional>
+
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 
@@ -18,8 +25,29 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens the window and its context; nullptr, with an error logged, when that fails.
-    static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen);
+    // Opens the window and its context; nullptr, with an error logged, when that fails. A width
+    // or height below 1 asks for the size that fits the display (fitSize of its usable bounds).
+    // width and height are the windowed size also when it opens fullscreen (the size it gets when
+    // it leaves fullscreen).
+    // shrinkToFit: a size larger than the display's usable area is brought down to fit it,
+    // keeping its shape (a remembered size, from a larger display than this one).
+    static std::unique_ptr<Window> open(const std::string& title, int width, int height, bool fullscreen,
+                                        bool shrinkToFit = false);
+
+    // The largest portrait 9:16 window that fits a display's usable area (screen coordinates,
+    // without panels and docks) with room for the window's frame: FIT_SHARE of its height, or of
+    // its width when that is what limits. Never below MIN_SIZE.
+    static glm::ivec2 fitSize(int usableWidth, int usableHeight);
+    static constexpr float FIT_SHARE = 0.9f;
+    // size when it fits within the usable area; otherwise scaled down, keeping its shape, to
+    // what fitSize allows for it.
+    static glm::ivec2 shrinkToFit(glm::ivec2 size, int usableWidth, int usableHeight);
+    static constexpr glm::ivec2 MIN_SIZE{90, 160};
+
+    bool fullscreen() const;
+    void setFullscreen(bool fullscreen);
+    // The size the window has, or had before it went fullscreen (screen coordinates).
+    glm::ivec2 windowedSize() const;
 
     // The colour the Engine clears every drawn frame to, before anything is drawn (r, g, b).
     static constexpr float CLEAR_COLOR[3] = {0.36f, 0.62f, 0.86f};
@@ -44,6 +72,10 @@ private:
     Window() = default;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
+    // Where the window was and how big before it went fullscreen.
+    glm::ivec2 _windowedPos{0, 0};
+    glm::ivec2 _windowedSize{0, 0};
+    bool _hasWindowedPos = false;
     std::function<void()> _beforePresent;
 };
 

@@ -147,6 +147,8 @@ void AudioDevice::startSource(AudioSource& source) {
         return;
     }
     source._channel = channel;
+    // Started by a focus handler while the app is in the background: it waits with the others.
+    if (_mixerPaused) Mix_Pause(channel);
 }
 
 void AudioDevice::stopSource(AudioSource& source) {
@@ -179,6 +181,15 @@ void AudioDevice::afterUpdate(float deltaTime) {
         }
         if (ended) stopSource(*source);
     }
+}
+
+void AudioDevice::onPause(bool paused) {
+    _mixerPaused = paused;
+    if (!_mixerOpen) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void AudioDevice::shutdown() {

@@ -11,7 +11,8 @@
 // Play time is game time: a playing source's time() advances by each frame's delta from the
 // frame after play() on, in afterUpdate. A sound ends when its clip's length of game time has
 // passed (silent backend) or when its mixer channel has stopped (mixer), and loops when it was
-// started looping. Everything here runs on the main thread; the audio thread only reads the
+// started looping. While the engine is paused (the app in the background) the mixer is paused
+// too. Everything here runs on the main thread; the audio thread only reads the
 // samples of the clips being played, which the device keeps alive until their channel is halted.
 #pragma once
 
@@ -65,6 +66,10 @@ public:
 
     // Advances the play time of the playing sources and ends the finished ones.
     void afterUpdate(float deltaTime) override;
+    // The app in the background: the mixer's channels hold where they are and go on from there
+    // when it comes back, as the play times (game time) do.
+    void onPause(bool paused) override;
+    bool mixerPaused() const { return _mixerPaused; }
     // Stops every source before the scenes are torn down.
     void shutdown() override;
 
@@ -90,6 +95,7 @@ private:
     AudioOutput _output = AudioOutput::Silent;
     std::string _driver;
     bool _mixerOpen = false;
+    bool _mixerPaused = false;
     std::vector<std::unique_ptr<Voice>> _voices; // index = mixer channel
     std::vector<AudioSource*> _playing;
 };

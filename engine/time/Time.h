@@ -13,6 +13,9 @@ public:
     static float time() { return _time; }
     // Seconds the current frame advances game time by.
     static float deltaTime() { return _deltaTime; }
+    // Seconds the current frame lasts on the run's clock: deltaTime, except in a paused frame
+    // (the app in the background), where game time stands still and deltaTime is 0.
+    static float runDeltaTime() { return _runDeltaTime; }
     // The physics step, in seconds.
     static constexpr float fixedDeltaTime = 0.02f;
     // Seconds since the program started, read from the frame clock (simulated when headless).
@@ -21,13 +24,15 @@ public:
     static int64_t frameCount() { return _frameCount; }
 
     // Called by the frame loop at the start of each frame.
-    static void beginFrame(float deltaSeconds, double sinceStartupSeconds);
+    // paused: the app is in the background, and game time does not advance.
+    static void beginFrame(float deltaSeconds, double sinceStartupSeconds, bool paused = false);
     // Back to zero (a new engine in tests).
     static void reset();
 
 private:
     static inline float _time = 0;
     static inline float _deltaTime = 0;
+    static inline float _runDeltaTime = 0;
     static inline double _sinceStartup = 0;
     static inline int64_t _frameCount = 0;
 };

@@ -127,4 +127,63 @@ TEST_F(InputTest, KeysArePressedOncePerPressAndHeldUntilReleased) {
     EXPECT_TRUE(input->keyHeld(SDLK_r));
 }
 
+TEST_F(InputTest, AControllersButtonsArriveAsTheKeysTheyStandFor) {
+    struct Case {
+        Uint8 button;
+        SDL_Keycode key;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, SDLK_SPACE},          {SDL_CONTROLLER_BUTTON_B, SDLK_AC_BACK},
+        {SDL_CONTROLLER_BUTTON_START, SDLK_PAUSE},      {SDL_CONTROLLER_BUTTON_DPAD_UP, SDLK_UP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDLK_DOWN},   {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDLK_LEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDLK_RIGHT},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = c.button;
+        input->handleEvent(e);
+        EXPECT_TRUE(input->keyPressed(c.key)) << int(c.button);
+        e.type = SDL_CONTROLLERBUTTONUP;
+        input->handleEvent(e);
+        EXPECT_FALSE(input->keyHeld(c.key)) << int(c.button);
+        frames(1);
+    }
+    // A button that stands for nothing presses nothing.
+    EXPECT_EQ(Input::keyForControllerButton(SDL_CONTROLLER_BUTTON_GUIDE), 0);
+}
+
+TEST_F(InputTest, TheLeftStickPushedPastHalfWayPressesAnArrowOnceUntilItComesBack) {
+    auto stick = [&](Uint8 axis, int value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = axis;
+        e.caxis.value = static_cast<Sint16>(value);
+        input->handleEvent(e);
+    };
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 10000); // not yet half way
+    EXPECT_FALSE(input->keyHeld(SDLK_RIGHT));
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_TRUE(input->keyPressed(SDLK_RIGHT));
+    frames(1);
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 20000); // still held: no second press
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 12000); // between the two marks: still held
+    EXPECT_FALSE(input->keyPressed(SDLK_RIGHT));
+    EXPECT_TRUE(input->keyHeld(SDLK_RIGHT));
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 2000);
+    EXPECT_FALSE(input->keyHeld(SDLK_RIGHT));
+    frames(1);
+    // Straight across to the other side lets go of one arrow and presses the other; up is -y.
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    frames(1);
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    EXPECT_FALSE(input->keyHeld(SDLK_RIGHT));
+    EXPECT_TRUE(input->keyPressed(SDLK_LEFT));
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -30000);
+    EXPECT_TRUE(input->keyPressed(SDLK_UP));
+    // The right stick moves nothing.
+    stick(SDL_CONTROLLER_AXIS_RIGHTY, 30000);
+    EXPECT_FALSE(input->keyHeld(SDLK_DOWN));
+}
+
 } // namespace

@@ -203,3 +203,30 @@ TEST(AudioDeviceOpen, AnUnusableDriverFallsBackToTheDummyDriver) {
 }
 
 } // namespace
+
+TEST_F(AudioMixerTest, LosingFocusSilencesThePlayingSoundsAndRegainingItGoesOnWithThem) {
+    AudioDevice* device = openDisk();
+    ASSERT_EQ(device->output(), AudioOutput::Mixer);
+    auto* source = world().createNode("sound_0")->addComponent<AudioSource>();
+    source->setClip(audio_test::squareClip("square", 0.2, 8000));
+    source->setLoop(true);
+    source->play();
+    const uintmax_t loudFrom = outputSize();
+    ASSERT_TRUE(waitForOutput(loudFrom + BYTES_PER_SECOND / 4));
+    EXPECT_EQ(loudest(samplesBetween(loudFrom, outputSize())), 8000);
+
+    // In the background: once what was mixed before has been written, silence, and the source
+    // still counts as playing (it goes on where it was).
+    engine.setFocus(false);
+    EXPECT_TRUE(device->mixerPaused());
+    const uintmax_t settled = outputSize() + BYTES_PER_SECOND / 4;
+    ASSERT_TRUE(waitForOutput(settled + BYTES_PER_SECOND / 4));
+    EXPECT_EQ(loudest(samplesBetween(settled, outputSize())), 0);
+    EXPECT_TRUE(source->isPlaying());
+
+    engine.setFocus(true);
+    EXPECT_FALSE(device->mixerPaused());
+    const uintmax_t back = outputSize() + BYTES_PER_SECOND / 4;
+    ASSERT_TRUE(waitForOutput(back + BYTES_PER_SECOND / 4));
+    EXPECT_EQ(loudest(samplesBetween(back, outputSize())), 8000);
+}
