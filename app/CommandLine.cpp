@@ -45,6 +45,9 @@ std::string CommandLine::usage() {
            "                      screenshot), one report line each; exits 1 when a command fails\n"
            "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
            "  --validate          check every level, model, table and path of the content, then exit\n"
+           "  --solve LEVEL       find the aim points that clear LEVEL in the fewest swings, print them, exit\n"
+           "  --grades P,S,G      the power, size and gold grades --solve plays with (default 0,0,0)\n"
+           "  --tries N           aim points --solve tries per swing (default 24)\n"
            "  --demo NAME         show an engine demo scene instead of the game: " + demoList() + "\n";
 }
 
@@ -57,7 +60,7 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         }
         return argv[++i];
     };
-    bool afterGiven = false;
+    bool afterGiven = false, gradesGiven = false, triesGiven = false;
     for (int i = 1; i < argc && cl.error.empty(); ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -120,6 +123,24 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             target = value(i, flag.c_str());
             if (cl.error.empty() && target.empty())
                 cl.error = flag + (arg == "--host" ? " needs a file name" : " needs a folder name");
+        } else if (arg == "--solve") {
+            auto v = value(i, "--solve");
+            if (cl.error.empty() && (!parseNumber(v, cl.solve) || cl.solve < 1))
+                cl.error = "--solve needs a level number from 1, not \"" + std::string(v) + "\"";
+        } else if (arg == "--grades") {
+            auto v = value(i, "--grades");
+            gradesGiven = true;
+            const size_t a = v.find(','), b = a == std::string_view::npos ? a : v.find(',', a + 1);
+            if (cl.error.empty() &&
+                (b == std::string_view::npos || !parseNumber(v.substr(0, a), cl.solveGrades[0]) ||
+                 !parseNumber(v.substr(a + 1, b - a - 1), cl.solveGrades[1]) || !parseNumber(v.substr(b + 1), cl.solveGrades[2]) ||
+                 cl.solveGrades[0] < 0 || cl.solveGrades[1] < 0 || cl.solveGrades[2] < 0))
+                cl.error = "--grades needs three grades from 0 as P,S,G, such as 2,1,0, not \"" + std::string(v) + "\"";
+        } else if (arg == "--tries") {
+            auto v = value(i, "--tries");
+            triesGiven = true;
+            if (cl.error.empty() && (!parseNumber(v, cl.solveTries) || cl.solveTries < 1 || cl.solveTries > 1000))
+                cl.error = "--tries needs a number of aim points from 1 to 1000, not \"" + std::string(v) + "\"";
         } else if (arg == "--demo") {
             cl.demo = value(i, "--demo");
             const auto& names = demoNames();
@@ -133,6 +154,10 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         cl.error = "--script and --autoplay both drive the game: choose one";
     if (cl.error.empty() && cl.sandbox && (!cl.scriptFile.empty() || cl.autoplay > 0))
         cl.error = "the sandbox has no screens to script or autoplay";
+    if (cl.error.empty() && cl.solve > 0 && (!cl.scriptFile.empty() || cl.autoplay > 0 || cl.sandbox || cl.validate))
+        cl.error = "--solve plays the level by itself: leave out --script, --autoplay, --sandbox and --validate";
+    if (cl.error.empty() && (gradesGiven || triesGiven) && cl.solve == 0)
+        cl.error = std::string(gradesGiven ? "--grades" : "--tries") + " goes with --solve LEVEL";
     if (cl.error.empty() && afterGiven && cl.screenshotPath.empty()) cl.error = "--after goes with --screenshot FILE";
     if (cl.error.empty() && cl.headless && !cl.screenshotPath.empty())
         cl.error = "--screenshot needs a window: leave out --headless (xvfb-run or SDL_VIDEODRIVER=offscreen work)";

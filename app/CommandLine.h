@@ -1,6 +1,7 @@
 // CommandLine: the flags of the voxel-hammer program. README.md lists them for players.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ struct CommandLine {
     std::string scriptFile;
     // Levels the autoplay bot plays (Autoplay.h); 0 for none.
     int autoplay = 0;
+    // Solve this level (LevelSolver.h) and exit; 0 for none. With the grades of the power, size
+    // and gold upgrades to play it with, and the aim points to try per swing.
+    int solve = 0;
+    std::array<int32_t, 3> solveGrades{0, 0, 0};
+    int solveTries = 24;
     // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
     std::string demo;
     // Set when the command line could not be read; the program prints it with the usage.

@@ -8,6 +8,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Demo.h"
+#include "app/LevelSolver.h"
 #include "app/Sandbox.h"
 #include "app/ScriptDriver.h"
 #include "core/Launcher.h"
@@ -99,6 +100,7 @@ int runGame(const CommandLine& cl) {
         int errors = validateContent(root, std::cout);
         return errors == 0 ? 0 : 1;
     }
+    if (cl.solve > 0) return runSolve(cl, resourcesRoot(cl), std::cout);
 
     engine::EngineConfig config;
     config.headless = cl.headless;
