@@ -30,8 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames a step may take before the play is declared stuck: a minute of game time.
+// Frames a step may take before the play is declared stuck: a minute of game time, half of that
+// for a swing (the hammer's rules end one within seconds).
 constexpr int MAX_WAIT_FRAMES = 60 * 60;
+constexpr int MAX_SWING_FRAMES = 30 * 60;
 // Aim points closer than this on the screen strike the same boxes; one of them is enough.
 constexpr float SAME_AIM_PIXELS = 4.0f;
 
@@ -200,9 +202,9 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
         const int before = alive->currBoxCount();
         decided = missed = false;
         alive->breakBuilding(aim);
-        for (int i = 0; i < MAX_WAIT_FRAMES && alive && !decided; ++i) engine.frame();
+        for (int i = 0; i < MAX_SWING_FRAMES && alive && !decided; ++i) engine.frame();
         if (!alive || !decided) {
-            out.error = "a swing was not decided within a minute of game time (hammer status " +
+            out.error = "a swing was not decided within 30 s of game time (hammer status " +
                         std::to_string(alive && alive->hammerHead ? static_cast<int>(alive->hammerHead->getStatus()) : -1) + 
                         ", " + std::to_string(alive ? alive->currBoxCount() : -1) + " boxes standing)";
             return finish();
