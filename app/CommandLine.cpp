@@ -45,6 +45,7 @@ std::string CommandLine::usage() {
            "                      screenshot), one report line each; exits 1 when a command fails\n"
            "  --autoplay N        a bot plays N levels through the screens, one report line per level\n"
            "  --validate          check every level, model, table and path of the content, then exit\n"
+           "  --par FILE          with --validate: warn about levels whose par in FILE exceeds their swings\n"
            "  --solve LEVEL       find the aim points that clear LEVEL in the fewest swings, print them, exit\n"
            "  --grades P,S,G      the power, size and gold grades --solve plays with (default 0,0,0)\n"
            "  --tries N           aim points --solve tries per swing (default 24)\n"
@@ -123,6 +124,9 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             target = value(i, flag.c_str());
             if (cl.error.empty() && target.empty())
                 cl.error = flag + (arg == "--host" ? " needs a file name" : " needs a folder name");
+        } else if (arg == "--par") {
+            cl.parFile = value(i, "--par");
+            if (cl.error.empty() && cl.parFile.empty()) cl.error = "--par needs a file name";
         } else if (arg == "--solve") {
             auto v = value(i, "--solve");
             if (cl.error.empty() && (!parseNumber(v, cl.solve) || cl.solve < 1))
@@ -156,6 +160,7 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         cl.error = "the sandbox has no screens to script or autoplay";
     if (cl.error.empty() && cl.solve > 0 && (!cl.scriptFile.empty() || cl.autoplay > 0 || cl.sandbox || cl.validate))
         cl.error = "--solve plays the level by itself: leave out --script, --autoplay, --sandbox and --validate";
+    if (cl.error.empty() && !cl.parFile.empty() && !cl.validate) cl.error = "--par goes with --validate";
     if (cl.error.empty() && (gradesGiven || triesGiven) && cl.solve == 0)
         cl.error = std::string(gradesGiven ? "--grades" : "--tries") + " goes with --solve LEVEL";
     if (cl.error.empty() && afterGiven && cl.screenshotPath.empty()) cl.error = "--after goes with --screenshot FILE";

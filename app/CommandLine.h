@@ -28,6 +28,8 @@ struct CommandLine {
     bool noHost = false;
     // Check the shipped content and exit: non-zero when it has errors.
     bool validate = false;
+    // With --validate: the par table of the difficulty report to hold the levels to (ParCheck.h).
+    std::string parFile;
     // Level designers' mode: the level without the screens, click to strike (Sandbox.h).
     bool sandbox = false;
     // The level the sandbox starts at, counting from 1; 0 for the saved level.
