@@ -86,6 +86,30 @@ std::vector<glm::vec2> aimCandidates(const SceneLevel& level, int tries) {
         perColumn.push_back(std::move(picks));
     }
     std::vector<glm::vec3> keys;
+    // First the aim a patient player takes (and the autoplay bot): the strip as wide as the head
+    // holding the most standing boxes, at its lowest box nearest the camera. A cut at the ground
+    // brings down what stands above it, which the most boxes broken by one swing can miss.
+    {
+        const HammerHead* head = level.hammerHead.get();
+        const int width = std::max(1, static_cast<int>(std::lround(head ? head->node()->localScale().x : 1.0f)));
+        int bestX = 0;
+        size_t bestCount = 0;
+        for (const auto& [x, column] : columns) {
+            size_t strip = 0;
+            for (int i = 0; i < width; ++i)
+                if (auto it = columns.find(x + i); it != columns.end()) strip += it->second.size();
+            if (strip > bestCount) {
+                bestCount = strip;
+                bestX = x;
+            }
+        }
+        const glm::vec3* foot = nullptr;
+        for (int i = 0; i < width; ++i)
+            if (auto it = columns.find(bestX + i); it != columns.end())
+                for (const glm::vec3& k : it->second)
+                    if (!foot || k.y < foot->y || (k.y == foot->y && k.z < foot->z)) foot = &k;
+        if (foot) keys.push_back(*foot);
+    }
     const size_t wantedColumns = std::max<size_t>(1, static_cast<size_t>(std::max(1, tries)) / 2);
     if (perColumn.size() <= wantedColumns) {
         for (const auto& picks : perColumn) keys.insert(keys.end(), picks.begin(), picks.end());
@@ -113,7 +137,8 @@ std::vector<glm::vec2> aimCandidates(const SceneLevel& level, int tries) {
 
 } // namespace
 
-LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vector<glm::vec2>& aims, bool wantCandidates) {
+LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vector<glm::vec2>& aims, bool wantCandidates,
+                                       bool rollOut) {
     Replay out;
     ScratchFolder store;
     if (store.path().empty()) {
@@ -197,8 +222,8 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
     }
     out.boxesTotal = level->totalBoxCount();
     out.swingsGiven = level->currHammerCount;
-    for (const glm::vec2& aim : aims) {
-        if (alive->currHammerCount <= 0 || alive->currBoxCount() == 0) break;
+    // One swing at aim; false when the play cannot go on.
+    auto swingAt = [&](const glm::vec2& aim) {
         const int before = alive->currBoxCount();
         decided = missed = false;
         alive->breakBuilding(aim);
@@ -207,7 +232,7 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
             out.error = "a swing was not decided within 30 s of game time (hammer status " +
                         std::to_string(alive && alive->hammerHead ? static_cast<int>(alive->hammerHead->getStatus()) : -1) + 
                         ", " + std::to_string(alive ? alive->currBoxCount() : -1) + " boxes standing)";
-            return finish();
+            return false;
         }
         Swing swing;
         swing.aim = aim;
@@ -217,31 +242,68 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
         out.swings.push_back(swing);
         if (swing.standing > 0 && alive->currHammerCount > 0 && !waitReady()) {
             out.error = "the level never became ready for the next swing";
-            return finish();
+            return false;
         }
+        return true;
+    };
+    auto goesOn = [&] { return alive && alive->currHammerCount > 0 && alive->currBoxCount() > 0; };
+    for (const glm::vec2& aim : aims) {
+        if (!goesOn()) break;
+        if (!swingAt(aim)) return finish();
     }
-    if (wantCandidates && alive->currBoxCount() > 0 && alive->currHammerCount > 0)
-        out.candidates = aimCandidates(*alive, options.tries);
+    out.given = static_cast<int>(out.swings.size());
+    if (wantCandidates && goesOn()) out.candidates = aimCandidates(*alive, options.tries);
+    // The rest of the level as a player cutting at the ground would play it.
+    while (rollOut && goesOn()) {
+        const std::vector<glm::vec2> next = aimCandidates(*alive, 1);
+        if (next.empty() || !swingAt(next.front())) break;
+    }
     return finish();
 }
+
+namespace {
+
+// Better: clears in fewer swings, or, neither clearing, leaves fewer boxes standing.
+bool better(const LevelSolver::Replay& a, const LevelSolver::Replay& b) {
+    if (a.cleared() != b.cleared()) return a.cleared();
+    if (a.cleared()) return a.swings.size() < b.swings.size();
+    return a.standing() < b.standing();
+}
+
+std::vector<glm::vec2> aimsOf(const LevelSolver::Replay& r) {
+    std::vector<glm::vec2> aims;
+    for (const LevelSolver::Swing& s : r.swings) aims.push_back(s.aim);
+    return aims;
+}
+
+} // namespace
 
 LevelSolver::Solution LevelSolver::solve(const Options& options) {
     Solution solution;
     const double start = nowSeconds();
+    // Each play takes the swings chosen so far and one candidate, then plays the level out cutting
+    // at the ground; the candidate whose play ends best is kept. The best play seen anywhere is the
+    // answer: a real sequence of aims, which the last replay confirms.
     std::vector<glm::vec2> chosen;
-    Replay current = replay(options, chosen, true);
+    Replay current = replay(options, chosen, true, true);
     ++solution.replays;
-    while (current.error.empty() && !current.cleared() && static_cast<int>(current.swings.size()) < current.swingsGiven &&
-           !current.candidates.empty()) {
-        // The swing that leaves the fewest boxes standing; among equals the earlier candidate
-        // (nearer the fullest columns' feet).
-        Replay best;
+    if (!current.error.empty()) {
+        solution.error = current.error;
+        solution.seconds = nowSeconds() - start;
+        return solution;
+    }
+    Replay best = current;
+    while (!current.candidates.empty()) {
+        // Every play from here has at least one swing more than those chosen: none can beat a
+        // clearing play of that many.
+        if (best.cleared() && best.swings.size() <= chosen.size() + 1) break;
+        Replay step;
         bool have = false;
-        std::vector<glm::vec2> bestAims;
+        std::vector<glm::vec2> stepAims;
         for (const glm::vec2& candidate : current.candidates) {
             std::vector<glm::vec2> aims = chosen;
             aims.push_back(candidate);
-            Replay r = replay(options, aims, true);
+            Replay r = replay(options, aims, true, true);
             ++solution.replays;
             if (!r.error.empty()) {
                 // An aim whose swing never ends is no way through the level: note it, try the next.
@@ -249,34 +311,27 @@ LevelSolver::Solution LevelSolver::solve(const Options& options) {
                 if (solution.stallNote.empty()) solution.stallNote = r.error;
                 continue;
             }
-            if (!have || r.standing() < best.standing()) {
-                best = std::move(r);
-                bestAims = std::move(aims);
+            if (better(r, best)) best = r;
+            if (!have || better(r, step)) {
+                step = std::move(r);
+                stepAims = std::move(aims);
                 have = true;
             }
-            if (best.cleared()) break;
         }
-        if (!have) {
-            solution.error = "every aim point tried for swing " + std::to_string(chosen.size() + 1) + " failed: " +
-                             solution.stallNote;
-            break;
-        }
-        chosen = std::move(bestAims);
-        current = std::move(best);
+        if (!have) break;
+        chosen = std::move(stepAims);
+        current = std::move(step);
     }
-    if (!current.error.empty() && solution.error.empty()) solution.error = current.error;
-    // The figures reported come from one more play of exactly the chosen swings.
-    if (solution.error.empty()) {
-        Replay check = replay(options, chosen, false);
-        ++solution.replays;
-        if (!check.error.empty())
-            solution.error = check.error;
-        else if (check.standing() != current.standing())
-            solution.error = "the chosen swings did not repeat: " + std::to_string(check.standing()) + " boxes left, not " +
-                             std::to_string(current.standing());
-        current = std::move(check);
-    }
-    solution.best = std::move(current);
+    // The figures reported come from one more play of exactly the best aims.
+    const std::vector<glm::vec2> aims = aimsOf(best);
+    Replay check = replay(options, aims, false, false);
+    ++solution.replays;
+    if (!check.error.empty())
+        solution.error = check.error;
+    else if (check.standing() != best.standing() || check.swings.size() != best.swings.size())
+        solution.error = "the chosen swings did not repeat: " + std::to_string(check.standing()) + " boxes left, not " +
+                         std::to_string(best.standing());
+    solution.best = std::move(check);
     solution.seconds = nowSeconds() - start;
     return solution;
 }

@@ -5,10 +5,13 @@
 // itself exactly that way, while a building restarted inside one engine would not (the physics
 // keeps the history of the loose boxes it has seen).
 //
-// The search is greedy over swings: for the next swing it tries up to `tries` aim points (the
+// The search is greedy over swings with a look ahead: for the next swing it tries up to `tries`
+// aim points (the foot of the fullest strip, as a player cutting at the ground aims, then the
 // ground box nearest the camera and a box halfway up, per column of the building, evenly spread
-// over its width) and keeps the one that leaves the fewest boxes standing. A last replay of the
-// chosen swings gives the figures it reports, so what it prints is what the game does.
+// over its width), plays the level out from each by cutting at the ground, and keeps the one
+// whose play ends best (cleared in the fewest swings, else the fewest boxes standing). The best
+// play seen is the answer, an upper bound on the true fewest swings. A last replay of its swings
+// gives the figures it reports, so what it prints is what the game does.
 //
 //   LevelSolver::Options o;  o.resources = root;  o.level = 5;  o.grades = {1, 0, 0};
 //   LevelSolver::Solution s = LevelSolver::solve(o);
@@ -56,9 +59,11 @@ public:
         int boxesTotal = 0;
         int swingsGiven = 0;
         std::vector<Swing> swings;
-        // The aim points worth trying for the swing after the last one (when asked for and the
-        // level is neither cleared nor out of swings).
+        // The aim points worth trying for the swing after the given aims (when asked for and the
+        // level was neither cleared nor out of swings there).
         std::vector<glm::vec2> candidates;
+        // Swings that took the given aims; those after them were played out.
+        int given = 0;
         bool cleared() const { return boxesTotal > 0 && !swings.empty() && swings.back().standing == 0; }
         int standing() const { return swings.empty() ? boxesTotal : swings.back().standing; }
     };
@@ -76,8 +81,10 @@ public:
     };
 
     // Plays the level from its start with the given aims, one swing each, while swings and
-    // boxes last; with wantCandidates, lists the aim points for the next swing.
-    static Replay replay(const Options& options, const std::vector<glm::vec2>& aims, bool wantCandidates);
+    // boxes last; with wantCandidates, lists the aim points for the swing after them; with
+    // rollOut, plays on to the end at the foot of the fullest strip.
+    static Replay replay(const Options& options, const std::vector<glm::vec2>& aims, bool wantCandidates,
+                         bool rollOut = false);
     static Solution solve(const Options& options);
     // Prints the solution: per swing the aim and the boxes broken, then a summary line.
     static void print(const Options& options, const Solution& solution, std::ostream& out);
