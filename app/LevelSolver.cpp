@@ -318,7 +318,9 @@ LevelSolver::Solution LevelSolver::solve(const Options& options) {
                 have = true;
             }
         }
-        if (!have) break;
+        // The first candidate is the aim the play-out takes, so the step is never worse than the
+        // play-out from here; when it is no better, the rest of the way is that play-out.
+        if (!have || !better(step, current)) break;
         chosen = std::move(stepAims);
         current = std::move(step);
     }

@@ -9,8 +9,8 @@
 // aim points (the foot of the fullest strip, as a player cutting at the ground aims, then the
 // ground box nearest the camera and a box halfway up, per column of the building, evenly spread
 // over its width), plays the level out from each by cutting at the ground, and keeps the one
-// whose play ends best (cleared in the fewest swings, else the fewest boxes standing). The best
-// play seen is the answer, an upper bound on the true fewest swings. A last replay of its swings
+// whose play ends best (cleared in the fewest swings, else the fewest boxes standing), until no
+// candidate improves on playing out from there. The best play seen is the answer, an upper bound on the true fewest swings. A last replay of its swings
 // gives the figures it reports, so what it prints is what the game does.
 //
 //   LevelSolver::Options o;  o.resources = root;  o.level = 5;  o.grades = {1, 0, 0};
