@@ -213,9 +213,11 @@ bool Autoplay::act() {
     if (!ui) return false;
     if (ui->maskCounnter() > 0) return true; // a screen is moving in or out
 
-    // A skin won on the key reward screen opens over it: take the skin, then go on with the cells.
-    if (ui_targets::shownView<UiResultSkinProxy, BaseUi>())
-        return tapButton("UiResultSkin", "event_confirm") || tapButton("UiResultSkin", "event_close");
+    // A skin won on the key reward screen opens over it (or under the result screen that follows
+    // it): take the skin when it can be tapped, else go on with the screen over it.
+    if (ui_targets::shownView<UiResultSkinProxy, BaseUi>() &&
+        (tapButton("UiResultSkin", "event_confirm") || tapButton("UiResultSkin", "event_close")))
+        return true;
     if (ui_targets::shownView<UiResultKeyProxy, BaseUi>()) return openKeyCells();
     if (ui_targets::shownView<UiResultSuccProxy, BaseUi>() || ui_targets::shownView<UiResultDiamondProxy, BaseUi>()) {
         noteResult(true);
