@@ -105,17 +105,21 @@ Autoplay* Autoplay::start(int levels, std::ostream& out) {
     bot->_out = &out;
     bot->_restartHandler = std::make_shared<EventHandler<>>(bot, 0, [bot] { bot->onLevelRestart(); });
     MrEvent::GetInstance()->on(GameEvent::LEVEL_RESTART, *bot->_restartHandler);
+    bot->_missHandler = std::make_shared<EventHandler<>>(bot, 1, [bot] { ++bot->_missesThisLevel; });
+    MrEvent::GetInstance()->on(GameEvent::HAMMER_MISS, *bot->_missHandler);
     return bot;
 }
 
 void Autoplay::onDestroy() {
     if (MrEvent* bus = MrEvent::PeekInstance(); bus && _restartHandler) bus->off(GameEvent::LEVEL_RESTART, *_restartHandler);
+    if (MrEvent* bus = MrEvent::PeekInstance(); bus && _missHandler) bus->off(GameEvent::HAMMER_MISS, *_missHandler);
 }
 
 void Autoplay::onLevelRestart() {
     // The level scene builds on the same event, after this handler: read the level next frame.
     _restartSeen = true;
     _hasTarget = false;
+    _missesThisLevel = 0;
 }
 
 void Autoplay::readLevelStart() {
@@ -156,7 +160,9 @@ void Autoplay::report() {
     std::snprintf(line, sizeof line, "level %d (%s): %s, swings %d of %d, boxes %d of %d, gold %lld", _result.level,
                   levelTypeName(_result.type), _won ? "won" : "lost", _swingsUsed, _result.swingsGiven, _boxesBroken,
                   _result.boxesTotal, static_cast<long long>(data->currGold()));
-    *_out << line << "\n";
+    // The grades the next try plays with are bought after this line: these are the ones it played with.
+    *_out << line << ", grades " << data->currHammerPowerGrade() << "/" << data->currHammerSizeGrade() << "/"
+          << data->currHammerGoldGrade() << "\n";
     _out->flush();
     if (_played < _levels) return;
 
@@ -222,8 +228,9 @@ bool Autoplay::act() {
     if (!ui) return false;
     if (ui->maskCounnter() > 0) return true; // a screen is moving in or out
 
-    // A skin won in a key cell is shown over the key reward screen, which waits behind it.
-    if (ui_targets::shownView<UiResultSkinProxy, BaseUi>()) return takeSkin();
+    // A skin won on the key reward screen opens over it (or under the result screen that follows
+    // it): take the skin when it can be tapped, else go on with the screen over it.
+    if (ui_targets::shownView<UiResultSkinProxy, BaseUi>() && takeSkin()) return true;
     if (ui_targets::shownView<UiResultKeyProxy, BaseUi>()) return openKeyCells();
     if (ui_targets::shownView<UiResultSuccProxy, BaseUi>() || ui_targets::shownView<UiResultDiamondProxy, BaseUi>()) {
         noteResult(true);
@@ -322,7 +329,14 @@ bool Autoplay::aim(UiGameRun& run) {
     if (!_hasTarget) {
         BuildingBox* chosen = strikeTarget(*level);
         if (!chosen || !level->mainCamera) return true;
-        const glm::vec3 s = level->mainCamera->worldToScreenPoint(chosen->node()->position());
+        glm::vec3 s = level->mainCamera->worldToScreenPoint(chosen->node()->position());
+        // After a miss, aim higher up the same strip by a box per miss: the lines stop on the
+        // same few points every sweep, and one of those below a box at the ground misses it
+        // every time.
+        if (_missesThisLevel > 0) {
+            const glm::vec3 up = level->mainCamera->worldToScreenPoint(chosen->node()->position() + glm::vec3(0, 1, 0));
+            s += (up - s) * static_cast<float>(_missesThisLevel);
+        }
         // A hand is never exact: a few pixels either way, so that a retried level plays out
         // differently, as it would for a player.
         std::uniform_real_distribution<float> jitter(-AIM_JITTER, AIM_JITTER);
@@ -336,9 +350,12 @@ bool Autoplay::aim(UiGameRun& run) {
     const float step = std::isnan(_previousLine) ? 0.0f : at - _previousLine;
     _previousLine = at;
     const float off = at - goal;
-    // Tap now when the line is within a frame's travel of the goal and the next frame would
-    // take it further away: the tap lands before the line moves again.
-    if (step != 0.0f && std::abs(off) <= std::abs(step) && std::abs(off) <= std::abs(off + step)) {
+    // Tap now when the line is within half a frame's travel of the goal (the frame nearest to it
+    // as the line passes) and the next frame would take it further away: the tap lands before the
+    // line moves again. Within a whole frame's travel a box at the ground, a little smaller than
+    // that on the screen, was missed below again and again. The lines sweep the whole screen, so
+    // every goal on it is passed that closely.
+    if (step != 0.0f && std::abs(off) <= std::abs(step) * 0.5f + 0.5f && std::abs(off) <= std::abs(off + step)) {
         glm::vec2 where = _target;
         // Over the top bar the tap would land on the buttons there: tap lower down.
         if (where.y > engine::Screen::height() * 0.8f || where.y < 0 || where.x < 0 || where.x > engine::Screen::width())

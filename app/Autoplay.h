@@ -86,4 +86,7 @@ private:
     double _worstFrameSeconds = 0;
     double _lastRealSeconds = -1;
     std::shared_ptr<EventHandler<>> _restartHandler;
+    // Misses in the level being played; each raises the next aim by a box.
+    int _missesThisLevel = 0;
+    std::shared_ptr<EventHandler<>> _missHandler;
 };

@@ -32,6 +32,8 @@ std::string demoList() {
 struct Reading {
     CommandLine& cl;
     bool afterGiven = false;
+    bool gradesGiven = false;
+    bool triesGiven = false;
 };
 
 struct Option {
@@ -150,6 +152,32 @@ const std::vector<Option>& options() {
          }},
         flag("--validate", "load every resource the game can ask for and check what it names, then exit",
              &CommandLine::validate),
+        path("--par", "FILE", "with --validate: warn about levels whose par in FILE exceeds their swings",
+             &CommandLine::parFile),
+        {"--solve", "LEVEL", "find the aim points that clear LEVEL in the fewest swings, print them, exit",
+         [](Reading& r, std::string_view v) {
+             return parseNumber(v, r.cl.solve) && r.cl.solve >= 1
+                        ? std::string()
+                        : "--solve needs a level number from 1, not " + quoted(v);
+         }},
+        {"--grades", "P,S,G", "the power, size and gold grades --solve plays with (default 0,0,0)",
+         [](Reading& r, std::string_view v) {
+             r.gradesGiven = true;
+             auto& g = r.cl.solveGrades;
+             const auto a = v.find(','), b = a == std::string_view::npos ? a : v.find(',', a + 1);
+             if (b == std::string_view::npos || !parseNumber(v.substr(0, a), g[0]) ||
+                 !parseNumber(v.substr(a + 1, b - a - 1), g[1]) || !parseNumber(v.substr(b + 1), g[2]) || g[0] < 0 ||
+                 g[1] < 0 || g[2] < 0)
+                 return "--grades needs three grades from 0 as P,S,G, such as 2,1,0, not " + quoted(v);
+             return std::string();
+         }},
+        {"--tries", "N", "aim points --solve tries per swing (default 24)",
+         [](Reading& r, std::string_view v) {
+             r.triesGiven = true;
+             return parseNumber(v, r.cl.solveTries) && r.cl.solveTries >= 1 && r.cl.solveTries <= 1000
+                        ? std::string()
+                        : "--tries needs a number of aim points from 1 to 1000, not " + quoted(v);
+         }},
         path("--frame-log", "FILE",
              "write a line of frame times per frame to FILE (frame, game time, wall ms,\n"
              "then input+update, physics, render, swap and idle ms, fixed steps, drawn)",
@@ -183,6 +211,11 @@ std::string checkCombination(const Reading& r) {
     if (r.afterGiven && cl.screenshotPath.empty()) return "--after goes with --screenshot FILE";
     if (cl.headless && !cl.screenshotPath.empty())
         return "--screenshot needs a window: leave out --headless (xvfb-run or SDL_VIDEODRIVER=offscreen work)";
+    if (cl.solve > 0 && (!cl.scriptFile.empty() || cl.autoplay > 0 || cl.sandbox || cl.validate))
+        return "--solve plays the level by itself: leave out --script, --autoplay, --sandbox and --validate";
+    if (!cl.parFile.empty() && !cl.validate) return "--par goes with --validate";
+    if ((r.gradesGiven || r.triesGiven) && cl.solve == 0)
+        return std::string(r.gradesGiven ? "--grades" : "--tries") + " goes with --solve LEVEL";
     return {};
 }
 

@@ -4,6 +4,7 @@
 // dist/voxel-hammer.h2m) list them for players.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ struct CommandLine {
     bool noHost = false;
     // Check the shipped content and exit: non-zero when it has errors.
     bool validate = false;
+    // With --validate: the par table of the difficulty report to hold the levels to (ParCheck.h).
+    std::string parFile;
     // Level designers' mode: the level without the screens, click to strike (Sandbox.h).
     bool sandbox = false;
     // The level the sandbox starts at, counting from 1; 0 for the saved level.
@@ -50,6 +53,11 @@ struct CommandLine {
     std::string frameLogFile;
     // Print the frame-time summary (median, p95 and worst of each phase) to stderr at exit.
     bool frameSummary = false;
+    // Solve this level (LevelSolver.h) and exit; 0 for none. With the grades of the power, size
+    // and gold upgrades to play it with, and the aim points to try per swing.
+    int solve = 0;
+    std::array<int32_t, 3> solveGrades{0, 0, 0};
+    int solveTries = 24;
     // Show this engine demo scene (Demo.h) instead of the game; empty for the game.
     std::string demo;
     // Set when the command line could not be read: what is wrong, in one line.

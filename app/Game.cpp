@@ -11,13 +11,16 @@
 #include "app/Demo.h"
 #include "app/FullscreenKey.h"
 #include "app/GameContentValidator.h"
+#include "app/LevelSolver.h"
 #include "app/MenuFocus.h"
 #include "app/Sandbox.h"
 #include "app/ScriptDriver.h"
 #include "app/WindowSettings.h"
 #include "core/Launcher.h"
 #include "core/MrEvent.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
+#include "data/ParCheck.h"
 #include "host/DesktopHost.h"
 #include "screens/ScreenTypes.h"
 #include "ui/AdOverlay.h"
@@ -127,14 +130,38 @@ void startTrace(std::FILE* file) {
     });
 }
 
+// The levels held to the par table of the difficulty report: warnings only, but a table that
+// cannot be read is an error, since the check asked for did not happen.
+int checkParFile(const std::filesystem::path& root, const std::string& parFile) {
+    const engine::UserFileRead table = engine::UserFile::read(parFile, 1 << 20);
+    std::vector<ParEntry> entries;
+    std::string error = table.error;
+    std::istringstream in(table.text);
+    if (error.empty()) readParTable(in, entries, error);
+    const engine::UserFileRead bytes = engine::UserFile::read((root / "data/proto/LevelMap.bytes").string(), 64 << 20);
+    LevelMap map;
+    if (error.empty() && (!bytes.error.empty() ||
+                          !parseLevelMap({reinterpret_cast<const uint8_t*>(bytes.text.data()), bytes.text.size()}, map)))
+        error = "the level configuration cannot be read to check it";
+    if (!error.empty()) {
+        std::cout << "error: par table " << parFile << ": " << error << "\n";
+        return 1;
+    }
+    const int warnings = checkPar(map, entries, std::cout);
+    std::cout << "par table " << parFile << ": " << warnings << " warning" << (warnings == 1 ? "" : "s") << "\n";
+    return 0;
+}
+
 } // namespace
 
 int runGame(const CommandLine& cl) {
     if (cl.validate) {
         std::filesystem::path root = resourcesRoot(cl);
         int errors = validateGameContent(root, std::cout);
+        if (!cl.parFile.empty()) errors += checkParFile(root, cl.parFile);
         return errors == 0 ? 0 : 1;
     }
+    if (cl.solve > 0) return runSolve(cl, resourcesRoot(cl), std::cout);
 
     engine::EngineConfig config;
     config.headless = cl.headless;
