@@ -30,7 +30,7 @@ until_geometry() {
     done
     alive=ended
     [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && alive=running
-    fail "the window is $(geometry), not $1 (the game $alive; it said: $(cat "$work/stderr" 2>/dev/null))"
+    fail "the window is $(geometry), not $1 (the game $alive; it said: $(cat "$work/stderr" 2>/dev/null); the windows: $(xwininfo -root -children 2>&1 | tr '\n' ' '))"
 }
 # run_until WxH [ARGS...]: starts the game, waits for the window size, closes it as a window
 # manager would (SIGTERM arrives as a quit), and waits for the game to end.
