@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "engine/app/Engine.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
@@ -80,18 +81,9 @@ void BM_ParticlesSimulate(benchmark::State& state) {
 }
 
 void BM_ParticlesSimulateAndDraw(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    EngineConfig config;
-    config.windowWidth = 540;
-    config.windowHeight = 960;
-    config.seed = 4;
-    Engine engine(config);
-    if (!engine.openWindow()) {
-        state.SkipWithError("no window (no display and no offscreen video driver)");
-        return;
-    }
-    SDL_GL_SetSwapInterval(0);
+    auto window = bench_window::open(state, 4);
+    if (!window) return;
+    Engine& engine = *window;
     Renderer* renderer = installRenderer(engine);
     build(engine);
     if (!renderer->ready()) {

@@ -25,6 +25,8 @@
 
 #include "LevelBenchScene.h"
 #include "data/ProtoModel.h"
+#include "gameplay/BuildingBox.h"
+#include "BenchWindow.h"
 #include "engine/app/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -42,17 +44,6 @@ std::string readText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The shade the level gives a standing box at that grid position (BuildingBox::cellColor).
-glm::u8vec4 shadeAt(const glm::ivec3& cell) {
-    uint32_t h = static_cast<uint32_t>(cell.x) * 73856093u ^ static_cast<uint32_t>(cell.y) * 19349663u ^
-                 static_cast<uint32_t>(cell.z) * 83492791u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    const auto c = static_cast<uint8_t>(214 + static_cast<int>(h % 42u));
-    return {c, c, c, 255};
-}
-
 void BM_RenderFortress(benchmark::State& state) {
     const bool merge = state.range(0) != 0;
     const auto resources = bench_level::shippedResources();
@@ -63,19 +54,9 @@ void BM_RenderFortress(benchmark::State& state) {
         state.SkipWithError(("no fortress model or material under " + resources.string() + " " + error).c_str());
         return;
     }
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    EngineConfig config;
-    config.windowWidth = 540;
-    config.windowHeight = 960;
-    config.seed = 3;
-    Engine engine(config);
-    if (!engine.openWindow()) {
-        state.SkipWithError("no window (no display and no offscreen video driver)");
-        return;
-    }
-    // Measure the drawing, not the display's refresh.
-    SDL_GL_SetSwapInterval(0);
+    auto window = bench_window::open(state, 3);
+    if (!window) return;
+    Engine& engine = *window;
     Renderer* renderer = installRenderer(engine);
     World& world = engine.world();
 
@@ -99,7 +80,7 @@ void BM_RenderFortress(benchmark::State& state) {
     grid->setMaterial(0, Material::parse(materialText, "material/stone_grey"));
     for (const glm::vec3& p : positions) {
         const glm::ivec3 cell(glm::round(p));
-        grid->setCell(cell, 0, shadeAt(cell));
+        grid->setCell(cell, 0, BuildingBox::shadeAt(cell));
     }
 
     Node* mover = world.createNode("mover");

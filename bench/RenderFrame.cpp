@@ -18,6 +18,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "BenchWindow.h"
 #include "engine/app/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,19 +30,9 @@ namespace {
 using namespace engine;
 
 void BM_RenderFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    EngineConfig config;
-    config.windowWidth = 540;
-    config.windowHeight = 960;
-    config.seed = 3;
-    Engine engine(config);
-    if (!engine.openWindow()) {
-        state.SkipWithError("no window (no display and no offscreen video driver)");
-        return;
-    }
-    // Measure the drawing, not the display's refresh.
-    SDL_GL_SetSwapInterval(0);
+    auto window = bench_window::open(state, 3);
+    if (!window) return;
+    Engine& engine = *window;
     Renderer* renderer = installRenderer(engine);
     World& world = engine.world();
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchWindow.h"
 #include "engine/app/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
@@ -100,17 +101,9 @@ void BM_UiFrameCpu(benchmark::State& state) {
 }
 
 void BM_UiFrameWindow(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    EngineConfig config;
-    config.windowWidth = 540;
-    config.windowHeight = 960;
-    Engine engine(config);
-    if (!engine.openWindow()) {
-        state.SkipWithError("no window (no display and no offscreen video driver)");
-        return;
-    }
-    SDL_GL_SetSwapInterval(0);
+    auto window = bench_window::open(state);
+    if (!window) return;
+    Engine& engine = *window;
     UiSystem* ui = UiSystem::install(engine);
     const fs::path folder = writeSprites();
     buildScreen(engine.world(), ui->spriteDensity(), folder);

@@ -163,11 +163,13 @@ void BuildingBox::syncLook(bool shown) {
     }
 }
 
-glm::u8vec4 BuildingBox::cellColor() const {
+glm::u8vec4 BuildingBox::cellColor() const { return shadeAt(_cell); }
+
+glm::u8vec4 BuildingBox::shadeAt(const glm::ivec3& cell) {
     // A steady shade per grid position: neighbouring boxes differ a little, as real bricks do,
     // and a box keeps its shade when it breaks loose.
-    uint32_t h = static_cast<uint32_t>(_cell.x) * 73856093u ^ static_cast<uint32_t>(_cell.y) * 19349663u ^
-                 static_cast<uint32_t>(_cell.z) * 83492791u;
+    uint32_t h = static_cast<uint32_t>(cell.x) * 73856093u ^ static_cast<uint32_t>(cell.y) * 19349663u ^
+                 static_cast<uint32_t>(cell.z) * 83492791u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;

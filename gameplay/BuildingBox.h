@@ -129,6 +129,8 @@ public:
     void release();
     // Stops a settled loose box where it lies: kinematic, still solid and loose.
     void freeze();
+    // The steady grey shade of the box standing at a grid position (drawn in the standing mesh).
+    static glm::u8vec4 shadeAt(const glm::ivec3& cell);
 
 private:
     friend class LooseBoxBudget;
