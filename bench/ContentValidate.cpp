@@ -5,6 +5,8 @@
 // iteration starts cold, with a new engine and empty caches.
 #include <benchmark/benchmark.h>
 
+#include "LevelBenchScene.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -16,15 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The resources the build assembled beside the game: VH_RESOURCES, else <VH_BINARY_DIR>/resources,
-// else the resources folder next to the bench folder this program lives in.
-fs::path shippedResources() {
-    if (const char* dir = std::getenv("VH_RESOURCES")) return dir;
-    if (const char* binary = std::getenv("VH_BINARY_DIR")) return fs::path(binary) / "resources";
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : program.parent_path().parent_path() / "resources";
-}
+using bench_level::shippedResources;
 
 void BM_ContentValidate(benchmark::State& state) {
     const fs::path root = shippedResources();

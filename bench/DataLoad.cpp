@@ -6,6 +6,8 @@
 // Each iteration is a fresh engine with cold resource caches; its set-up is not timed.
 #include <benchmark/benchmark.h>
 
+#include "LevelBenchScene.h"
+
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -24,15 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The resources the build assembled beside the game: VH_RESOURCES, else <VH_BINARY_DIR>/resources,
-// else the resources folder next to the bench folder this program lives in.
-fs::path shippedResources() {
-    if (const char* dir = std::getenv("VH_RESOURCES")) return dir;
-    if (const char* binary = std::getenv("VH_BINARY_DIR")) return fs::path(binary) / "resources";
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : program.parent_path().parent_path() / "resources";
-}
+using bench_level::shippedResources;
 
 class TempDataFolder {
 public:

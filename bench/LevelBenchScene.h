@@ -51,7 +51,8 @@ private:
     fs::path _path;
 };
 
-// The resources the build assembled beside the game (see DataLoad.cpp).
+// The resources the build assembled beside the game: VH_RESOURCES, else <VH_BINARY_DIR>/resources,
+// else the resources folder next to the bench folder this program lives in.
 inline fs::path shippedResources() {
     if (const char* dir = std::getenv("VH_RESOURCES")) return dir;
     if (const char* binary = std::getenv("VH_BINARY_DIR")) return fs::path(binary) / "resources";
