@@ -22,6 +22,21 @@
 namespace engine {
 namespace {
 
+// The blending and depth test of a draw group: 1 adds its light, 2 draws over everything, the
+// others blend by the quad's alpha. The framebuffer's alpha stays opaque, so that screenshots keep
+// no see-through pixels.
+void applyGroupState(int group) {
+    if (group == 1)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (group == 2)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
+}
+
+
 const char* const BILLBOARD_VERTEX = R"GLSL(
 precision highp float;
 layout(location = 0) in vec3 a_position;
@@ -359,14 +374,7 @@ void BillboardRenderer::warmUpPass() {
     // The same states as render() gives each group.
     for (int group = 0; group < 3; ++group)
         for (unsigned t : {_gl->atlas, texture}) {
-            if (group == 1)
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            else
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            if (group == 2)
-                glDisable(GL_DEPTH_TEST);
-            else
-                glEnable(GL_DEPTH_TEST);
+            applyGroupState(group);
             glBindTexture(GL_TEXTURE_2D, t);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
         }
@@ -425,17 +433,7 @@ void BillboardRenderer::render(const RenderContext& ctx) {
         while (end < _items.size() && _items[end].group == _items[first].group &&
                _items[end].texture == _items[first].texture)
             ++end;
-        const int group = _items[first].group;
-        // Colour blends by the quad's alpha; the framebuffer's alpha stays opaque, so that
-        // screenshots keep no see-through pixels.
-        if (group == 1)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        if (group == 2)
-            glDisable(GL_DEPTH_TEST);
-        else
-            glEnable(GL_DEPTH_TEST);
+        applyGroupState(_items[first].group);
         glBindTexture(GL_TEXTURE_2D, _items[first].texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(first * 6 * sizeof(uint32_t)));
