@@ -131,17 +131,14 @@ void checkModels(ContentReport& report, engine::Resources& resources, ModelTable
         return;
     }
     if (!request->error().empty()) report.error("data/model: " + request->error());
-    std::map<std::string, std::string> files; // record name -> the file it was read from
     for (const auto& item : *request->result()) {
         std::string problem;
         // The file, not only the path, tells two records of one name in one folder apart.
         if (table.add(item.path, item.asset->text, problem, item.file) != ModelTable::AddResult::Added)
             report.error(problem);
-        else
-            files.emplace(ModelTable::recordName(item.path), item.file);
     }
     if (table.empty()) report.error("no building models in data/model");
-    for (const auto& [name, model] : table) checkModel(report, files[name], name, model);
+    for (const auto& [name, model] : table) checkModel(report, std::string(table.sourceOf(name)), name, model);
 }
 
 bool parseConfiguration(ContentReport& report, engine::Resources& resources, LevelMap& map) {

@@ -272,5 +272,5 @@ void MrData::setGuideHammerPower(bool value) {
     if (!value) return;
     // A tampered counter at the top of int32 stays there: it already reads as "no more guides".
     const int32_t counter = native().getStorage(KEY_IS_GUIDE_HAMMER_POWER, 0);
-    native().setStorage(KEY_IS_GUIDE_HAMMER_POWER, counter < INT32_MAX ? counter + 1 : counter);
+    native().setStorage(KEY_IS_GUIDE_HAMMER_POWER, Saturating::add32(counter, 1));
 }

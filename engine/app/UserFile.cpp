@@ -7,14 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/res/ResourceLimits.h"
+
 namespace engine {
 namespace {
-
-std::string sizeText(uint64_t bytes) {
-    constexpr uint64_t MIB = 1024 * 1024;
-    if (bytes >= MIB && bytes % MIB == 0) return std::to_string(bytes / MIB) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
 
 class FileDescriptor {
 public:
@@ -53,7 +49,7 @@ UserFileRead UserFile::read(const std::filesystem::path& path, uint64_t maxBytes
         return result;
     }
     if (static_cast<uint64_t>(status.st_size) > maxBytes) {
-        result.error = "is larger than " + sizeText(maxBytes);
+        result.error = "is larger than " + ResourceLimits::bytesText(maxBytes);
         return result;
     }
     // Read to the end rather than st_size bytes: the file may change while it is read, and it
@@ -69,7 +65,7 @@ UserFileRead UserFile::read(const std::filesystem::path& path, uint64_t maxBytes
         }
         if (got == 0) break;
         if (text.size() + static_cast<uint64_t>(got) > maxBytes) {
-            result.error = "is larger than " + sizeText(maxBytes);
+            result.error = "is larger than " + ResourceLimits::bytesText(maxBytes);
             return result;
         }
         text.append(buffer, static_cast<size_t>(got));

@@ -100,24 +100,17 @@ bool isInside(const fs::path& canonicalRoot, const fs::path& canonical, bool all
     return allowRoot || it != canonical.end();
 }
 
-// How messages name a file: relative to the root when it lies there ("ui/UiGame.json").
-std::string shown(const fs::path& root, const fs::path& file) {
-    const fs::path relative = file.lexically_relative(root);
-    if (relative.empty() || *relative.begin() == "..") return file.string();
-    return relative.generic_string();
-}
-
 // The canonical form of an existing file or folder, or empty when it leaves the root.
 fs::path confine(const fs::path& root, const fs::path& canonicalRoot, const fs::path& target, bool allowRoot,
                  std::string& error) {
     std::error_code ec;
     fs::path canonical = fs::canonical(target, ec);
     if (ec) {
-        error = "cannot resolve " + shown(root, target) + ": " + ec.message();
+        error = "cannot resolve " + Resources::shownPath(root, target) + ": " + ec.message();
         return {};
     }
     if (!isInside(canonicalRoot, canonical, allowRoot)) {
-        error = "refused: " + shown(root, target) + " resolves outside the resources root";
+        error = "refused: " + Resources::shownPath(root, target) + " resolves outside the resources root";
         return {};
     }
     return canonical;
@@ -185,7 +178,7 @@ Located resolve(const fs::path& root, const fs::path& canonicalRoot, std::string
 std::shared_ptr<const void> readAndDecode(const fs::path& root, const AssetType& type, const Located& located,
                                           const LoadOptions& options, std::string& error) {
     const fs::path& file = located.named;
-    const std::string name = shown(root, file);
+    const std::string name = Resources::shownPath(root, file);
     Resources::Bytes bytes;
     std::string why;
     if (!Resources::readFile(located.canonical, type.maxBytes, bytes, why)) {
@@ -365,6 +358,12 @@ bool Resources::readFile(const fs::path& file, uint64_t maxBytes, Bytes& bytes, 
     return true;
 }
 
+std::string Resources::shownPath(const fs::path& root, const fs::path& file) {
+    const fs::path relative = file.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return file.string();
+    return relative.generic_string();
+}
+
 bool Resources::isValidPath(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
     if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
@@ -449,7 +448,7 @@ void Resources::startLoadAll(std::type_index type, const std::string& folder, Li
                 if (const Located located = locate(root, canonicalRoot, listed.file, error); located.found())
                     asset = readAndDecode(root, *entry, located, {}, error);
                 if (asset) {
-                    result.items.push_back({listed.path, shown(root, listed.file), listed.preferred, std::move(asset)});
+                    result.items.push_back({listed.path, Resources::shownPath(root, listed.file), listed.preferred, std::move(asset)});
                 } else {
                     if (!result.error.empty()) result.error += "; ";
                     result.error += "skipped " + listed.path + ": " + error;

@@ -109,6 +109,8 @@ public:
     // Whether path has the form of a resource path (no file access): non-empty, relative, '/'
     // separated, no empty, "." or ".." component, no backslash or NUL.
     static bool isValidPath(std::string_view path);
+    // How messages name a file: relative to root when it lies there ("ui/UiGame.json"), else whole.
+    static std::string shownPath(const std::filesystem::path& root, const std::filesystem::path& file);
 
     // "<executable's folder>/resources" when that folder exists (a build tree, an unpacked copy),
     // else "<executable's folder>/<installed>" when installed is given and that folder exists (an

@@ -65,10 +65,6 @@ bool TemplateSources::read(const fs::path& file, uint64_t maxBytes, std::vector<
     return false;
 }
 
-std::string TemplateSources::shown(const fs::path& file) const {
-    const fs::path relative = file.lexically_relative(root);
-    if (relative.empty() || *relative.begin() == "..") return file.string();
-    return relative.generic_string();
-}
+std::string TemplateSources::shown(const fs::path& file) const { return Resources::shownPath(root, file); }
 
 } // namespace engine
