@@ -174,7 +174,7 @@ int runGame(const CommandLine& cl) {
                            !cl.screenshotPath.empty() || cl.sandbox || !cl.demo.empty();
     const bool windowGiven = cl.windowWidth > 0 && cl.windowHeight > 0;
     const bool remember = !cl.headless && !automated && !windowGiven && !cl.fullscreen;
-    const std::filesystem::path configFolder = WindowSettings::configFolder();
+    const std::filesystem::path configFolder = engine::UserFolders::config();
     WindowSettings saved;
     if (!cl.headless && !automated && !windowGiven) saved = WindowSettings::load(configFolder);
     if (automated && !windowGiven) {

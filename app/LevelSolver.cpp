@@ -376,7 +376,7 @@ int runSolve(const CommandLine& cl, const fs::path& resources, std::ostream& out
     options.screenHeight = cl.screenHeight;
     const LevelSolver::Solution solution = LevelSolver::solve(options);
     if (!solution.error.empty()) {
-        std::fprintf(stderr, "voxel-hammer: --solve %d: %s\n", options.level, solution.error.c_str());
+        engine::Log::error("--solve " + std::to_string(options.level) + ": " + solution.error);
         return 1;
     }
     LevelSolver::print(options, solution, out);

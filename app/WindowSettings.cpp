@@ -1,9 +1,5 @@
 #include "app/WindowSettings.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -11,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/UserFile.h"
+#include "engine/log/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +15,6 @@ namespace {
 
 // A settings file is a few dozen bytes; anything much larger is not one.
 constexpr uint64_t MAX_FILE_BYTES = 4096;
-
-fs::path absoluteFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return {};
-    fs::path path(value);
-    return path.is_absolute() ? path : fs::path();
-}
 
 bool readSide(const nlohmann::json& j, const char* key, int& out, std::string& error) {
     if (!j.contains(key)) return true;
@@ -73,17 +63,6 @@ std::string WindowSettings::format() const {
     return j.dump() + "\n";
 }
 
-fs::path WindowSettings::configFolder() {
-    if (fs::path config = absoluteFromEnvironment("XDG_CONFIG_HOME"); !config.empty()) return config / "voxel-hammer";
-    fs::path home = absoluteFromEnvironment("HOME");
-    if (home.empty()) {
-        const passwd* user = ::getpwuid(::getuid());
-        if (user && user->pw_dir && fs::path(user->pw_dir).is_absolute()) home = user->pw_dir;
-    }
-    if (home.empty()) return {};
-    return home / ".config" / "voxel-hammer";
-}
-
 WindowSettings WindowSettings::load(const fs::path& folder) {
     if (folder.empty()) return {};
     const fs::path file = folder / FILE_NAME;
@@ -92,7 +71,7 @@ WindowSettings WindowSettings::load(const fs::path& folder) {
     std::string error = read.error;
     if (error.empty())
         if (std::optional<WindowSettings> s = parse(read.text, error)) return *s;
-    std::fprintf(stderr, "voxel-hammer: window settings %s %s; using the defaults\n", file.c_str(), error.c_str());
+    engine::Log::warning("window settings " + file.string() + " " + error + "; using the defaults");
     return {};
 }
 
@@ -114,8 +93,8 @@ bool WindowSettings::save(const fs::path& folder) const {
         ok = !ec;
     }
     if (!ok) {
-        std::fprintf(stderr, "voxel-hammer: cannot write the window settings %s: %s\n", file.c_str(),
-                     ec ? ec.message().c_str() : "write failed");
+        engine::Log::warning("cannot write the window settings " + file.string() + ": " +
+                             (ec ? ec.message() : std::string("write failed")));
         fs::remove(temporary, ec);
     }
     return ok;

@@ -31,9 +31,6 @@ struct WindowSettings {
     static std::optional<WindowSettings> parse(const std::string& text, std::string& error);
     std::string format() const;
 
-    // $XDG_CONFIG_HOME/voxel-hammer when that is an absolute path, else ~/.config/voxel-hammer;
-    // empty when there is no home either.
-    static std::filesystem::path configFolder();
     // The settings in folder, or the defaults (a damaged file is said on stderr).
     static WindowSettings load(const std::filesystem::path& folder);
     // Writes the settings into folder (made when missing). False, said on stderr, when it cannot.

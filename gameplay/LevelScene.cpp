@@ -139,7 +139,7 @@ HammerHead* makeHammer(const Looks& looks) {
     Node* hang = make("hang", root);
     // Half a turn: the head then hangs behind (-z) at a positive local z, the chain's length.
     hang->setLocalEulerAngles(glm::vec3(0.0f, 180.0f, 0.0f));
-    hang->setPosition(glm::vec3(0.0f, 10000.0f, 0.0f));
+    hang->setPosition(glm::vec3(0.0f, SceneLevel::HAMMER_PARK_HEIGHT, 0.0f));
 
     Node* head = make("head", hang);
     auto* rb = head->addComponent<engine::Rigidbody>();

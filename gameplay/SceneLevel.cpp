@@ -153,7 +153,7 @@ void SceneLevel::resetLevel() {
     // 4. Hanging point; the hammer waits out of sight until the first launch.
     hammerHangPos = base->position() + BACK * (size.z * 0.5f) + UP * (size.y + hammerHangShrink);
     if (HammerHead* head = hammerHead.get())
-        if (engine::Node* hang = head->hang.get()) hang->setPosition(UP * 10000.0f);
+        if (engine::Node* hang = head->hang.get()) hang->setPosition(UP * HAMMER_PARK_HEIGHT);
 
     // 5. Camera: the field of view this building is shown with, and the overview's distance
     // fitted with it.

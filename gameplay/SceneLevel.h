@@ -164,6 +164,10 @@ public:
     // The last reveal has shown every layer.
     bool isModelShown() const { return _modelShown; }
 
+    // How high the hammer's hanging point waits out of sight: before the first launch of a level
+    // and between swings.
+    static constexpr float HAMMER_PARK_HEIGHT = 10000.0f;
+
 private:
     // Box kinds in the order the build takes them: bricks, key boxes, diamond boxes.
     static constexpr int KIND_BRICK = 0;

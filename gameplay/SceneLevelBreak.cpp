@@ -29,8 +29,6 @@ namespace {
 const glm::vec3 UP(0, 1, 0);
 const glm::vec3 BACK(0, 0, -1);
 
-// Where the hammer waits out of sight between swings, as after a level build.
-constexpr float HAMMER_PARK_HEIGHT = 10000.0f;
 constexpr int HP_LABEL_POOL = 10;
 constexpr int SMOKE_POOL = 20;
 // Seconds from the last break of a burst to its loss label.
@@ -279,7 +277,7 @@ void SceneLevel::onHammerEnd() {
             // has taken it since.
             engine::moveTo(hang, lifted, changeCamreaTime).onComplete([h, lifted] {
                 if (engine::Node* n = h.get(); n && glm::distance(n->position(), lifted) < 0.01f)
-                    n->setPosition(UP * HAMMER_PARK_HEIGHT);
+                    n->setPosition(UP * SceneLevel::HAMMER_PARK_HEIGHT);
             });
         }
     if (currBoxCount() > 0) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/app/UserFolders.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -66,10 +67,10 @@ TEST(WindowSettingsTest, TheConfigFolderFollowsXdgConfigHomeElseHome) {
     const char* oldHome = std::getenv("HOME");
     const std::string keepConfig = oldConfig ? oldConfig : "", keepHome = oldHome ? oldHome : "";
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(WindowSettings::configFolder(), std::filesystem::path("/cfg/voxel-hammer"));
+    EXPECT_EQ(engine::UserFolders::config(), std::filesystem::path("/cfg/voxel-hammer"));
     setenv("XDG_CONFIG_HOME", "relative", 1); // not absolute: ignored, as the XDG rules say
     setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(WindowSettings::configFolder(), std::filesystem::path("/home/player/.config/voxel-hammer"));
+    EXPECT_EQ(engine::UserFolders::config(), std::filesystem::path("/home/player/.config/voxel-hammer"));
     if (oldConfig) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
     if (oldHome) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
 }
