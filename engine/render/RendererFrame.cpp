@@ -35,6 +35,7 @@ bool Frustum::intersects(const Bounds& box) const {
 }
 
 void Renderer::Frame::reset() {
+    _shadowHash.reset();
     context = {};
     visibleBounds = {};
     casters.clear();
@@ -105,22 +106,19 @@ const std::vector<Renderer::Frame::Batch*>& Renderer::Frame::shadowBatches() {
 }
 
 uint64_t Renderer::Frame::shadowFingerprint() const {
-    // FNV-1a over 32-bit words: enough to tell frames apart, and cheap for a thousand casters.
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](const void* data, size_t bytes) {
-        const auto* words = static_cast<const uint32_t*>(data);
-        for (size_t i = 0; i < bytes / 4; ++i) hash = (hash ^ words[i]) * 1099511628211ull;
-    };
-    auto mixValue = [&](uint64_t value) { mix(&value, sizeof value); };
-    mix(&lightViewProjection, sizeof lightViewProjection);
+    // Asked for while the frame is prepared and again when its shadows are drawn: summed once.
+    if (_shadowHash) return *_shadowHash;
+    Fingerprint hash;
+    hash.add(lightViewProjection);
     for (size_t i = 0; i < _shadowCount; ++i) {
         const Batch& batch = _shadowBatches[i];
-        mixValue(reinterpret_cast<uintptr_t>(batch.mesh));
-        mixValue(batch.mesh->version());
-        mixValue(batch.instances.size());
-        for (const InstanceData& instance : batch.instances) mix(&instance.model, sizeof instance.model);
+        hash.add(static_cast<const void*>(batch.mesh));
+        hash.add(static_cast<uint64_t>(batch.mesh->version()));
+        hash.add(static_cast<uint64_t>(batch.instances.size()));
+        for (const InstanceData& instance : batch.instances) hash.add(instance.model);
     }
-    return hash;
+    _shadowHash = hash.value();
+    return *_shadowHash;
 }
 
 void Renderer::Frame::addBatches(Fingerprint& hash, TextureCache& textures) const {

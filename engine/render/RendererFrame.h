@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -118,6 +120,8 @@ private:
     std::unordered_map<std::pair<const Mesh*, const Material*>, size_t, KeyHash> _batchIndex;
     std::vector<Batch> _shadowBatches;
     size_t _shadowCount = 0;
+    // shadowFingerprint() of this frame, once summed.
+    mutable std::optional<uint64_t> _shadowHash;
     std::unordered_map<const Mesh*, size_t> _shadowIndex;
     std::vector<Batch*> _order;
     std::vector<Batch*> _shadowOrder;
