@@ -649,9 +649,18 @@ void PhysicsWorld::syncTransforms() {
         _toCheck.erase(std::unique(_toCheck.begin(), _toCheck.end()), _toCheck.end());
     }
     _lastSynced = _toCheck.size();
+    const Node* lastParent = nullptr;
+    uint64_t lastParentKey = 0;
     for (int index : _toCheck) {
         Entry& e = _objects[static_cast<size_t>(index)];
-        if (e.node->transformVersion() == e.version && chainKey(e.parent) == e.parentKey) continue;
+        if (e.node->transformVersion() == e.version) {
+            // Siblings sit next to each other in the list: one chain walk serves them all.
+            if (e.parent != lastParent) {
+                lastParent = e.parent;
+                lastParentKey = chainKey(e.parent);
+            }
+            if (lastParentKey == e.parentKey) continue;
+        }
         record(e);
         pushPose(e);
     }
