@@ -35,14 +35,7 @@ void addBar(engine::Node* mark, const char* name, glm::vec2 anchorMin, glm::vec2
 // asks the same of its own play area before it takes the key).
 bool aimingTakesSpace() {
     UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>();
-    if (!run) return false;
-    engine::UiSystem* ui = engine::UiSystem::current();
-    const engine::RectTransform* rect = run->node()->getComponent<engine::RectTransform>();
-    if (!ui || !rect) return true;
-    glm::vec3 corners[4];
-    rect->worldCorners(corners);
-    const engine::Graphic* hit = ui->events().raycast(glm::vec2(corners[0] + corners[2]) * 0.5f);
-    return hit && (hit->node() == run->node() || hit->node()->isChildOf(run->node()));
+    return run && run->takesTapsAtCentre();
 }
 
 } // namespace

@@ -134,11 +134,11 @@ public:
     // The space bar, while the screen is shown, no transition runs and no popup covers it.
     void update() override;
     void onDestroy() override;
+    // Whether a tap in the middle of the screen would reach this screen (nothing covers it).
+    bool takesTapsAtCentre() const;
 
 private:
     void subscribe(bool on);
-    // Whether a tap in the middle of the screen would reach this screen (nothing covers it).
-    bool takesTapsAtCentre() const;
     // Moves one line from where it is to the far edge in half a leg, then sweeps it between the
     // far edge and 0 forever. vertical: the horizontal line along y, else the vertical along x.
     void startMove(bool vertical, float edge, float leg, float delay);

@@ -87,9 +87,7 @@ void Engine::quit(int exitStatus) {
     _exitStatus = exitStatus;
 }
 
-double Engine::realSeconds() const {
-    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-}
+double Engine::realSeconds() const { return FramePacer::now(); }
 
 void Engine::pollEvents() {
     if (!_window) return;
