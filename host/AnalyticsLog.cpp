@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/app/UserFile.h"
 #include "engine/log/Log.h"
 #include "engine/time/UtcClock.h"
 
@@ -36,24 +37,13 @@ bool AnalyticsLog::open() {
     if (_failed) return false;
     std::error_code ec;
     if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
-    // O_NOFOLLOW: the fchmod below must not reach a file a link points at. O_NONBLOCK: a FIFO
-    // in the file's place must not stall the frame (it is refused below).
-    _fd = ::open(_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (_fd < 0) {
-        fail(errno == ELOOP ? std::string("it is a symbolic link") : std::string("cannot be opened for appending: ") + std::strerror(errno));
+    const engine::PrivateFileOpen file = engine::UserFile::openPrivate(_file, O_WRONLY | O_APPEND);
+    if (!file.error.empty()) {
+        fail(file.error);
         return false;
     }
-    struct stat status {};
-    if (::fstat(_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        fail("not a regular file");
-        return false;
-    }
-    // A log an earlier version made under a loose umask becomes private too.
-    if ((status.st_mode & 0077) != 0 && ::fchmod(_fd, 0600) != 0) {
-        fail(std::string("cannot be made private: ") + std::strerror(errno));
-        return false;
-    }
-    _size = static_cast<uint64_t>(status.st_size);
+    _fd = file.fd;
+    _size = file.size;
     return true;
 }
 

@@ -21,12 +21,42 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return _fd; }
+    int release() {
+        const int fd = _fd;
+        _fd = -1;
+        return fd;
+    }
 
 private:
     int _fd;
 };
 
 } // namespace
+
+PrivateFileOpen UserFile::openPrivate(const std::filesystem::path& path, int accessFlags) {
+    PrivateFileOpen result;
+    FileDescriptor fd(::open(path.c_str(), accessFlags | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (fd.get() < 0) {
+        result.error = errno == ELOOP ? std::string("is a symbolic link") : std::string("cannot be opened: ") + std::strerror(errno);
+        return result;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        result.error = std::string("cannot be read: ") + std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.error = "is not a regular file";
+        return result;
+    }
+    if ((status.st_mode & 0077) != 0 && ::fchmod(fd.get(), 0600) != 0) {
+        result.error = std::string("cannot be made private: ") + std::strerror(errno);
+        return result;
+    }
+    result.size = static_cast<uint64_t>(status.st_size);
+    result.fd = fd.release();
+    return result;
+}
 
 UserFileRead UserFile::read(const std::filesystem::path& path, uint64_t maxBytes) {
     UserFileRead result;

@@ -1,5 +1,6 @@
 #include "engine/storage/KeyValueStore.h"
 
+#include "engine/app/UserFile.h"
 #include "engine/app/UserFolders.h"
 #include "engine/log/Log.h"
 
@@ -99,27 +100,14 @@ bool createFolder(const fs::path& folder) {
 
 // Creates the database file readable by the user only, or takes an existing one down to 0600.
 // SQLite gives its -wal and -shm files the mode of the database file.
-// A symlink in the file's place is refused, not followed: the game would otherwise make private,
-// and write its store into, whatever file the link points at.
 bool createPrivateFile(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        const bool link = errno == ELOOP;
-        Log::error("key/value store: cannot open " + path.string() + ": " +
-                   (link ? std::string("it is a symbolic link") : std::strerror(errno)));
+    const PrivateFileOpen file = UserFile::openPrivate(path, O_RDWR);
+    if (!file.error.empty()) {
+        Log::error("key/value store: " + path.string() + " " + file.error);
         return false;
     }
-    struct stat status {};
-    bool ok = ::fstat(fd, &status) == 0;
-    if (ok && !S_ISREG(status.st_mode)) {
-        Log::error("key/value store: cannot open " + path.string() + ": not a regular file");
-        ::close(fd);
-        return false;
-    }
-    if (ok && (status.st_mode & 0077) != 0) ok = ::fchmod(fd, 0600) == 0;
-    if (!ok) Log::warning("key/value store: cannot make " + path.string() + " private: " + std::strerror(errno));
-    ::close(fd);
-    return ok;
+    ::close(file.fd);
+    return true;
 }
 
 // Runs SQL that needs no parameters; stores the first column of the first row in `firstValue`.
