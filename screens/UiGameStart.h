@@ -107,7 +107,8 @@ public:
 
 private:
     // The currency flight: waits until the screen is shown (Resume), flies 20 images from the
-    // start node to the end node, then counts the counter up.
+    // start node to the end node, and counts the counter up in the last COUNT_TIME of the
+    // flight, so that it reaches the balance as the last image lands.
     static engine::Routine rewardAnim(engine::Handle<UiGameStart> self, bool isGold);
     void startRewardAnim(bool isGold);
     void showGold();
@@ -117,4 +118,8 @@ private:
     // counts never write one counter.
     engine::Tween _goldTween;
     engine::Tween _diaTween;
+    // Flights started and still waiting for the screen to be shown: while one waits, a resume
+    // keeps the counter at the amount it shows instead of jumping to the balance.
+    int _goldFlights = 0;
+    int _diaFlights = 0;
 };
