@@ -25,6 +25,7 @@
 #include "ui/UiCountUp.h"
 #include "ui/UiGameExtension.h"
 #include "ui/UiRewardFlight.h"
+#include "ui/proxies/UiLackDiamondProxy.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 
 namespace {
@@ -279,7 +280,10 @@ void UiSkin::event_useDiamond() {
     // Every diamond skin owned (or no price list): nothing to draw, nothing charged.
     if (!canDraw()) return;
     const int64_t price = data->getHammerSkinCost(data->getOwnHammerSkinCount(SKIN_TYPE_DIAMOND))->diamondcost();
-    if (data->currDiamond() < price) return;
+    if (data->currDiamond() < price) {
+        openLackDiamond();
+        return;
+    }
 
     if (engine::Animation* burst = grainDiamond.get()) burst->play();
     data->setCurrDiamond(data->currDiamond() - price);
@@ -306,6 +310,19 @@ void UiSkin::event_useDiamond() {
                      .onComplete([self, target] {
                          if (UiSkin* v = self.get()) v->onDrawEnd(target);
                      });
+}
+
+void UiSkin::openLackDiamond() {
+    MrUi* ui = MrUi::GetInstance();
+    if (ui->isOpen<UiLackDiamondProxy>()) return;
+    UiLackDiamondProxy* lack = ui->open<UiLackDiamondProxy>(UiLayer::Normal);
+    if (!lack) return;
+    // The offer pays as it closes: the diamonds then fly into this screen's counter.
+    engine::Handle<UiSkin> self(this);
+    lack->cbUiCloseStart.add([self](BaseUiProxy&) {
+        UiSkin* view = self.get();
+        if (view && MrData::GetInstance()->currDiamond() > view->cachedDiamond) view->startRoutine(view->playRewardDiamondAnim());
+    });
 }
 
 void UiSkin::onDrawStep(int value) {
