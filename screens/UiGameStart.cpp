@@ -127,7 +127,12 @@ void UiGameStart::refreshDiaUi(bool useAnim) {
                        useAnim);
 }
 
-void UiGameStart::showGold() { UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT); }
+void UiGameStart::showGold() {
+    UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT);
+    // The prices follow the balance the player sees, so one turns plain as the count passes it.
+    for (auto* item : {itemHit.get(), itemSize.get(), itemGold.get()})
+        if (item) item->showPriceFor(cachedGold);
+}
 
 void UiGameStart::showDiamond() {
     if (ImageText* text = txtDiamond.get()) text->setText(std::to_string(cachedDiamond));

@@ -24,6 +24,7 @@
 #include "ui/MrUi.h"
 #include "ui/UiCountUp.h"
 #include "ui/UiGameExtension.h"
+#include "ui/UiPriceLook.h"
 #include "ui/UiRewardFlight.h"
 #include "ui/proxies/UiLackDiamondProxy.h"
 #include "ui/proxies/UiResultSkinProxy.h"
@@ -180,10 +181,21 @@ void UiSkin::refreshDrawButton() {
     if (engine::Button* button = btnUseDiamond.get()) button->setInteractable(drawable);
     setShown(objDiamondCost.get(), drawable);
     setShown(objAllOwned.get(), !drawable);
+    showDrawPrice();
 }
 
 void UiSkin::showDiamond() {
     if (ImageText* label = txtDiamondNow.get()) label->setText(std::to_string(cachedDiamond));
+    showDrawPrice();
+}
+
+void UiSkin::showDrawPrice() {
+    // Measured against the diamonds on show: the price turns plain as the count passes it.
+    MrData* data = MrData::GetInstance();
+    const ProtoHammerSkinCost* cost = data->getHammerSkinCost(data->getOwnHammerSkinCount(SKIN_TYPE_DIAMOND));
+    const bool affordable = !canDraw() || !cost || cachedDiamond >= cost->diamondcost();
+    engine::Button* button = btnUseDiamond.get();
+    UiPriceLook::apply(txtDiamondCost.get(), button ? button->node() : nullptr, affordable);
 }
 
 void UiSkin::refreshUiKey() {

@@ -202,6 +202,8 @@ private:
     // Busy is kept per reason, so that the end of a page move cannot end a draw's busy time.
     // A draw short of diamonds: the lack-of-diamond offer, whose diamonds fly in when it closes.
     void openLackDiamond();
+    // The draw's price in red and its button dimmed while the diamonds on show fall short.
+    void showDrawPrice();
     void setBusy(BusyReason reason, bool on);
 
     // One page's cells: clones a cell per skin of the type, shows each as owned, selected or

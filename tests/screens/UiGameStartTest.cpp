@@ -25,6 +25,9 @@
 #include "screens/UiGameStart.h"
 #include "screens/UiSkin.h"
 #include "ui/ImageText.h"
+#include "ui/UiPriceLook.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
 #include "ui/proxies/UiLackGoldProxy.h"
@@ -643,6 +646,58 @@ TEST_F(UiGameStartTest, ARewardPaidWhileTheScreenIsStillLoadingFliesInFromTheBal
         ui->close<UiGameStartProxy>();
         ASSERT_TRUE(runUntil([h] { return !h; }));
     }
+}
+
+// Whether a card shows its price as one the player can pay: plain glyphs and an undimmed look,
+// or red glyphs and a dimmed look; anything in between is reported as a mixed look.
+std::string priceLook(const HammerUpgradeItem* card) {
+    bool plain = true, red = true;
+    for (engine::Image* glyph : card->txtCost->node()->getComponentsInChildren<engine::Image>()) {
+        plain = plain && glyph->color() == glm::vec4(1.0f);
+        red = red && glyph->color() == UiPriceLook::SHORT_COLOR;
+    }
+    const auto* group = card->btnGrade->node()->children()[HammerUpgradeItem::UPGRADE_TYPE_GOLD]->getComponent<engine::CanvasGroup>();
+    const float alpha = group ? group->alpha : 1.0f;
+    if (plain && alpha == 1.0f) return "plain";
+    if (red && alpha == UiPriceLook::SHORT_ALPHA) return "short";
+    return "mixed";
+}
+
+TEST_F(UiGameStartTest, APriceTooHighLooksShortAndTurnsPlainAsTheCounterPassesIt) {
+    host->enabled = {};
+    data = load(startContent());
+    data->setCurrGold(70);
+    proxy = openShown<UiGameStartProxy>();
+    view = viewOf<UiGameStart>(proxy);
+    ASSERT_NE(view, nullptr);
+    // Prices: power 100, size 80, income 120.
+    auto looks = [&] { return std::vector<std::string>{priceLook(item(POWER)), priceLook(item(SIZE)), priceLook(item(GOLD))}; };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(looks(), (L{"short", "short", "short"}));
+
+    // Gold arrives: the size card turns plain while the counter passes 80, the power card when it
+    // reaches 100; the income card stays short.
+    data->setCurrGold(100);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_GOLD);
+    std::set<L> seen;
+    ASSERT_TRUE(runUntil([&] {
+        seen.insert(looks());
+        return view->cachedGold == 100;
+    }, 200));
+    EXPECT_TRUE(seen.count(L{"short", "plain", "short"})) << "the size card turned plain before the count ended";
+    EXPECT_EQ(looks(), (L{"plain", "plain", "short"}));
+
+    // Buying power spends it all: every price is short again once the counter has counted down.
+    tap(button(POWER));
+    ASSERT_EQ(data->currGold(), 0);
+    ASSERT_TRUE(runUntil([&] { return view->cachedGold == 0; }, 120));
+    EXPECT_EQ(looks(), (L{"short", "short", "short"}));
+
+    // A free offer or the last grade shows no price, and nothing is dimmed.
+    data->setHammerGrade(HammerTrack::Size, 1);
+    refresh();
+    EXPECT_EQ(priceLook(item(SIZE)), "plain");
+    EXPECT_FALSE(item(SIZE)->btnGrade->interactable());
 }
 
 TEST_F(UiGameStartTest, SpendingEventsCountTheGoldCounterDownWithoutAFlight) {

@@ -37,6 +37,8 @@
 #include "screens/UiSkin.h"
 #include "ui/ImageText.h"
 #include "ui/UiGameExtension.h"
+#include "ui/UiPriceLook.h"
+#include "engine/ui/CanvasGroup.h"
 #include "ui/proxies/UiLackDiamondProxy.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 #include "ui/proxies/UiSkinProxy.h"
@@ -452,11 +454,27 @@ TEST_F(UiSkinTest, ADrawShortOfDiamondsOpensTheLackOfDiamondOfferAndAnAffordable
     }
 }
 
+// Whether the draw's price shows as one the player can pay (plain glyphs, undimmed button) or not
+// (red glyphs, dimmed button); anything in between is a mixed look.
+std::string drawPriceLook(const UiSkin* view) {
+    bool plain = true, red = true;
+    for (engine::Image* glyph : view->txtDiamondCost->node()->getComponentsInChildren<engine::Image>()) {
+        plain = plain && glyph->color() == glm::vec4(1.0f);
+        red = red && glyph->color() == UiPriceLook::SHORT_COLOR;
+    }
+    const auto* group = view->btnUseDiamond->node()->getComponent<engine::CanvasGroup>();
+    const float alpha = group ? group->alpha : 1.0f;
+    if (plain && alpha == 1.0f) return "plain";
+    if (red && alpha == UiPriceLook::SHORT_ALPHA) return "short";
+    return "mixed";
+}
+
 TEST_F(UiSkinTest, TheLackOfDiamondOffersDiamondsFlyIntoTheCounterAndMakeTheDrawAffordable) {
     loadContent({.costs = {80, 100}, .lack = 40});
     data->setCurrDiamond(70);
     UiSkin* view = open();
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(drawPriceLook(view), "short");
     tap(drawButton(view));
     auto offers = ui->openProxies<UiLackDiamondProxy>();
     ASSERT_EQ(offers.size(), 1u);
@@ -472,13 +490,22 @@ TEST_F(UiSkinTest, TheLackOfDiamondOffersDiamondsFlyIntoTheCounterAndMakeTheDraw
             if (d->activeSelf()) return true;
         return false;
     }, 60)) << "the diamonds fly";
-    ASSERT_TRUE(runUntil([&] { return view->txtDiamondNow->text() == "110"; }, 200));
+    std::set<std::string> looks;
+    ASSERT_TRUE(runUntil([&] {
+        looks.insert(drawPriceLook(view) + (view->cachedDiamond >= 100 ? " at 100+" : " below 100"));
+        return view->txtDiamondNow->text() == "110";
+    }, 200));
+    // The price turns plain exactly when the count reaches it.
+    EXPECT_EQ(looks, (std::set<std::string>{"short below 100", "plain at 100+"}));
     ASSERT_TRUE(runUntil([&] { return !offer; }));
 
     // Now the draw goes ahead.
     tap(drawButton(view));
     EXPECT_TRUE(ui->openProxies<UiLackDiamondProxy>().empty());
     EXPECT_EQ(data->currDiamond(), 10);
+    // The next price, 100 again (the last row), is short of the 10 left once the count is down.
+    ASSERT_TRUE(runUntil([&] { return view->cachedDiamond == 10; }, 200));
+    EXPECT_EQ(drawPriceLook(view), "short");
 }
 
 struct NothingToDrawCase {
