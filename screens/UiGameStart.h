@@ -2,7 +2,9 @@
 // the gold and diamond balances, carries the three hammer upgrade cards, and leads to the level
 // (the aiming display), the settings and the skins. Gold or diamonds paid while it is covered
 // (level rewards, the offline reward, the lack-of-currency offers) fly in as a stream of coins or
-// diamonds once the screen is back on top, and the counter then counts up to the new balance.
+// diamonds once the screen is back on top, and the counter counts up to the new balance as they
+// land. That holds for a payment made while the screen was still loading too (the first reward
+// after a launch): UiGameStartProxy keeps what the counters showed before it.
 //
 // The game screen opens or resumes it at each level reset after the first; PLAY pauses it, and
 // the aiming display's pause button resumes it. Every open and resume refreshes the balances and

@@ -638,7 +638,14 @@ TEST_F(UiGameStartTest, ARewardPaidWhileTheScreenIsStillLoadingFliesInFromTheBal
         ASSERT_TRUE(runUntil([&] { return shownChildren(mine).size() == 20u; }, 5));
         EXPECT_TRUE(shownChildren((c.gold ? view->connDiaAnim : view->connGoldAnim).get()).empty());
         EXPECT_EQ(counter->text(), c.before) << "nothing has landed yet";
+        // From around the start node (laid out by now, not at the screen's origin) onto the counter.
+        const std::vector<engine::Node*> flying = shownChildren(mine);
+        const glm::vec3 start = (c.gold ? view->goldAnimStart : view->diaAnimStart)->position();
+        const glm::vec3 end = (c.gold ? view->goldAnimEnd : view->diaAnimEnd)->position();
+        ASSERT_GT(glm::length(glm::vec2(end - start)), 200.0f);
+        for (engine::Node* image : flying) EXPECT_LT(glm::length(glm::vec2(image->position() - start)), 120.0f);
         ASSERT_TRUE(runUntil([&] { return shownChildren(mine).empty(); }, 70));
+        for (engine::Node* image : flying) EXPECT_LT(glm::length(glm::vec2(image->position() - end)), 0.5f);
         frames(2);
         EXPECT_EQ(counter->text(), c.after);
 
