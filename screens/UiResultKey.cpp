@@ -257,9 +257,13 @@ engine::Routine UiResultKey::flyIn(engine::Node* start, engine::Node* holder, en
                                          .longestTime = rewardAnimTimeRandom}
                               .launch();
     MrAudio::GetInstance()->playSound(sound);
-    co_await engine::seconds(longest);
-    isAniming = false;
+    // The count starts as the first images can land (the shortest flight is half the longest
+    // possible), so the label runs up while they arrive.
+    const float firstLanding = std::min(longest, rewardAnimTimeRandom * 0.5f);
+    co_await engine::seconds(firstLanding);
     (this->*countUp)(true);
+    co_await engine::seconds(longest - firstLanding);
+    isAniming = false;
 }
 
 // --- advertisement and closing ------------------------------------------------------------

@@ -156,8 +156,8 @@ private:
     // The diamond label, from cachedDiamond; the gold label, from cachedGold.
     void showDiamond();
     void showGold();
-    // Flies count images from start to end out of holder, plays sound, waits for the last to
-    // land and counts the label up. Busy throughout.
+    // Flies count images from start to end out of holder and plays sound; the label counts up
+    // from the first landing on. Busy until the last image has landed.
     engine::Routine flyIn(engine::Node* start, engine::Node* holder, engine::Node* end, const char* sound,
                           void (UiResultKey::*countUp)(bool));
 

@@ -423,8 +423,12 @@ engine::Routine UiSkin::playRewardDiamondAnim() {
                                          .minScale = 1.0f,
                                          .longestTime = diamondAnimTime}
                               .launch();
-    co_await engine::seconds(longest);
+    // The count starts as the first diamonds can land (the shortest flight is half the longest
+    // possible), so the counter runs up while they arrive.
+    const float firstLanding = std::min(longest, diamondAnimTime * 0.5f);
+    co_await engine::seconds(firstLanding);
     refreshUiDiamond(true);
+    co_await engine::seconds(longest - firstLanding);
 }
 
 void UiSkin::event_close() {

@@ -562,7 +562,13 @@ TEST_F(UiResultKeyTest, AGoldOrDiamondCellFliesTwentyImagesIntoItsCounterThenCou
         }
         EXPECT_EQ(label->text(), c.before) << "the label waits for the flight";
 
-        ASSERT_TRUE(runUntil([view] { return !view->isAniming; }));
+        // The label runs up while the images land, through amounts between, to the balance.
+        std::set<std::string> shown;
+        ASSERT_TRUE(runUntil([&] {
+            shown.insert(label->text());
+            return !view->isAniming;
+        }));
+        EXPECT_NE(label->text(), c.before) << "the count has begun by the time the last image lands";
         EXPECT_LE(engine::Time::time() - flightStart, view->rewardAnimTimeRandom + 2 * FRAME);
         const glm::vec3 end = (view->*c.end)->position();
         for (engine::Image* image : flying) {
@@ -570,8 +576,6 @@ TEST_F(UiResultKeyTest, AGoldOrDiamondCellFliesTwentyImagesIntoItsCounterThenCou
             EXPECT_LT(glm::distance(image->node()->position(), end), 1.0f) << "an image stopped short";
         }
 
-        // The label counts up, through amounts between, and lands on the balance.
-        std::set<std::string> shown;
         runUntil([&] {
             shown.insert(label->text());
             return label->text() == c.after;
