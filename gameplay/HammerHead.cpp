@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
@@ -104,6 +107,19 @@ void HammerHead::hitBuildinng(const glm::vec3& hitPoint) {
         rb->setKinematic(false);
         rb->addImpulse(DOWN * initForce);
     }
+}
+
+void HammerHead::hangStill(const glm::vec3& headAt, float chainLength) {
+    engine::Node* pivot = hang.get();
+    if (!pivot) return;
+    // A reset above headAt puts the head level with the pivot, chainLength behind it; from there
+    // it is turned down about its hinge axis (local x) to hang below the pivot.
+    pivot->setPosition(headAt + UP * chainLength);
+    resetHammer(headAt);
+    engine::Node* head = node();
+    head->setPosition(headAt);
+    head->setRotation(glm::angleAxis(-glm::half_pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f)));
+    placeChain();
 }
 
 void HammerHead::levelRestart() {

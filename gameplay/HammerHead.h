@@ -83,6 +83,9 @@ public:
     void hitBuildinng(const glm::vec3& hitPoint);
     // Brings the hammer to rest in launch position above hitPoint, with fresh power and size.
     void resetHammer(const glm::vec3& hitPoint);
+    // Brings the hammer to rest hanging straight down, its head at headAt (world) on a chain of
+    // that length; frozen, as after a reset, so that it stays put until the next reset.
+    void hangStill(const glm::vec3& headAt, float chainLength);
     // Handler of "LEVEL_RESTART": resetHammer at where `hang` is now.
     void levelRestart();
     bool isReadyToHit() const { return status == HammerStatus::Hang; }

@@ -1,5 +1,6 @@
 #include "gameplay/SceneLevel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -221,6 +222,18 @@ void SceneLevel::resetLevel() {
 
     // 14. Dress and reveal.
     _resetRoutine = startRoutine(doResetModel(std::move(shuffled)));
+}
+
+void SceneLevel::showTitle() {
+    resetLevel();
+    engine::Node* body = tranBuildingBody.get();
+    HammerHead* head = hammerHead.get();
+    if (!body || !head) return;
+    const ProtoModel* model = MrData::GetInstance()->modelInfo();
+    const float height = std::max(model ? model->Size.y : 0.0f, 1.0f);
+    // The body's node stands at the middle of its height plus one (see resetLevel).
+    const glm::vec3 top = body->position() + UP * ((height + 1.0f) * 0.5f);
+    head->hangStill(top + UP * (height * TITLE_HAMMER_GAP), height * TITLE_CHAIN_LENGTH);
 }
 
 std::vector<glm::vec3> SceneLevel::modelPositions(const ProtoModel& model) {

@@ -121,6 +121,10 @@ public:
     // --- building (SceneLevel.cpp) ------------------------------------------------------
     // Builds the current level's building; handler of "LEVEL_RESTART".
     void resetLevel();
+    // The picture behind the title: the current level's building as resetLevel builds it, with
+    // the hammer hanging still above it on its chain (frozen, so nothing moves once the reveal
+    // is over). The level itself starts with the next "LEVEL_RESTART", which parks the hammer.
+    void showTitle();
     // Dresses the boxes with the level's material, then reveals them (routine).
     engine::Routine doResetModel(std::vector<BuildingBox*> boxes);
     // Hides the boxes, then shows them one layer per frame from the bottom (routine).
@@ -167,6 +171,10 @@ public:
     // How high the hammer's hanging point waits out of sight: before the first launch of a level
     // and between swings.
     static constexpr float HAMMER_PARK_HEIGHT = 10000.0f;
+    // Behind the title: the hammer head's gap above the building's top, and its chain's length,
+    // as shares of the building's height (a share of at least one unit).
+    static constexpr float TITLE_HAMMER_GAP = 0.35f;
+    static constexpr float TITLE_CHAIN_LENGTH = 0.6f;
 
 private:
     // Box kinds in the order the build takes them: bricks, key boxes, diamond boxes.

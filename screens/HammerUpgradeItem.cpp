@@ -10,6 +10,7 @@
 #include "core/VaskSdkUtil.h"
 #include "ui/MrUi.h"
 #include "ui/UiGameExtension.h"
+#include "ui/UiPriceLook.h"
 #include "ui/proxies/UiLackGoldProxy.h"
 
 namespace {
@@ -58,9 +59,27 @@ void HammerUpgradeItem::refresh(HammerTrack track) {
         CommonExtension::SetActiveBitInner(button, int64_t{1} << look);
     }
     if (engine::Node* tag = objTag.get()) tag->setActive(!isMax && isReward);
+    _shownCost = isMax || isReward ? -1 : cost;
+    applyPriceLook();
 
     // Announced whenever the offer is open, the last grade included.
     if (isReward) GameExtension::CreateAd(VaskSdkUtil::GetInstance(), offerShownAd(track));
+}
+
+void HammerUpgradeItem::showPriceFor(int64_t gold) {
+    _shownGold = gold;
+    applyPriceLook();
+}
+
+void HammerUpgradeItem::applyPriceLook() {
+    const int64_t gold = _shownGold >= 0 ? _shownGold : MrData::GetInstance()->currGold();
+    engine::Node* look = nullptr;
+    if (engine::Button* button = btnGrade.get()) {
+        const auto looks = button->node()->children();
+        if (looks.size() > UPGRADE_TYPE_GOLD) look = looks[UPGRADE_TYPE_GOLD];
+    }
+    // Only the gold look carries a price; the others never show one.
+    UiPriceLook::apply(txtCost.get(), look, _shownCost < 0 || gold >= _shownCost);
 }
 
 void HammerUpgradeItem::press(HammerTrack track) {

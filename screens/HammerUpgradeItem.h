@@ -82,6 +82,11 @@ public:
         if constexpr (IS_TRACK_RECORD<T>) press(trackOf<T>());
     }
 
+    // The price looks affordable (plain) or not (red, the gold look dimmed) against gold, the
+    // balance the screen's counter shows; kept for the refreshes that follow. Until a screen
+    // says, the card measures against the balance itself.
+    void showPriceFor(int64_t gold);
+
     // The track of an upgrade record type.
     template <class T>
     static constexpr HammerTrack trackOf() {
@@ -101,4 +106,10 @@ private:
     void askForReward(HammerTrack track);
     // The advertisement's answer; the card may be gone by then, the grade is still given.
     static void onRewardAnswer(engine::Handle<HammerUpgradeItem> self, HammerTrack track, bool success);
+    void applyPriceLook();
+
+    // The price shown at the last refresh (-1 when none is, at the last grade), and the balance
+    // it is measured against (-1: MrData's).
+    int64_t _shownCost = -1;
+    int64_t _shownGold = -1;
 };

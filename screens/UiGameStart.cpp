@@ -1,6 +1,8 @@
 #include "screens/UiGameStart.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
@@ -11,6 +13,7 @@
 #include "ui/UiGameExtension.h"
 #include "ui/UiRewardFlight.h"
 #include "ui/proxies/UiGameRunProxy.h"
+#include "ui/proxies/UiGameStartProxy.h"
 #include "ui/proxies/UiSettingProxy.h"
 #include "ui/proxies/UiSkinProxy.h"
 
@@ -39,6 +42,18 @@ constexpr Subscription SUBSCRIPTIONS[] = {
 void UiGameStart::onUiOpenStart() {
     MrEvent* bus = MrEvent::GetInstance();
     for (const Subscription& s : SUBSCRIPTIONS) bus->on(s.name, this, s.handler);
+    // Rewards paid while the template was loading: the counters start from the balances before
+    // them, and the flights bring them in once the screen is shown.
+    auto* start = dynamic_cast<UiGameStartProxy*>(proxy.get());
+    if (!start) return;
+    if (std::exchange(start->pendingGold, false)) {
+        cachedGold = start->shownGold;
+        increaseGoldUi();
+    }
+    if (std::exchange(start->pendingDiamond, false)) {
+        cachedDiamond = start->shownDiamond;
+        increaseDiaUi();
+    }
 }
 
 void UiGameStart::onUiCloseStart() {
@@ -47,8 +62,12 @@ void UiGameStart::onUiCloseStart() {
 }
 
 void UiGameStart::onUiResumeStart() {
-    refreshGoldUi(false);
-    refreshDiaUi(false);
+    // A counter with a flight on its way keeps the amount it shows: the count runs up as the
+    // images land.
+    if (_goldFlights > 0) showGold();
+    else refreshGoldUi(false);
+    if (_diaFlights > 0) showDiamond();
+    else refreshDiaUi(false);
     if (HammerUpgradeItem* item = itemHit.get()) item->set<ProtoHammerPower>();
     if (HammerUpgradeItem* item = itemSize.get()) item->set<ProtoHammerSize>();
     if (HammerUpgradeItem* item = itemGold.get()) item->set<ProtoHammerGold>();
@@ -108,7 +127,12 @@ void UiGameStart::refreshDiaUi(bool useAnim) {
                        useAnim);
 }
 
-void UiGameStart::showGold() { UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT); }
+void UiGameStart::showGold() {
+    UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT);
+    // The prices follow the balance the player sees, so one turns plain as the count passes it.
+    for (auto* item : {itemHit.get(), itemSize.get(), itemGold.get()})
+        if (item) item->showPriceFor(cachedGold);
+}
 
 void UiGameStart::showDiamond() {
     if (ImageText* text = txtDiamond.get()) text->setText(std::to_string(cachedDiamond));
@@ -122,6 +146,7 @@ void UiGameStart::increaseDiaUi() { startRewardAnim(false); }
 // --- currency flight -----------------------------------------------------------------------
 
 void UiGameStart::startRewardAnim(bool isGold) {
+    ++(isGold ? _goldFlights : _diaFlights);
     // The view is hidden while paused, which would end a routine of its own; the proxy's node
     // stays active for the screen's whole life.
     engine::Component* owner = proxy ? static_cast<engine::Component*>(proxy.get()) : this;
@@ -132,6 +157,7 @@ engine::Routine UiGameStart::rewardAnim(engine::Handle<UiGameStart> self, bool i
     while (self && self->uiState() != UiState::Resume) co_await engine::nextFrame();
     UiGameStart* view = self.get();
     if (!view) co_return;
+    --(isGold ? view->_goldFlights : view->_diaFlights);
 
     const float longest = UiRewardFlight{.screen = view->node(),
                                          .holder = (isGold ? view->connGoldAnim : view->connDiaAnim).get(),
@@ -144,7 +170,8 @@ engine::Routine UiGameStart::rewardAnim(engine::Handle<UiGameStart> self, bool i
                               .launch();
     MrAudio::GetInstance()->playSound(isGold ? SOUND_REWARD_GOLD : SOUND_REWARD_DIAMOND);
 
-    co_await engine::seconds(longest);
+    // The count ends as the last image lands, so the counter runs up while they arrive.
+    co_await engine::seconds(std::max(0.0f, longest - COUNT_TIME));
     if (UiGameStart* shown = self.get()) {
         if (isGold)
             shown->refreshGoldUi(true);

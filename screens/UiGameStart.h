@@ -2,7 +2,9 @@
 // the gold and diamond balances, carries the three hammer upgrade cards, and leads to the level
 // (the aiming display), the settings and the skins. Gold or diamonds paid while it is covered
 // (level rewards, the offline reward, the lack-of-currency offers) fly in as a stream of coins or
-// diamonds once the screen is back on top, and the counter then counts up to the new balance.
+// diamonds once the screen is back on top, and the counter counts up to the new balance as they
+// land. That holds for a payment made while the screen was still loading too (the first reward
+// after a launch): UiGameStartProxy keeps what the counters showed before it.
 //
 // The game screen opens or resumes it at each level reset after the first; PLAY pauses it, and
 // the aiming display's pause button resumes it. Every open and resume refreshes the balances and
@@ -107,7 +109,8 @@ public:
 
 private:
     // The currency flight: waits until the screen is shown (Resume), flies 20 images from the
-    // start node to the end node, then counts the counter up.
+    // start node to the end node, and counts the counter up in the last COUNT_TIME of the
+    // flight, so that it reaches the balance as the last image lands.
     static engine::Routine rewardAnim(engine::Handle<UiGameStart> self, bool isGold);
     void startRewardAnim(bool isGold);
     void showGold();
@@ -117,4 +120,8 @@ private:
     // counts never write one counter.
     engine::Tween _goldTween;
     engine::Tween _diaTween;
+    // Flights started and still waiting for the screen to be shown: while one waits, a resume
+    // keeps the counter at the amount it shows instead of jumping to the balance.
+    int _goldFlights = 0;
+    int _diaFlights = 0;
 };

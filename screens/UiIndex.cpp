@@ -1,6 +1,8 @@
 #include "screens/UiIndex.h"
 
+#include "data/MrData.h"
 #include "engine/scene/Scene.h"
+#include "gameplay/SceneLevel.h"
 #include "engine/scene/World.h"
 #include "ui/MrUi.h"
 #include "ui/proxies/UiGameProxy.h"
@@ -8,9 +10,18 @@
 void UiIndex::onUiOpenFinish() {
     engine::World* world = engine::World::current();
     if (!world) return;
+    startRoutine(showTitleScene());
     for (const engine::Scene* scene : world->scenes())
         if (scene->name() == LEVEL_SCENE) return;
     world->loadScene(LEVEL_SCENE);
+}
+
+engine::Routine UiIndex::showTitleScene() {
+    // The scene comes in a later frame; the data is there before the first screen opens, but a
+    // start-up that failed to load it leaves nothing to build.
+    while (!SceneLevel::PeekInstance()) co_await engine::nextFrame();
+    if (!MrData::GetInstance()->isDataLoaded) co_return;
+    SceneLevel::PeekInstance()->showTitle();
 }
 
 void UiIndex::openGame() {

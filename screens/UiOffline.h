@@ -6,6 +6,10 @@
 // a smaller one shows at once. The template's close button takes the plain income as well:
 // closing the screen must not throw the income away.
 //
+// The screen opens over the level, where no counter shows the balance, so it carries its own gold
+// counter: the income taken flies into it as coins, the counter counts up as they land, and the
+// screen closes once the last one is in.
+//
 // The amounts shown are those of the opening; what is paid is computed again by MrData from the
 // offline time at the moment of payment, so time away that accrued meanwhile (the app losing
 // focus while the advertisement plays) is paid too.
@@ -13,7 +17,10 @@
 
 #include <cstdint>
 
+#include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Node.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/TypeBuilder.h"
 #include "ui/BaseUi.h"
@@ -24,6 +31,13 @@ public:
     static constexpr const char* SOUND_CLICK = "sound/click_yes";
     // The format of both gold amounts.
     static constexpr const char* GOLD_FORMAT = "{0:N1}";
+    static constexpr const char* SOUND_REWARD_GOLD = "sound/reward_gold";
+    // Coins in the flight of the income.
+    static constexpr int REWARD_ANIM_COUNT = 20;
+    // Seconds the counter takes to count to the new balance; the last of the flight.
+    static constexpr float COUNT_TIME = 0.5f;
+    // Seconds the counter stays on show at the new balance before the screen closes.
+    static constexpr float SHOW_PAID_TIME = 0.4f;
 
     // The plain offline income, with its unit.
     engine::Handle<ImageText> txtGold;
@@ -40,6 +54,20 @@ public:
     bool isAnim = false;
     // The multiplier read at the opening.
     int32_t cachedRewardExtra = 1;
+    // The player's gold, and the amount it shows now (behind the balance while coins fly).
+    engine::Handle<ImageText> txtGoldNow;
+    int64_t cachedGold = 0;
+    // The flight of the income: the coins (image children of connGoldAnim, cloned up to 20)
+    // start scattered around goldAnimStart and land on goldAnimEnd, on the counter.
+    engine::Handle<engine::Node> connGoldAnim;
+    engine::Handle<engine::Node> goldAnimStart;
+    engine::Handle<engine::Node> goldAnimEnd;
+    float rewardAnimPosRandom = 50;
+    float rewardAnimScaleRandom = 0.6f;
+    float rewardAnimTimeRandom = 1;
+    // Set once the income was taken: every button does nothing more, and the screen closes
+    // when the coins have landed.
+    bool isTaken = false;
 
     template <class T>
     static void describe(engine::TypeBuilder<T>& t) {
@@ -49,6 +77,13 @@ public:
             .prop("txtRewardGoldExtra", &UiOffline::txtRewardGoldExtra)
             .prop("txtRewardTime2", &UiOffline::txtRewardTime2)
             .prop("animBigReward", &UiOffline::animBigReward)
+            .prop("txtGoldNow", &UiOffline::txtGoldNow)
+            .prop("connGoldAnim", &UiOffline::connGoldAnim)
+            .prop("goldAnimStart", &UiOffline::goldAnimStart)
+            .prop("goldAnimEnd", &UiOffline::goldAnimEnd)
+            .prop("rewardAnimPosRandom", &UiOffline::rewardAnimPosRandom)
+            .prop("rewardAnimScaleRandom", &UiOffline::rewardAnimScaleRandom)
+            .prop("rewardAnimTimeRandom", &UiOffline::rewardAnimTimeRandom)
             .handler("event_reward", &UiOffline::event_reward)
             .handler("event_confirm", &UiOffline::event_confirm);
     }
@@ -66,4 +101,10 @@ private:
     // The host's first answer (see GameExtension::CreateRewardAd), heard only while this screen
     // has not started to close: one arriving after the plain income was taken pays nothing.
     void onAdAnswer(bool succ);
+    // Pays the income (multiplied or not), flies it into the counter and then closes.
+    void take(bool multiplied);
+    static engine::Routine flyInAndClose(engine::Handle<UiOffline> self);
+    void showGold();
+
+    engine::Tween _goldTween;
 };

@@ -109,6 +109,7 @@ void UiResultKey::onUiOpenStart() {
     if (ImageText* label = txtReward.get()) label->setText("+" + std::to_string(REWARD_KEY_COUNT));
     refreshCtrUi();
     refreshDiaUi(false);
+    refreshGoldUi(false);
 }
 
 std::string UiResultKey::iconOf(const ProtoKeyReward& reward) const {
@@ -173,8 +174,10 @@ void UiResultKey::pay(const ProtoKeyReward& reward, RandomSlotCell& cell) {
     MrData* data = MrData::GetInstance();
     switch (reward.rewardtype()) {
     case REWARD_TYPE_GOLD:
-        // No event and no animation: the gold shows on the screens that follow.
+        // No event: the screens that follow show the new balance. The coins fly into this
+        // screen's own gold counter.
         data->setCurrGold(Saturating::add(data->currGold(), reward.rewardvalue()));
+        startRoutine(doIncreaseGoldUi(cell.node()));
         break;
     case REWARD_TYPE_DIAMOND:
         data->setCurrDiamond(Saturating::add(data->currDiamond(), reward.rewardvalue()));
@@ -223,21 +226,44 @@ void UiResultKey::showDiamond() {
     if (ImageText* label = txtDiamond.get()) label->setText(std::to_string(cachedDiamond));
 }
 
+void UiResultKey::refreshGoldUi(bool useAnim) {
+    const int64_t gold = MrData::GetInstance()->currGold();
+    UiCountUp::refresh(_goldTween, this, &UiResultKey::cachedGold, &UiResultKey::showGold, gold, DIA_COUNT_TIME,
+                       useAnim);
+}
+
+void UiResultKey::showGold() {
+    UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT);
+}
+
 engine::Routine UiResultKey::doIncreaseDiaUi(engine::Node* diaAnimStart) {
+    return flyIn(diaAnimStart, connDiaAnim.get(), diaAnimEnd.get(), SOUND_REWARD_DIAMOND, &UiResultKey::refreshDiaUi);
+}
+
+engine::Routine UiResultKey::doIncreaseGoldUi(engine::Node* goldAnimStart) {
+    return flyIn(goldAnimStart, connGoldAnim.get(), goldAnimEnd.get(), SOUND_REWARD_GOLD, &UiResultKey::refreshGoldUi);
+}
+
+engine::Routine UiResultKey::flyIn(engine::Node* start, engine::Node* holder, engine::Node* end, const char* sound,
+                                   void (UiResultKey::*countUp)(bool)) {
     isAniming = true;
     const float longest = UiRewardFlight{.screen = node(),
-                                         .holder = connDiaAnim.get(),
-                                         .from = diaAnimStart,
-                                         .to = diaAnimEnd.get(),
+                                         .holder = holder,
+                                         .from = start,
+                                         .to = end,
                                          .count = DIA_ANIM_COUNT,
                                          .spread = rewardAnimPosRandom,
                                          .minScale = rewardAnimScaleRandom,
                                          .longestTime = rewardAnimTimeRandom}
                               .launch();
-    MrAudio::GetInstance()->playSound(SOUND_REWARD_DIAMOND);
-    co_await engine::seconds(longest);
+    MrAudio::GetInstance()->playSound(sound);
+    // The count starts as the first images can land (the shortest flight is half the longest
+    // possible), so the label runs up while they arrive.
+    const float firstLanding = std::min(longest, rewardAnimTimeRandom * 0.5f);
+    co_await engine::seconds(firstLanding);
+    (this->*countUp)(true);
+    co_await engine::seconds(longest - firstLanding);
     isAniming = false;
-    refreshDiaUi(true);
 }
 
 // --- advertisement and closing ------------------------------------------------------------

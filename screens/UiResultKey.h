@@ -40,6 +40,8 @@ public:
     static constexpr const char* SOUND_FORTUNE = "sound/fortune";
     static constexpr const char* SOUND_CLICK = "sound/click_yes";
     static constexpr const char* SOUND_REWARD_DIAMOND = "sound/reward_diamond";
+    static constexpr const char* SOUND_REWARD_GOLD = "sound/reward_gold";
+    static constexpr const char* GOLD_FORMAT = "{0:N1}";
     // The cell clips: the idle wobble of a face-down cell, the tap squash, the reveal of the icon.
     static constexpr const char* ANIM_IDLE = "tiaodong";
     static constexpr const char* ANIM_TAP = "dianji";
@@ -60,6 +62,8 @@ public:
     engine::Handle<engine::Node> connGood;
     // The player's diamonds.
     engine::Handle<ImageText> txtDiamond;
+    // The player's gold: a gold cell's coins fly into it.
+    engine::Handle<ImageText> txtGold;
     // The keys the advertisement gives, "+3".
     engine::Handle<ImageText> txtReward;
     // The icon of the best reward of the deal.
@@ -74,6 +78,8 @@ public:
     std::vector<engine::Handle<RandomSlotCell>> keyRewardCells;
     // The diamond amount the label shows now.
     int64_t cachedDiamond = 0;
+    // The gold amount the gold label shows now.
+    int64_t cachedGold = 0;
     // Spread of the flying diamonds' start points, in this screen's units.
     float rewardAnimPosRandom = 50.0f;
     // Smallest scale of a flying diamond.
@@ -84,6 +90,9 @@ public:
     engine::Handle<engine::Node> connDiaAnim;
     // Where the flying diamonds end.
     engine::Handle<engine::Node> diaAnimEnd;
+    // The same for the coins of a gold cell.
+    engine::Handle<engine::Node> connGoldAnim;
+    engine::Handle<engine::Node> goldAnimEnd;
     // Busy: a cell is opening, diamonds fly or an advertisement is asked for. Taps on cells and
     // on the offer do nothing meanwhile (and spend no key).
     bool isAniming = false;
@@ -96,6 +105,7 @@ public:
             .prop("connConfirm", &UiResultKey::connConfirm)
             .prop("connGood", &UiResultKey::connGood)
             .prop("txtDiamond", &UiResultKey::txtDiamond)
+            .prop("txtGold", &UiResultKey::txtGold)
             .prop("txtReward", &UiResultKey::txtReward)
             .prop("imgBest", &UiResultKey::imgBest)
             .prop("rewardAnimPosRandom", &UiResultKey::rewardAnimPosRandom)
@@ -103,6 +113,8 @@ public:
             .prop("rewardAnimTimeRandom", &UiResultKey::rewardAnimTimeRandom)
             .prop("connDiaAnim", &UiResultKey::connDiaAnim)
             .prop("diaAnimEnd", &UiResultKey::diaAnimEnd)
+            .prop("connGoldAnim", &UiResultKey::connGoldAnim)
+            .prop("goldAnimEnd", &UiResultKey::goldAnimEnd)
             .handler("event_reward", &UiResultKey::event_reward)
             .handler("event_confirm", &UiResultKey::event_confirm)
             .handler("event_close", &UiResultKey::event_close);
@@ -122,6 +134,9 @@ public:
     // The diamond flight from diaAnimStart to diaAnimEnd, then the label counts up. Busy
     // throughout. A routine on this view.
     engine::Routine doIncreaseDiaUi(engine::Node* diaAnimStart);
+    // The gold label and the coin flight of a gold cell, as for diamonds.
+    void refreshGoldUi(bool useAnim);
+    engine::Routine doIncreaseGoldUi(engine::Node* goldAnimStart);
 
     // The advertisement for REWARD_KEY_COUNT keys.
     void event_reward();
@@ -138,9 +153,15 @@ private:
     void onRewardAd(bool succ);
     // The icon shown for a reward: the won skin's for a skin prize.
     std::string iconOf(const ProtoKeyReward& reward) const;
-    // The diamond label, from cachedDiamond.
+    // The diamond label, from cachedDiamond; the gold label, from cachedGold.
     void showDiamond();
+    void showGold();
+    // Flies count images from start to end out of holder and plays sound; the label counts up
+    // from the first landing on. Busy until the last image has landed.
+    engine::Routine flyIn(engine::Node* start, engine::Node* holder, engine::Node* end, const char* sound,
+                          void (UiResultKey::*countUp)(bool));
 
     // The diamond label's count-up, replaced by the next one.
     engine::Tween _diaTween;
+    engine::Tween _goldTween;
 };

@@ -24,7 +24,9 @@
 #include "ui/MrUi.h"
 #include "ui/UiCountUp.h"
 #include "ui/UiGameExtension.h"
+#include "ui/UiPriceLook.h"
 #include "ui/UiRewardFlight.h"
+#include "ui/proxies/UiLackDiamondProxy.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 
 namespace {
@@ -179,10 +181,21 @@ void UiSkin::refreshDrawButton() {
     if (engine::Button* button = btnUseDiamond.get()) button->setInteractable(drawable);
     setShown(objDiamondCost.get(), drawable);
     setShown(objAllOwned.get(), !drawable);
+    showDrawPrice();
 }
 
 void UiSkin::showDiamond() {
     if (ImageText* label = txtDiamondNow.get()) label->setText(std::to_string(cachedDiamond));
+    showDrawPrice();
+}
+
+void UiSkin::showDrawPrice() {
+    // Measured against the diamonds on show: the price turns plain as the count passes it.
+    MrData* data = MrData::GetInstance();
+    const ProtoHammerSkinCost* cost = data->getHammerSkinCost(data->getOwnHammerSkinCount(SKIN_TYPE_DIAMOND));
+    const bool affordable = !canDraw() || !cost || cachedDiamond >= cost->diamondcost();
+    engine::Button* button = btnUseDiamond.get();
+    UiPriceLook::apply(txtDiamondCost.get(), button ? button->node() : nullptr, affordable);
 }
 
 void UiSkin::refreshUiKey() {
@@ -279,7 +292,10 @@ void UiSkin::event_useDiamond() {
     // Every diamond skin owned (or no price list): nothing to draw, nothing charged.
     if (!canDraw()) return;
     const int64_t price = data->getHammerSkinCost(data->getOwnHammerSkinCount(SKIN_TYPE_DIAMOND))->diamondcost();
-    if (data->currDiamond() < price) return;
+    if (data->currDiamond() < price) {
+        openLackDiamond();
+        return;
+    }
 
     if (engine::Animation* burst = grainDiamond.get()) burst->play();
     data->setCurrDiamond(data->currDiamond() - price);
@@ -306,6 +322,19 @@ void UiSkin::event_useDiamond() {
                      .onComplete([self, target] {
                          if (UiSkin* v = self.get()) v->onDrawEnd(target);
                      });
+}
+
+void UiSkin::openLackDiamond() {
+    MrUi* ui = MrUi::GetInstance();
+    if (ui->isOpen<UiLackDiamondProxy>()) return;
+    UiLackDiamondProxy* lack = ui->open<UiLackDiamondProxy>(UiLayer::Normal);
+    if (!lack) return;
+    // The offer pays as it closes: the diamonds then fly into this screen's counter.
+    engine::Handle<UiSkin> self(this);
+    lack->cbUiCloseStart.add([self](BaseUiProxy&) {
+        UiSkin* view = self.get();
+        if (view && MrData::GetInstance()->currDiamond() > view->cachedDiamond) view->startRoutine(view->playRewardDiamondAnim());
+    });
 }
 
 void UiSkin::onDrawStep(int value) {
@@ -394,8 +423,12 @@ engine::Routine UiSkin::playRewardDiamondAnim() {
                                          .minScale = 1.0f,
                                          .longestTime = diamondAnimTime}
                               .launch();
-    co_await engine::seconds(longest);
+    // The count starts as the first diamonds can land (the shortest flight is half the longest
+    // possible), so the counter runs up while they arrive.
+    const float firstLanding = std::min(longest, diamondAnimTime * 0.5f);
+    co_await engine::seconds(firstLanding);
     refreshUiDiamond(true);
+    co_await engine::seconds(longest - firstLanding);
 }
 
 void UiSkin::event_close() {

@@ -181,7 +181,7 @@ public:
     // The previous page (the first stays first), the next one (the last leads to the first).
     void event_left();
     void event_right();
-    // The diamond draw.
+    // The diamond draw; short of diamonds, the lack-of-diamond offer opens instead.
     void event_useDiamond();
     // The advertisement for diamonds.
     void event_reward();
@@ -200,6 +200,10 @@ private:
         BUSY_AD = 4u,
     };
     // Busy is kept per reason, so that the end of a page move cannot end a draw's busy time.
+    // A draw short of diamonds: the lack-of-diamond offer, whose diamonds fly in when it closes.
+    void openLackDiamond();
+    // The draw's price in red and its button dimmed while the diamonds on show fall short.
+    void showDrawPrice();
     void setBusy(BusyReason reason, bool on);
 
     // One page's cells: clones a cell per skin of the type, shows each as owned, selected or

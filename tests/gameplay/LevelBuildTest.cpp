@@ -4,7 +4,9 @@
 #include <set>
 
 #include "LevelFixture.h"
+#include "engine/app/Screen.h"
 #include "engine/render/VoxelGridRenderer.h"
+#include "gameplay/HammerChain.h"
 
 using namespace testing_support;
 
@@ -365,4 +367,45 @@ TEST_F(LevelBuildTest, StandingBoxesAreDrawnByTheGridAndLooseOnesByTheirOwnRende
     grid->updateMeshes();
     // The hole uncovers the four side faces and the floor of the box below it: 54 - 1 + 5.
     EXPECT_EQ(grid->faceCount(), 58u);
+}
+
+TEST_F(LevelBuildTest, TheTitlePictureIsTheBuiltLevelWithTheHammerHangingStillAboveItInView) {
+    writeModelRecord("m", solidBlock(4, 6, 4), {4, 6, 4});
+    start(content({LevelSpec{}}));
+    level->showTitle();
+    ASSERT_TRUE(runUntil([&] { return level->isModelShown() && !level->isLookAniming; }));
+    EXPECT_EQ(level->currBoxCount(), 4 * 6 * 4);
+
+    // The head hangs straight below its pivot, above the building's top, frozen.
+    engine::Node* head = hammer->node();
+    const glm::vec3 pivot = hammer->hang->position();
+    const glm::vec3 at = head->position();
+    const float top = level->tranBuildingBody->position().y + 3.5f;
+    EXPECT_NEAR(at.x, pivot.x, 1e-4f);
+    EXPECT_NEAR(at.z, pivot.z, 1e-4f);
+    EXPECT_NEAR(pivot.y - at.y, 6 * SceneLevel::TITLE_CHAIN_LENGTH, 1e-3f);
+    EXPECT_NEAR(at.y - top, 6 * SceneLevel::TITLE_HAMMER_GAP, 1e-3f);
+    EXPECT_TRUE(hammer->rigidbody()->isKinematic());
+    EXPECT_TRUE(hammer->isReadyToHit());
+    // In the picture: the head and the building's top are on the screen.
+    const glm::vec2 screen(engine::Screen::size());
+    for (const glm::vec3& p : {at, glm::vec3(at.x, top, at.z)}) {
+        const glm::vec2 s = screenOf(p);
+        EXPECT_GT(s.x, 0.0f);
+        EXPECT_LT(s.x, screen.x);
+        EXPECT_GT(s.y, 0.0f);
+        EXPECT_LT(s.y, screen.y);
+    }
+    // At rest nothing moves: the head, its chain and the camera stay where they are.
+    const glm::vec3 chain = hammer->chain->node()->position();
+    const glm::vec3 camera = level->mainCamera->node()->position();
+    frames(120);
+    EXPECT_EQ(head->position(), at);
+    EXPECT_EQ(hammer->chain->node()->position(), chain);
+    EXPECT_EQ(level->mainCamera->node()->position(), camera);
+
+    // The level proper parks the hammer out of sight again.
+    restart();
+    EXPECT_NEAR(hammer->hang->position().y, SceneLevel::HAMMER_PARK_HEIGHT, 1e-2f);
+    EXPECT_EQ(level->currBoxCount(), 4 * 6 * 4);
 }

@@ -24,6 +24,10 @@
 #include "screens/RandomSlotCell.h"
 #include "screens/UiGameStart.h"
 #include "screens/UiSkin.h"
+#include "ui/ImageText.h"
+#include "ui/UiPriceLook.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
 #include "ui/proxies/UiLackGoldProxy.h"
@@ -524,9 +528,9 @@ TEST_F(UiGameStartTest, ARewardPaidWhileTheScreenIsPausedFliesOnceItIsBackAndThe
     EXPECT_EQ(soundCount("sound/reward_gold"), 0);
 
     ui->resume<UiGameStartProxy>();
-    // The resume's refresh shows the new balance at once.
-    EXPECT_EQ(view->cachedGold, 750);
-    EXPECT_EQ(view->txtGold->text(), "750");
+    // The counter keeps the amount it showed: it counts up as the coins land.
+    EXPECT_EQ(view->cachedGold, 0);
+    EXPECT_EQ(view->txtGold->text(), "0");
     ASSERT_TRUE(runUntil([&] { return !shownChildren(coins).empty(); }, 120));
     EXPECT_EQ(proxy->uiState(), UiState::Resume);
 
@@ -544,11 +548,12 @@ TEST_F(UiGameStartTest, ARewardPaidWhileTheScreenIsPausedFliesOnceItIsBackAndThe
     EXPECT_TRUE(heardSound("sound/reward_gold"));
     EXPECT_TRUE(shownChildren(view->connDiaAnim.get()).empty());
 
-    // Every coin lands on the counter within the longest flight time and is hidden there.
+    // Every coin lands on the counter within the longest flight time and is hidden there; the
+    // counter has reached the balance by the time the last one lands.
     frames(61);
     EXPECT_TRUE(shownChildren(coins).empty());
     for (engine::Node* coin : flying) EXPECT_LT(glm::length(glm::vec2(coin->position() - end)), 0.5f);
-    frames(32);
+    frames(2);
     EXPECT_EQ(view->cachedGold, 750);
     EXPECT_EQ(view->txtGold->text(), "750");
 }
@@ -586,10 +591,120 @@ TEST_F(UiGameStartTest, EachRewardEventFliesItsCurrencyAndThenCountsUpFromTheSho
         EXPECT_EQ(c.gold ? view->cachedGold : view->cachedDiamond, before) << c.event;
         ASSERT_TRUE(runUntil([&] { return shownChildren(mine).empty(); }, 70)) << c.event;
         EXPECT_GT(soundCount(c.gold ? "sound/reward_gold" : "sound/reward_diamond"), sounds) << c.event;
-        frames(34);
+        frames(2);
         EXPECT_EQ(c.gold ? view->cachedGold : view->cachedDiamond, c.balance) << c.event;
         EXPECT_EQ((c.gold ? view->txtGold : view->txtDiamond)->text(), c.shown) << c.event;
     }
+}
+
+// The first reward after a launch: the screen is opened by the set-up that the result screen's
+// close starts, and the payment follows in the same call, frames before the template is there.
+TEST_F(UiGameStartTest, ARewardPaidWhileTheScreenIsStillLoadingFliesInFromTheBalanceBeforeIt) {
+    struct Case {
+        const char* name;
+        const char* event;
+        bool gold;
+        int64_t paid;
+        const char* before; // the counter when the screen shows
+        const char* after;  // and once the images have landed
+    };
+    const std::vector<Case> cases = {
+        {"won level", GameEvent::LEVEL_REWARD_GOLD, true, 900, "100", "1.0K"},
+        {"offline income", GameEvent::OFFLINE_REWARD, true, 50, "100", "150"},
+        {"lack-of-gold offer", GameEvent::LACK_REWARD_GOLD, true, 20, "100", "120"},
+        {"won diamond level", GameEvent::LEVEL_REWARD_DIAMOND, false, 25, "7", "32"},
+        {"lack-of-diamond offer", GameEvent::LACK_REWARD_DIAMOND, false, 3, "7", "10"},
+    };
+    data = load(startContent());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->setCurrGold(100);
+        data->setCurrDiamond(7);
+        proxy = ui->open<UiGameStartProxy>(UiLayer::Normal);
+        if (c.gold)
+            data->setCurrGold(data->currGold() + c.paid);
+        else
+            data->setCurrDiamond(data->currDiamond() + c.paid);
+        MrEvent::GetInstance()->dispatch(c.event);
+        ASSERT_EQ(proxy->uiState(), UiState::Default) << "the template is still loading";
+
+        ASSERT_TRUE(waitFor(UiState::ResumeStart));
+        view = viewOf<UiGameStart>(proxy);
+        ASSERT_NE(view, nullptr);
+        ImageText* counter = (c.gold ? view->txtGold : view->txtDiamond).get();
+        EXPECT_EQ(counter->text(), c.before);
+        engine::Node* mine = (c.gold ? view->connGoldAnim : view->connDiaAnim).get();
+        ASSERT_TRUE(waitFor(UiState::Resume));
+        ASSERT_TRUE(runUntil([&] { return shownChildren(mine).size() == 20u; }, 5));
+        EXPECT_TRUE(shownChildren((c.gold ? view->connDiaAnim : view->connGoldAnim).get()).empty());
+        EXPECT_EQ(counter->text(), c.before) << "nothing has landed yet";
+        // From around the start node (laid out by now, not at the screen's origin) onto the counter.
+        const std::vector<engine::Node*> flying = shownChildren(mine);
+        const glm::vec3 start = (c.gold ? view->goldAnimStart : view->diaAnimStart)->position();
+        const glm::vec3 end = (c.gold ? view->goldAnimEnd : view->diaAnimEnd)->position();
+        ASSERT_GT(glm::length(glm::vec2(end - start)), 200.0f);
+        for (engine::Node* image : flying) EXPECT_LT(glm::length(glm::vec2(image->position() - start)), 120.0f);
+        ASSERT_TRUE(runUntil([&] { return shownChildren(mine).empty(); }, 70));
+        for (engine::Node* image : flying) EXPECT_LT(glm::length(glm::vec2(image->position() - end)), 0.5f);
+        frames(2);
+        EXPECT_EQ(counter->text(), c.after);
+
+        engine::Handle<BaseUiProxy> h(proxy);
+        ui->close<UiGameStartProxy>();
+        ASSERT_TRUE(runUntil([h] { return !h; }));
+    }
+}
+
+// Whether a card shows its price as one the player can pay: plain glyphs and an undimmed look,
+// or red glyphs and a dimmed look; anything in between is reported as a mixed look.
+std::string priceLook(const HammerUpgradeItem* card) {
+    bool plain = true, red = true;
+    for (engine::Image* glyph : card->txtCost->node()->getComponentsInChildren<engine::Image>()) {
+        plain = plain && glyph->color() == glm::vec4(1.0f);
+        red = red && glyph->color() == UiPriceLook::SHORT_COLOR;
+    }
+    const auto* group = card->btnGrade->node()->children()[HammerUpgradeItem::UPGRADE_TYPE_GOLD]->getComponent<engine::CanvasGroup>();
+    const float alpha = group ? group->alpha : 1.0f;
+    if (plain && alpha == 1.0f) return "plain";
+    if (red && alpha == UiPriceLook::SHORT_ALPHA) return "short";
+    return "mixed";
+}
+
+TEST_F(UiGameStartTest, APriceTooHighLooksShortAndTurnsPlainAsTheCounterPassesIt) {
+    host->enabled = {};
+    data = load(startContent());
+    data->setCurrGold(70);
+    proxy = openShown<UiGameStartProxy>();
+    view = viewOf<UiGameStart>(proxy);
+    ASSERT_NE(view, nullptr);
+    // Prices: power 100, size 80, income 120.
+    auto looks = [&] { return std::vector<std::string>{priceLook(item(POWER)), priceLook(item(SIZE)), priceLook(item(GOLD))}; };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(looks(), (L{"short", "short", "short"}));
+
+    // Gold arrives: the size card turns plain while the counter passes 80, the power card when it
+    // reaches 100; the income card stays short.
+    data->setCurrGold(100);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_GOLD);
+    std::set<L> seen;
+    ASSERT_TRUE(runUntil([&] {
+        seen.insert(looks());
+        return view->cachedGold == 100;
+    }, 200));
+    EXPECT_TRUE(seen.count(L{"short", "plain", "short"})) << "the size card turned plain before the count ended";
+    EXPECT_EQ(looks(), (L{"plain", "plain", "short"}));
+
+    // Buying power spends it all: every price is short again once the counter has counted down.
+    tap(button(POWER));
+    ASSERT_EQ(data->currGold(), 0);
+    ASSERT_TRUE(runUntil([&] { return view->cachedGold == 0; }, 120));
+    EXPECT_EQ(looks(), (L{"short", "short", "short"}));
+
+    // A free offer or the last grade shows no price, and nothing is dimmed.
+    data->setHammerGrade(HammerTrack::Size, 1);
+    refresh();
+    EXPECT_EQ(priceLook(item(SIZE)), "plain");
+    EXPECT_FALSE(item(SIZE)->btnGrade->interactable());
 }
 
 TEST_F(UiGameStartTest, SpendingEventsCountTheGoldCounterDownWithoutAFlight) {
@@ -623,7 +738,9 @@ TEST_F(UiGameStartTest, TheScreenListensFromItsOpeningToItsClosing) {
     std::vector<size_t> before;
     for (const std::string& n : names) before.push_back(bus->listenerCount(n));
     ASSERT_NE(boot(), nullptr);
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(bus->listenerCount(names[i]), std::max<size_t>(before[i], 1) + 1) << names[i];
+    // The proxy also hears the rewards, for those paid before its view arrives.
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(bus->listenerCount(names[i]), std::max<size_t>(before[i], 1) + (i < 3 ? 1 : 2)) << names[i];
 
     engine::Handle<BaseUiProxy> h(proxy);
     ui->close<UiGameStartProxy>();

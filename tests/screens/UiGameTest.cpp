@@ -525,6 +525,11 @@ TEST_F(UiGameTest, BackToTheMenuClosesTheGameAndItsScreensAndOpensTheTitleScreen
     auto* index = only<UiIndexProxy>();
     ASSERT_NE(index, nullptr);
     ASSERT_TRUE(runUntil([&] { return index->uiState() == UiState::Resume; }));
+    // Behind the title: the level's building again, with the hammer hanging in view above it.
+    ASSERT_TRUE(runUntil([&] { return level->isModelShown() && !level->isLookAniming; }));
+    EXPECT_EQ(level->currBoxCount(), level->totalBoxCount());
+    EXPECT_LT(level->hammerHead->hang->position().y, SceneLevel::HAMMER_PARK_HEIGHT / 2);
+    EXPECT_GT(level->hammerHead->node()->position().y, level->tranBuildingBody->position().y);
     openGame();
     EXPECT_EQ(listed<UiGameRunProxy>(), 1u);
     EXPECT_EQ(listed<UiGameStartProxy>(), 0u);

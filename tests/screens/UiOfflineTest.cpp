@@ -243,7 +243,8 @@ TEST_P(UiOfflineTakeTest, EachChoicePaysItsAmountOnceClearsTheClockAndCloses) {
         EXPECT_EQ(proxy->uiState(), UiState::Resume);
         answer("Click_OfflineReward", true);
     }
-    EXPECT_TRUE(proxy->isClosing);
+    // Paid at once; the screen closes once the coins are in its counter.
+    EXPECT_TRUE(view->isTaken);
     EXPECT_EQ(data->currGold(), 1000 + c.paid);
     EXPECT_EQ(offlinePaid, 1);
     EXPECT_EQ(data->offlineTime(), 0);
@@ -264,6 +265,50 @@ INSTANTIATE_TEST_SUITE_P(Choices, UiOfflineTakeTest,
                                            TakeCase{"CloseButton", "panel/btnClose", false, 300, "Click_OfflineNo"},
                                            TakeCase{"Advertisement", "panel/btnReward", true, 900, "Click_OfflineReward"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Over the level no counter shows the gold: the screen's own counter takes the coins.
+TEST_F(UiOfflineTest, TheIncomeTakenFliesIntoTheScreensOwnCounterWhichCountsUpBeforeItCloses) {
+    struct Case {
+        const char* button;
+        bool byAd;
+        const char* after;
+    };
+    const Case cases[] = {{"panel/btnConfirm", false, "1.3K"}, {"panel/btnReward", true, "1.9K"}};
+    boot(100, 3, 3);
+    if (HasFatalFailure()) return;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        data->setCurrGold(1000);
+        data->setOfflineTime(3 * MrData::TICKS_PER_HOUR);
+        ASSERT_NE(openOffline(), nullptr);
+        ImageText* counter = view->txtGoldNow.get();
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(counter->text(), "1.0K");
+        tap(control(c.button));
+        if (c.byAd) answer("Click_OfflineReward", true);
+
+        std::vector<engine::Node*> flying;
+        for (engine::Node* coin : view->connGoldAnim->children())
+            if (coin->activeSelf()) flying.push_back(coin);
+        EXPECT_EQ(flying.size(), static_cast<size_t>(UiOffline::REWARD_ANIM_COUNT));
+        EXPECT_EQ(counter->text(), "1.0K") << "the counter waits for the coins";
+        EXPECT_FALSE(proxy->isClosing) << "the screen stays for the flight";
+        // A second press meanwhile pays nothing more.
+        tap(control("panel/btnConfirm"));
+        const glm::vec3 end = view->goldAnimEnd->position();
+        ASSERT_TRUE(runUntil([&] {
+            for (engine::Node* coin : flying)
+                if (coin->activeSelf()) return false;
+            return true;
+        }, 80));
+        for (engine::Node* coin : flying) EXPECT_LT(glm::distance(coin->position(), end), 1.0f);
+        frames(2);
+        EXPECT_EQ(counter->text(), c.after);
+        EXPECT_EQ(offlinePaid, 1);
+        ASSERT_TRUE(closedAtLast());
+        offlinePaid = 0;
+    }
+}
 
 TEST_F(UiOfflineTest, ThePaymentIsComputedFromTheOfflineTimeAtTheMomentItIsMade) {
     struct Case {
@@ -341,7 +386,7 @@ TEST_F(UiOfflineTest, ASecondPressWhileTheAdvertisementIsPendingAndARepeatedAnsw
 
     answer("Click_OfflineReward", true);
     EXPECT_EQ(data->currGold(), 900);
-    ASSERT_TRUE(proxy->isClosing);
+    ASSERT_TRUE(view->isTaken);
     // The bridge keeps the handler: a host answering twice must not pay twice, even when time
     // away has accrued again meanwhile (the return from the advertisement regains focus).
     data->setOfflineTime(2 * MrData::TICKS_PER_HOUR);
@@ -359,7 +404,7 @@ TEST_F(UiOfflineTest, AnAdvertisementEndingAfterThePlainIncomeWasTakenPaysNothin
     tap(control("panel/btnReward"));
     // The offline time accrues again before the late answer: it must stay for the next visit.
     tap(control("panel/btnConfirm"));
-    ASSERT_TRUE(proxy->isClosing);
+    ASSERT_TRUE(view->isTaken);
     EXPECT_EQ(data->currGold(), 300);
     data->setOfflineTime(2 * MrData::TICKS_PER_HOUR);
     answer("Click_OfflineReward", true);

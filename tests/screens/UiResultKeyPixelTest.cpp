@@ -2,8 +2,8 @@
 // there is a display, otherwise SDL's offscreen driver; skipped without an OpenGL 3.3 context).
 // The frames are written to render-checks/ (ui_result_key.png, ui_result_key_open.png) in the build
 // folder, and ui_result_key_offer.png with the keys spent; the checks look at a few things: the purple
-// chests face down, the golden title and keys, the diamond counter, an opened cell's light face with
-// its coins, and the orange offer button in place of the keys.
+// chests face down, the golden title and keys, the diamond and gold counters, an opened cell's light
+// face with its coins flying to the gold counter, and the orange offer button in place of the keys.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,6 +84,11 @@ TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
         framesUntil([&] { return goldCell->currFrame() == static_cast<int>(ResultKeyCellStatus::UnLock); }, FRAME_LIMIT));
     frames(40);
     ASSERT_TRUE(savePng("ui_result_key_open.png"));
+    // Its coins on their way to the gold counter at the top, which shows its coin too.
+    EXPECT_GT(count(view->goldAnimEnd.get(), golden), 300) << "the coin of the gold counter";
+    int flying = 0;
+    for (engine::Node* coin : view->connGoldAnim->children()) flying += coin->activeSelf();
+    EXPECT_GT(flying, 0) << "the coins fly";
     auto cream = [](Rgb p) { return p.r > 235 && p.g > 200 && p.b > 120 && p.b < 235; };
     EXPECT_GT(count(goldCell->imgFrame->node(), cream), 3000) << "the opened card's light face";
     EXPECT_LT(count(goldCell->imgFrame->node(), purple), 200) << "the opened card still looks face down";

@@ -361,11 +361,13 @@ TEST_F(UiResultKeyTest, ThreeKeysOpenThreeCellsThenTheOfferShowsAndAnAdvertiseme
     for (int opened = 1; opened <= 3; ++opened) {
         RandomSlotCell* cell = view->keyRewardCells.front().get();
         paid += view->keyRewardList.front()->rewardvalue();
-        openAndWait(view, cell);
-        EXPECT_EQ(cell->currFrame(), UNLOCK);
+        tap(cell->node());
+        ASSERT_TRUE(runUntil([cell] { return cell->currFrame() == UNLOCK; }));
         EXPECT_TRUE(cell->conGood->node()->activeSelf());
         EXPECT_TRUE(cell->getComponent<engine::Animation>()->isPlaying(UiResultKey::ANIM_ICON));
         EXPECT_TRUE(cell->node()->find("burst")->getComponent<engine::Animation>()->isPlaying()) << "no burst";
+        // The coins fly into the gold counter before the next cell can be opened.
+        ASSERT_TRUE(runUntil([view] { return !view->isAniming; }));
         EXPECT_EQ(data->currKey(), 3 - opened);
         EXPECT_EQ(events.count(GameEvent::KEY_CHANGE), opened);
         EXPECT_EQ(view->keyRewardCells.size(), static_cast<size_t>(5 - opened));
@@ -494,7 +496,7 @@ TEST_F(UiResultKeyTest, ARefusedTapSpendsNoKeyAndOpensNothing) {
 
 // --- payments -----------------------------------------------------------------------------
 
-TEST_F(UiResultKeyTest, AGoldCellPaysAtOnceWithoutEventOrFlight) {
+TEST_F(UiResultKeyTest, AGoldCellPaysAtOnceWithoutAnEvent) {
     loadContent({gold(1, 300), gold(2, 700)});
     data->setCurrGold(1000);
     UiResultKey* view = open(3);
@@ -511,47 +513,78 @@ TEST_F(UiResultKeyTest, AGoldCellPaysAtOnceWithoutEventOrFlight) {
     for (engine::Image* dia : view->connDiaAnim->getComponentsInChildren<engine::Image>(true)) EXPECT_FALSE(dia->node()->activeSelf());
 }
 
-TEST_F(UiResultKeyTest, ADiamondCellFliesTwentyDiamondsIntoTheCounterThenCountsUp) {
+TEST_F(UiResultKeyTest, AGoldOrDiamondCellFliesTwentyImagesIntoItsCounterThenCountsUp) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        engine::Handle<engine::Node> UiResultKey::*holder;
+        engine::Handle<engine::Node> UiResultKey::*end;
+        engine::Handle<engine::Node> UiResultKey::*other;
+        engine::Handle<ImageText> UiResultKey::*label;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"diamonds", REWARD_TYPE_DIAMOND, &UiResultKey::connDiaAnim, &UiResultKey::diaAnimEnd,
+         &UiResultKey::connGoldAnim, &UiResultKey::txtDiamond, "100", "125"},
+        {"gold", REWARD_TYPE_GOLD, &UiResultKey::connGoldAnim, &UiResultKey::goldAnimEnd, &UiResultKey::connDiaAnim,
+         &UiResultKey::txtGold, "1.0K", "1.7K"},
+    };
     loadContent({diamond(1, 25), gold(2, 700)});
-    data->setCurrDiamond(100);
-    UiResultKey* view = open(3);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->txtDiamond->text(), "100");
-    RandomSlotCell* cell = cellOf(view, REWARD_TYPE_DIAMOND);
-    tap(cell->node());
-    ASSERT_TRUE(runUntil([&] { return cell->currFrame() == UNLOCK; }));
-    const float flightStart = engine::Time::time();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->setCurrDiamond(100);
+        data->setCurrGold(1000);
+        UiResultKey* view = open(3);
+        ASSERT_NE(view, nullptr);
+        ImageText* label = (view->*c.label).get();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.before);
+        RandomSlotCell* cell = cellOf(view, c.type);
+        tap(cell->node());
+        ASSERT_TRUE(runUntil([&] { return cell->currFrame() == UNLOCK; }));
+        const float flightStart = engine::Time::time();
 
-    EXPECT_EQ(data->currDiamond(), 125) << "paid when the cell opens";
-    EXPECT_TRUE(view->isAniming);
-    std::vector<engine::Image*> flying;
-    for (engine::Image* dia : view->connDiaAnim->getComponentsInChildren<engine::Image>(true))
-        if (dia->node()->activeSelf()) flying.push_back(dia);
-    ASSERT_EQ(flying.size(), static_cast<size_t>(UiResultKey::DIA_ANIM_COUNT));
-    for (engine::Image* dia : flying) {
-        const float s = dia->node()->localScale().x;
-        EXPECT_GE(s, view->rewardAnimScaleRandom);
-        EXPECT_LE(s, 1.0f);
+        EXPECT_TRUE(view->isAniming);
+        auto flyingIn = [](engine::Node* holder) {
+            std::vector<engine::Image*> flying;
+            for (engine::Image* image : holder->getComponentsInChildren<engine::Image>(true))
+                if (image->node()->activeSelf()) flying.push_back(image);
+            return flying;
+        };
+        const std::vector<engine::Image*> flying = flyingIn((view->*c.holder).get());
+        ASSERT_EQ(flying.size(), static_cast<size_t>(UiResultKey::DIA_ANIM_COUNT));
+        EXPECT_TRUE(flyingIn((view->*c.other).get()).empty());
+        for (engine::Image* image : flying) {
+            const float s = image->node()->localScale().x;
+            EXPECT_GE(s, view->rewardAnimScaleRandom);
+            EXPECT_LE(s, 1.0f);
+        }
+        EXPECT_EQ(label->text(), c.before) << "the label waits for the flight";
+
+        // The label runs up while the images land, through amounts between, to the balance.
+        std::set<std::string> shown;
+        ASSERT_TRUE(runUntil([&] {
+            shown.insert(label->text());
+            return !view->isAniming;
+        }));
+        EXPECT_NE(label->text(), c.before) << "the count has begun by the time the last image lands";
+        EXPECT_LE(engine::Time::time() - flightStart, view->rewardAnimTimeRandom + 2 * FRAME);
+        const glm::vec3 end = (view->*c.end)->position();
+        for (engine::Image* image : flying) {
+            EXPECT_FALSE(image->node()->activeSelf());
+            EXPECT_LT(glm::distance(image->node()->position(), end), 1.0f) << "an image stopped short";
+        }
+
+        runUntil([&] {
+            shown.insert(label->text());
+            return label->text() == c.after;
+        });
+        EXPECT_EQ(label->text(), c.after);
+        EXPECT_GT(shown.size(), 3u);
+        EXPECT_FALSE(view->isAniming);
+        closeAndWait(view);
     }
-    EXPECT_EQ(view->txtDiamond->text(), "100") << "the label waits for the flight";
-
-    ASSERT_TRUE(runUntil([view] { return !view->isAniming; }));
-    EXPECT_LE(engine::Time::time() - flightStart, view->rewardAnimTimeRandom + 2 * FRAME);
-    const glm::vec3 end = view->diaAnimEnd->position();
-    for (engine::Image* dia : flying) {
-        EXPECT_FALSE(dia->node()->activeSelf());
-        EXPECT_LT(glm::distance(dia->node()->position(), end), 1.0f) << "a diamond stopped short";
-    }
-
-    // The label counts up, through amounts between, and lands on the balance.
-    std::set<std::string> shown;
-    runUntil([&] {
-        shown.insert(view->txtDiamond->text());
-        return view->cachedDiamond == 125;
-    });
-    EXPECT_EQ(view->txtDiamond->text(), "125");
-    EXPECT_GT(shown.size(), 3u);
-    EXPECT_FALSE(view->isAniming);
 }
 
 TEST_F(UiResultKeyTest, ASkinCellOwnsTheSkinAndTheScreenGoesOnWhenTheSkinResultCannotOpen) {

@@ -32,10 +32,14 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/TypeBuilder.h"
 #include "screens/RandomSlotCell.h"
+#include "screens/UiLackDiamond.h"
 #include "screens/UiResultSkin.h"
 #include "screens/UiSkin.h"
 #include "ui/ImageText.h"
 #include "ui/UiGameExtension.h"
+#include "ui/UiPriceLook.h"
+#include "engine/ui/CanvasGroup.h"
+#include "ui/proxies/UiLackDiamondProxy.h"
 #include "ui/proxies/UiResultSkinProxy.h"
 #include "ui/proxies/UiSkinProxy.h"
 
@@ -56,6 +60,8 @@ struct Content {
     int keySkins = 4;
     std::vector<int32_t> costs = {80, 100, 150};
     int32_t reward = 15;
+    // The level's lack-of-diamond reward.
+    int64_t lack = 40;
 };
 
 class UiSkinTest : public testing_support::PlayFixture {
@@ -64,6 +70,7 @@ protected:
         engine::ComponentRegistry::global().add<UiSkin>("UiSkin");
         engine::ComponentRegistry::global().add<UiResultSkin>("UiResultSkin");
         engine::ComponentRegistry::global().add<RandomSlotCell>("RandomSlotCell");
+        engine::ComponentRegistry::global().add<UiLackDiamond>("UiLackDiamond");
         MrEvent::setDispatchObserver([this](const std::string& key) { ++dispatched[key]; });
     }
     ~UiSkinTest() override { MrEvent::setDispatchObserver({}); }
@@ -72,6 +79,7 @@ protected:
     void loadContent(const Content& c = {}) {
         LevelMap map;
         testing_support::addLevel(map, 1);
+        map.mutable_levels(0)->set_lackrewarddiamond(c.lack);
         map.add_hammerpowers()->set_value(100);
         map.add_hammersizes()->set_value(1);
         map.add_hammergolds()->set_value(10);
@@ -408,23 +416,96 @@ INSTANTIATE_TEST_SUITE_P(Tables, UiSkinPriceTest,
                                            PriceCase{"BeyondTheTableTheLastRowStays", {80, 100}, {1, 2}, 100, "100"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UiSkinTest, TooFewDiamondsOnlyClick) {
+TEST_F(UiSkinTest, ADrawShortOfDiamondsOpensTheLackOfDiamondOfferAndAnAffordableOneDoesNot) {
+    struct Case {
+        int64_t diamonds; // the price is 100
+        bool short_;
+    };
+    // Skin 0 is owned, so the price is the second row's. The affordable case comes last: its
+    // draw owns a skin and moves the price on.
     loadContent({.costs = {80, 100}});
-    data->setCurrDiamond(99);
+    for (const Case c : {Case{99, true}, Case{0, true}, Case{100, false}}) {
+        SCOPED_TRACE(c.diamonds);
+        data->setCurrDiamond(c.diamonds);
+        UiSkin* view = open();
+        ASSERT_NE(view, nullptr);
+        const auto owned = data->ownHammerSkinIds();
+        hush();
+        tap(drawButton(view));
+        EXPECT_TRUE(heard(UiSkin::SOUND_CLICK));
+        EXPECT_EQ(ui->openProxies<UiLackDiamondProxy>().size(), c.short_ ? 1u : 0u);
+        if (c.short_) {
+            // A second press behind the offer opens no second one.
+            view->event_useDiamond();
+            EXPECT_EQ(ui->openProxies<UiLackDiamondProxy>().size(), 1u);
+            frames(30);
+            EXPECT_FALSE(playing(UiSkin::SOUND_WARN));
+            EXPECT_EQ(data->currDiamond(), c.diamonds) << "nothing charged";
+            EXPECT_EQ(data->ownHammerSkinIds(), owned);
+            EXPECT_FALSE(view->isAniming());
+            EXPECT_FALSE(view->grainDiamond->isPlaying());
+            EXPECT_EQ(view->diamondSkinList.size(), 5u);
+        } else {
+            EXPECT_EQ(data->currDiamond(), 0) << "the draw is paid";
+            EXPECT_TRUE(view->isAniming());
+        }
+        for (BaseUiProxy* lack : ui->openProxies<UiLackDiamondProxy>()) closeAndWait(lack);
+        closeAndWait(proxy);
+    }
+}
+
+// Whether the draw's price shows as one the player can pay (plain glyphs, undimmed button) or not
+// (red glyphs, dimmed button); anything in between is a mixed look.
+std::string drawPriceLook(const UiSkin* view) {
+    bool plain = true, red = true;
+    for (engine::Image* glyph : view->txtDiamondCost->node()->getComponentsInChildren<engine::Image>()) {
+        plain = plain && glyph->color() == glm::vec4(1.0f);
+        red = red && glyph->color() == UiPriceLook::SHORT_COLOR;
+    }
+    const auto* group = view->btnUseDiamond->node()->getComponent<engine::CanvasGroup>();
+    const float alpha = group ? group->alpha : 1.0f;
+    if (plain && alpha == 1.0f) return "plain";
+    if (red && alpha == UiPriceLook::SHORT_ALPHA) return "short";
+    return "mixed";
+}
+
+TEST_F(UiSkinTest, TheLackOfDiamondOffersDiamondsFlyIntoTheCounterAndMakeTheDrawAffordable) {
+    loadContent({.costs = {80, 100}, .lack = 40});
+    data->setCurrDiamond(70);
     UiSkin* view = open();
     ASSERT_NE(view, nullptr);
-    const auto owned = data->ownHammerSkinIds();
-    hush();
+    EXPECT_EQ(drawPriceLook(view), "short");
     tap(drawButton(view));
-    EXPECT_TRUE(heard(UiSkin::SOUND_CLICK));
-    frames(30);
-    EXPECT_FALSE(playing(UiSkin::SOUND_WARN));
-    EXPECT_EQ(data->currDiamond(), 99);
-    EXPECT_EQ(data->ownHammerSkinIds(), owned);
-    EXPECT_FALSE(view->isAniming());
-    EXPECT_FALSE(view->grainDiamond->isPlaying());
-    EXPECT_TRUE(ui->openProxies<UiResultSkinProxy>().empty());
-    EXPECT_EQ(view->diamondSkinList.size(), 5u);
+    auto offers = ui->openProxies<UiLackDiamondProxy>();
+    ASSERT_EQ(offers.size(), 1u);
+    engine::Handle<BaseUiProxy> offer(offers.front());
+    ASSERT_TRUE(runUntil([&] { return offer && offer->uiState() == UiState::Resume; }));
+    engine::Node* take = offer->baseUi->node()->find("panel/btnReward");
+    ASSERT_NE(take, nullptr);
+    tap(take);
+    EXPECT_EQ(data->currDiamond(), 110);
+    EXPECT_EQ(view->txtDiamondNow->text(), "70") << "the counter waits for the diamonds";
+    ASSERT_TRUE(runUntil([&] {
+        for (engine::Node* d : view->connDiamondAnim->children())
+            if (d->activeSelf()) return true;
+        return false;
+    }, 60)) << "the diamonds fly";
+    std::set<std::string> looks;
+    ASSERT_TRUE(runUntil([&] {
+        looks.insert(drawPriceLook(view) + (view->cachedDiamond >= 100 ? " at 100+" : " below 100"));
+        return view->txtDiamondNow->text() == "110";
+    }, 200));
+    // The price turns plain exactly when the count reaches it.
+    EXPECT_EQ(looks, (std::set<std::string>{"short below 100", "plain at 100+"}));
+    ASSERT_TRUE(runUntil([&] { return !offer; }));
+
+    // Now the draw goes ahead.
+    tap(drawButton(view));
+    EXPECT_TRUE(ui->openProxies<UiLackDiamondProxy>().empty());
+    EXPECT_EQ(data->currDiamond(), 10);
+    // The next price, 100 again (the last row), is short of the 10 left once the count is down.
+    ASSERT_TRUE(runUntil([&] { return view->cachedDiamond == 10; }, 200));
+    EXPECT_EQ(drawPriceLook(view), "short");
 }
 
 struct NothingToDrawCase {
