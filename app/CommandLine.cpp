@@ -3,6 +3,7 @@
 #include "app/ControlsHelp.h"
 
 #include "app/Demo.h"
+#include "engine/text/Catalogue.h"
 
 #include <algorithm>
 #include <charconv>
@@ -126,6 +127,14 @@ const std::vector<Option>& options() {
              "desktop host settings (advertisements, placements) from FILE (default:\n"
              "$XDG_CONFIG_HOME/voxel-hammer/host.json, else host.json in the data folder)",
              &CommandLine::hostFile),
+        {"--lang", "CODE",
+         "the language of the game's texts, such as en (English) or zh (Chinese)\n"
+         "(default: the system's preferred language, else English)",
+         [](Reading& r, std::string_view v) {
+             r.cl.language = v;
+             return engine::Catalogue::isLanguageCode(v) ? std::string()
+                                                         : "--lang needs a language code such as en or zh, not " + quoted(v);
+         }},
         flag("--no-host", "run without a host: every advertisement fails, every query is false", &CommandLine::noHost),
         flag("--sandbox", "show a level without the screens: click to strike (see Controls)",
              &CommandLine::sandbox),

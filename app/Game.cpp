@@ -43,6 +43,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/LevelScene.h"
 
@@ -62,6 +63,26 @@ std::filesystem::path resourcesRoot(const CommandLine& cl) {
     else
         engine::Log::info("resources from " + root.string());
     return root;
+}
+
+// The language of the texts: the one asked for when the game has it, else the first of the
+// system's preferred languages it has, else English.
+std::string chooseLanguage(const CommandLine& cl, const std::filesystem::path& root) {
+    const std::vector<std::string> available = engine::Catalogue::languages(root);
+    if (!cl.language.empty()) {
+        const std::string chosen = engine::Catalogue::match(cl.language, available);
+        if (chosen.empty()) {
+            std::string list;
+            for (const std::string& code : available) list += (list.empty() ? "" : ", ") + code;
+            engine::Log::warning("--lang " + cl.language + ": the game has no texts in it (it has " + list +
+                                 "); English is used");
+            return engine::Catalogue::FALLBACK;
+        }
+        return chosen;
+    }
+    const std::string chosen = engine::Catalogue::choose(engine::Catalogue::systemLocales(), available);
+    engine::Log::info("texts in " + chosen + " (from the system's preferred languages)");
+    return chosen;
 }
 
 // The window's icon: the same picture as the installed desktop icon, rasterised at a size window
@@ -203,6 +224,8 @@ int runGame(const CommandLine& cl) {
     }
 
     engine.addSystem(std::make_unique<engine::ResourceSystem>(root));
+    // Before any template is built: the templates name their texts by key.
+    engine.addSystem(std::make_unique<engine::Catalogue>(root, chooseLanguage(cl, root)));
     // After the resources: the device registers its clip type with them.
     engine.addSystem(std::make_unique<engine::AudioDevice>());
     engine::Log::info("data folder " + dataFolder(cl).string());

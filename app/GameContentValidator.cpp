@@ -27,17 +27,20 @@
 #include "engine/res/TextAsset.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/AnimationClip.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Template.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/HammerSkinModel.h"
 #include "gameplay/LevelScene.h"
 #include "screens/ScreenTypes.h"
 #include "ui/BaseUi.h"
+#include "ui/GameTexts.h"
 #include "ui/UiLayerTypes.h"
 #include "ui/proxies/UiEndgameProxy.h"
 #include "ui/proxies/UiFortuneProxy.h"
@@ -66,7 +69,7 @@ namespace {
 // cannot be drawn pass.
 constexpr float SPRITE_DENSITY = 1.0f;
 
-enum class Kind { GameData, Template, Example, AnimationClip, SpriteSheet, AudioClip, Material, Particles, HammerModel };
+enum class Kind { GameData, Template, Example, AnimationClip, SpriteSheet, AudioClip, Material, Particles, HammerModel, Catalogue };
 
 // Which kind of resource each folder holds; the deepest folder that holds a file decides.
 struct Folder {
@@ -80,7 +83,7 @@ constexpr Folder FOLDERS[] = {
     {"ui/examples", Kind::Example},
     {"ui/anim", Kind::AnimationClip}, {"ui/sprites", Kind::SpriteSheet},   {"ui/font", Kind::SpriteSheet},
     {"img", Kind::SpriteSheet},       {"audio", Kind::AudioClip},          {"material", Kind::Material},
-    {"fx", Kind::Particles},          {"model/hammer", Kind::HammerModel},
+    {"fx", Kind::Particles},          {"model/hammer", Kind::HammerModel}, {"text", Kind::Catalogue},
 };
 
 std::optional<Kind> kindOf(std::string_view relative) {
@@ -164,6 +167,7 @@ public:
         for (const auto& [file, t] : _templates) instantiate(file, *t);
         checkReferences(data);
         settle();
+        checkCatalogues();
         // Anything else that was logged on the way is a problem the game would log too.
         for (const std::string& line : takeLog()) _report.error(shorten(line));
     }
@@ -266,6 +270,9 @@ private:
             _report.error(file + ": " + shorten(line));
         }
         _roots[t.path()] = root;
+        if (root)
+            for (const engine::Text* text : root->getComponentsInChildren<engine::Text>(true))
+                if (!text->key().empty()) _namedKeys.try_emplace(text->key(), file + ": " + text->node()->path());
         return root;
     }
 
@@ -329,6 +336,13 @@ private:
                                                     [this](const std::string& f, const std::shared_ptr<const engine::ParticleSettings>& s) {
                                                         checkTexture(f + ": \"texture\"", s->texture);
                                                     });
+                break;
+            case Kind::Catalogue:
+                if (file.extension() != ".json" || !engine::Catalogue::isLanguageCode(file.stem().string())) {
+                    _report.warning(relative + ": not a catalogue (text/<language code>.json); it is never used");
+                    break;
+                }
+                _catalogues[file.stem().string()] = engine::Catalogue::readFile(file, relative);
                 break;
             case Kind::HammerModel:
                 sweepFile<HammerSkinModel>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const HammerSkinModel>& m) {
@@ -398,6 +412,54 @@ private:
         need<engine::ParticleSettings>("the level's smoke", LevelScene::SMOKE_FX);
     }
 
+    // The catalogues against each other and against the keys the templates and the code name:
+    // every language has a text for every key, with the same placeholders as the English one.
+    void checkCatalogues() {
+        for (const char* key : GameTexts::ALL) _namedKeys.try_emplace(key, "the code");
+        const std::string fallbackFile = std::string(engine::Catalogue::FOLDER) + "/" + engine::Catalogue::FALLBACK + ".json";
+        if (!_catalogues.contains(engine::Catalogue::FALLBACK))
+            _report.error(fallbackFile + ": missing; its English texts stand in for every other language");
+        std::map<std::string, std::string> keys; // every key, with the first catalogue that has it
+        for (const auto& [code, file] : _catalogues) {
+            const std::string shown = std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
+            for (const std::string& problem : file.problems) _report.error(problem);
+            for (const auto& [key, text] : file.texts) keys.try_emplace(key, shown);
+        }
+        for (const auto& [code, file] : _catalogues) {
+            if (!file.read) continue;
+            const std::string shown = std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
+            for (const auto& [key, where] : keys)
+                if (!file.texts.contains(key)) _report.error(shown + ": no text for \"" + key + "\" (" + where + " has one)");
+        }
+        for (const auto& [key, who] : _namedKeys)
+            if (!keys.contains(key)) _report.error(who + ": names the text \"" + key + "\", which no catalogue has");
+        for (const auto& [key, where] : keys)
+            if (!_namedKeys.contains(key)) _report.warning(where + ": \"" + key + "\" is named by no template and no code");
+        auto fallback = _catalogues.find(engine::Catalogue::FALLBACK);
+        if (fallback == _catalogues.end()) return;
+        for (const auto& [code, file] : _catalogues) {
+            if (code == engine::Catalogue::FALLBACK) continue;
+            const std::string shown = std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
+            for (const auto& [key, text] : file.texts) {
+                auto english = fallback->second.texts.find(key);
+                if (english == fallback->second.texts.end()) continue;
+                if (placeholders(text) != placeholders(english->second))
+                    _report.error(shown + ": \"" + key + "\" has other {placeholders} than the English text");
+            }
+        }
+    }
+
+    // The {names} a text fills in.
+    static std::set<std::string> placeholders(std::string_view text) {
+        std::set<std::string> names;
+        for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+            const size_t close = text.find('}', open + 1);
+            if (close == std::string_view::npos) break;
+            names.emplace(text.substr(open + 1, close - open - 1));
+        }
+        return names;
+    }
+
     engine::LogCapture _log;
     engine::Engine _engine;
     ContentReport& _report;
@@ -410,6 +472,9 @@ private:
     // Loaded templates, by file, and their built roots, by resource path.
     std::vector<std::pair<std::string, std::shared_ptr<const engine::Template>>> _templates;
     std::map<std::string, engine::Node*> _roots;
+    // The catalogues by language code, and the keys named, each with who names it first.
+    std::map<std::string, engine::Catalogue::File> _catalogues;
+    std::map<std::string, std::string> _namedKeys;
 };
 
 } // namespace

@@ -38,7 +38,9 @@ class SmallScreensPixelTest : public screens_test::ScreenPixelFixture {
 protected:
     bool open() {
         if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(fs::path(std::getenv("VH_SOURCE_DIR")) / "resources"));
+        const fs::path resources = fs::path(std::getenv("VH_SOURCE_DIR")) / "resources";
+        engine->addSystem(std::make_unique<engine::ResourceSystem>(resources));
+        engine->addSystem(std::make_unique<engine::Catalogue>(resources, language));
         engine::Input::install(*engine);
         engine::UiSystem::install(*engine);
         registerSmallScreenTypes();
