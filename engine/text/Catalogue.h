@@ -61,8 +61,8 @@ public:
     // Raised by every setLanguage() that changed the texts, so that keyed texts know to look again.
     uint64_t revision() const { return _revision; }
 
-    // The text of key: the language's, else the fallback's, else the key. A key found only in
-    // the fallback, or nowhere, is logged once.
+    // The text of key: the language's, else the fallback's, else the key. The keys a language
+    // lacks are logged when it is read; a key found nowhere is logged at its first lookup.
     const std::string& text(std::string_view key) const;
     bool has(std::string_view key) const;
     // text(key) with each {name} of args replaced by its value; other braces are left as they are.
