@@ -66,7 +66,8 @@ std::filesystem::path resourcesRoot(const CommandLine& cl) {
 }
 
 // The language of the texts: the one asked for when the game has it, else the first of the
-// system's preferred languages it has, else English.
+// system's preferred languages it has, else English. Start-up then takes the one chosen in the
+// settings, when the player chose one and --lang did not.
 std::string chooseLanguage(const CommandLine& cl, const std::filesystem::path& root) {
     const std::vector<std::string> available = engine::Catalogue::languages(root);
     if (!cl.language.empty()) {
@@ -116,10 +117,11 @@ void buildStartScene(DesktopHost* host) {
 }
 
 // What start-up does once the engine runs: load the game data, then open the first screens.
-void setUpStartUp() {
+// languageGiven: --lang chose the language, over the one saved from the settings.
+void setUpStartUp(bool languageGiven) {
     Launcher::StartUp steps;
     steps.loadGameData = [] { return MrData::GetInstance()->loadData(); };
-    steps.openIndex = [] {
+    steps.openIndex = [languageGiven] {
         MrData* data = MrData::GetInstance();
         if (!data->loadError().empty()) {
             // Bad content is not something the player can fix: say what is wrong and stop,
@@ -135,6 +137,10 @@ void setUpStartUp() {
         // The program starts in the foreground: count the time away since the last run, as a
         // phone does when the app comes back.
         data->onApplicationFocus(true);
+        // The language chosen in the settings, before the first screen names its texts.
+        if (engine::Catalogue* catalogue = engine::Catalogue::current(); catalogue && !languageGiven)
+            if (const std::string saved = data->language(); !saved.empty() && catalogue->setLanguage(saved))
+                engine::Log::info("texts in " + catalogue->language() + " (chosen in the settings)");
         MrUi::GetInstance()->open<UiIndexProxy>(UiLayer::Normal);
     };
     steps.openToast = [] {
@@ -259,7 +265,7 @@ int runGame(const CommandLine& cl) {
     if (cl.sandbox)
         setUpSandbox(cl.level);
     else
-        setUpStartUp();
+        setUpStartUp(!cl.language.empty());
     std::vector<ScriptCommand> commands;
     if (!cl.scriptFile.empty()) {
         const engine::UserFileRead file = engine::UserFile::read(cl.scriptFile, ScriptDriver::MAX_SCRIPT_BYTES);

@@ -89,6 +89,8 @@ bool Catalogue::setLanguage(std::string_view language) {
     return true;
 }
 
+std::vector<std::string> Catalogue::available() const { return languages(_folder.parent_path()); }
+
 bool Catalogue::has(std::string_view key) const { return _chosen.texts.contains(key) || _fallback.texts.contains(key); }
 
 const std::string& Catalogue::text(std::string_view key) const {

@@ -58,6 +58,10 @@ public:
     // Reads language's catalogue and makes it the one in use; false (logged, nothing changed)
     // when it cannot be read.
     bool setLanguage(std::string_view language);
+    // The language's own name ("中文"), from its catalogue.
+    const std::string& name() const { return _chosen.read ? _chosen.name : _fallback.name; }
+    // The language codes that have a catalogue, sorted (the fallback among them when it has one).
+    std::vector<std::string> available() const;
     // Raised by every setLanguage() that changed the texts, so that keyed texts know to look again.
     uint64_t revision() const { return _revision; }
 
