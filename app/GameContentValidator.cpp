@@ -416,20 +416,18 @@ private:
     // every language has a text for every key, with the same placeholders as the English one.
     void checkCatalogues() {
         for (const char* key : GameTexts::ALL) _namedKeys.try_emplace(key, "the code");
-        const std::string fallbackFile = std::string(engine::Catalogue::FOLDER) + "/" + engine::Catalogue::FALLBACK + ".json";
         if (!_catalogues.contains(engine::Catalogue::FALLBACK))
-            _report.error(fallbackFile + ": missing; its English texts stand in for every other language");
+            _report.error(catalogueFile(engine::Catalogue::FALLBACK) + ": missing; its English texts stand in for every other language");
         std::map<std::string, std::string> keys; // every key, with the first catalogue that has it
         for (const auto& [code, file] : _catalogues) {
-            const std::string shown = std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
             for (const std::string& problem : file.problems) _report.error(problem);
-            for (const auto& [key, text] : file.texts) keys.try_emplace(key, shown);
+            for (const auto& [key, text] : file.texts) keys.try_emplace(key, catalogueFile(code));
         }
         for (const auto& [code, file] : _catalogues) {
             if (!file.read) continue;
-            const std::string shown = std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
             for (const auto& [key, where] : keys)
-                if (!file.texts.contains(key)) _report.error(shown + ": no text for \"" + key + "\" (" + where + " has one)");
+                if (!file.texts.contains(key))
+                    _report.error(catalogueFile(code) + ": no text for \"" + key + "\" (" + where + " has one)");
         }
         for (const auto& [key, who] : _namedKeys)
             if (!keys.contains(key)) _report.error(who + ": names the text \"" + key + "\", which no catalogue has");
@@ -439,14 +437,18 @@ private:
         if (fallback == _catalogues.end()) return;
         for (const auto& [code, file] : _catalogues) {
             if (code == engine::Catalogue::FALLBACK) continue;
-            const std::string shown = std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
             for (const auto& [key, text] : file.texts) {
                 auto english = fallback->second.texts.find(key);
                 if (english == fallback->second.texts.end()) continue;
                 if (placeholders(text) != placeholders(english->second))
-                    _report.error(shown + ": \"" + key + "\" has other {placeholders} than the English text");
+                    _report.error(catalogueFile(code) + ": \"" + key + "\" has other {placeholders} than the English text");
             }
         }
+    }
+
+    // How the lines name a language's catalogue: "text/zh.json".
+    static std::string catalogueFile(const std::string& code) {
+        return std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
     }
 
     // The {names} a text fills in.
