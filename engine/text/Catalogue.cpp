@@ -133,7 +133,15 @@ Catalogue::File Catalogue::readFile(const fs::path& file, const std::string& sho
         result.problems.push_back(shown + ": cannot be read: " + error);
         return result;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), shown);
+}
+
+Catalogue::File Catalogue::parse(std::string_view text, const std::string& shown) {
+    File result;
+    if (text.size() > MAX_BYTES) {
+        result.problems.push_back(shown + ": larger than " + ResourceLimits::bytesText(MAX_BYTES));
+        return result;
+    }
     if (std::string deep = ResourceLimits::checkJsonDepth(text, "the file"); !deep.empty()) {
         result.problems.push_back(shown + ": " + deep);
         return result;

@@ -76,6 +76,8 @@ public:
     static std::string fill(std::string_view pattern, const Args& args);
     // Reads and checks one catalogue file; shown is how messages name it ("text/zh.json").
     static File readFile(const std::filesystem::path& file, const std::string& shown);
+    // Checks the text of a catalogue file (at most MAX_BYTES, the JSON nesting limited).
+    static File parse(std::string_view text, const std::string& shown);
     // The language codes that have a catalogue file under root's FOLDER, sorted.
     static std::vector<std::string> languages(const std::filesystem::path& resourcesRoot);
     // Whether code has the form of a language code ("en", "zh", "pt-BR", "zh_TW"): it names a
