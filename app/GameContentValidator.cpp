@@ -1,6 +1,7 @@
 #include "app/GameContentValidator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -271,8 +272,13 @@ private:
         }
         _roots[t.path()] = root;
         if (root)
-            for (const engine::Text* text : root->getComponentsInChildren<engine::Text>(true))
-                if (!text->key().empty()) _namedKeys.try_emplace(text->key(), file + ": " + text->node()->path());
+            for (const engine::Text* text : root->getComponentsInChildren<engine::Text>(true)) {
+                if (!text->key().empty())
+                    _namedKeys.try_emplace(text->key(), file + ": " + pathInTemplate(*text->node()));
+                else if (hasWords(text->text()))
+                    _report.warning(file + ": " + pathInTemplate(*text->node()) + ": the text \"" + text->text() +
+                                    "\" is the same in every language; name a catalogue key instead");
+            }
         return root;
     }
 
@@ -444,6 +450,28 @@ private:
                     _report.error(catalogueFile(code) + ": \"" + key + "\" has other {placeholders} than the English text");
             }
         }
+    }
+
+    // Whether a template's own text has something to translate: two letters in a row, or any
+    // character beyond ASCII. Numbers with their signs and units ("0", "+3", "x5", "1.2K") read
+    // the same in every language.
+    static bool hasWords(std::string_view text) {
+        int letters = 0;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80) return true;
+            letters = std::isalpha(b) ? letters + 1 : 0;
+            if (letters == 2) return true;
+        }
+        return false;
+    }
+
+    // A node's path inside the template that built it, as the template's own lines name it.
+    std::string pathInTemplate(const engine::Node& node) const {
+        std::string path = node.path();
+        const std::string stage = _stage->path() + "/";
+        if (path.starts_with(stage)) path.erase(0, stage.size());
+        return path;
     }
 
     // How the lines name a language's catalogue: "text/zh.json".

@@ -11,7 +11,8 @@
 //     hammer model the configuration names, each sound the game plays, the level's particle
 //     settings, and the textures that materials and particle settings name;
 //   - the text catalogues (text/<language>.json): each has a text for every key any of them has,
-//     with the English text's placeholders, and every key a template or the code names is in one.
+//     with the English text's placeholders, and every key a template or the code names is in one;
+//     a template text with words in it that names no key is a warning.
 // Each problem is one line naming the file (and the place in it where known) or who names the
 // missing resource, with the reason the loader gave.
 #pragma once

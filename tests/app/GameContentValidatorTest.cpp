@@ -244,7 +244,7 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
          },
          "text/en.json: ", "no text for \"toast.noAd\" (text/zh.json has one)"},
         {"a template naming a text no catalogue has", [](auto& t) { t.writeTitle("index.gone"); },
-         "ui/UiIndex.json: ", "UiIndex/label: names the text \"index.gone\", which no catalogue has"},
+         "ui/UiIndex.json: UiIndex/label: ", "names the text \"index.gone\", which no catalogue has"},
         {"a catalogue that is not JSON", [](auto& t) { t.content.write("text/zh.json", "{\"texts\": {\"a\": "); },
          "text/zh.json: ", "not JSON at byte"},
         {"a catalogue text that is not a text",
@@ -341,12 +341,18 @@ TEST(GameContentValidatorTest, AFileTheGameNeverLoadsIsAWarning) {
     tree.content.write("notes.txt", "to do");
     tree.content.write("audio/sound/jingle.mp3", "ID3");
     tree.content.write("text/notes.json", "{}");
+    tree.content.write("ui/UiToast.json", R"({"name": "UiToast", "components": [{"type": "UiToast"}], "children": [
+        {"name": "label", "components": [{"type": "Text", "text": "Hello"}]},
+        {"name": "count", "components": [{"type": "Text", "text": "+3 x5 1.2K"}]}]})");
     std::vector<std::string> keys = catalogueKeys();
     keys.push_back("index.spare");
     tree.content.write("text/en.json", catalogue(keys));
     tree.content.write("text/zh.json", catalogue(keys));
     EXPECT_EQ(tree.validate(), 0) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: text/notes.json: ", "not a catalogue")) << tree.output;
+    EXPECT_TRUE(tree.hasLine("warning: ui/UiToast.json: UiToast/label: ", "the text \"Hello\" is the same in every language"))
+        << tree.output;
+    EXPECT_FALSE(tree.hasLine("warning: ui/UiToast.json: UiToast/count", "")) << "digits and signs need no key";
     EXPECT_TRUE(tree.hasLine("warning: text/en.json: ", "\"index.spare\" is named by no template and no code")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: notes.txt: ", "never used")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: audio/sound/jingle.mp3: ", "AudioClip")) << tree.output;
