@@ -79,6 +79,7 @@ std::string chooseLanguage(const CommandLine& cl, const std::filesystem::path& r
                                  "); English is used");
             return engine::Catalogue::FALLBACK;
         }
+        engine::Log::info("texts in " + chosen + " (--lang " + cl.language + ")");
         return chosen;
     }
     const std::string chosen = engine::Catalogue::choose(engine::Catalogue::systemLocales(), available);
