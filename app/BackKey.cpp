@@ -10,9 +10,11 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/scene/World.h"
+#include "engine/text/Catalogue.h"
 #include "engine/time/Time.h"
 #include "screens/UiGameRun.h"
 #include "screens/UiToast.h"
+#include "ui/GameTexts.h"
 #include "ui/MrUi.h"
 #include "ui/proxies/UiGameRunProxy.h"
 
@@ -83,7 +85,8 @@ BackKey::Outcome BackKey::press(bool backKey) {
         if (pauseLevel()) return _last = Outcome::Pause;
     }
     _quitUntil = now + QUIT_CONFIRM_SECONDS;
-    std::any hint = UiToast::Notice{backKey ? QUIT_HINT_BACK : QUIT_HINT, QUIT_CONFIRM_SECONDS};
+    std::any hint = UiToast::Notice{engine::Catalogue::tr(backKey ? GameTexts::QUIT_BACK : GameTexts::QUIT_ESCAPE),
+                                    QUIT_CONFIRM_SECONDS};
     MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, hint);
     return _last = Outcome::AskToQuit;
 }

@@ -3,7 +3,7 @@
 //      close button does;
 //   2. else a level is being played (the aiming display's pause button can be tapped): the level
 //      pauses, as that button does (the start screen comes up);
-//   3. else a hint asks to press the key again, and a second press while the hint shows quits
+//   3. else a hint (GameTexts::QUIT_ESCAPE) asks to press the key again, and a second press while the hint shows quits
 //      (a tap in between takes the question back).
 // The Pause key (a controller's Start) only pauses a level. Nothing happens while a screen
 // transition runs (the same key pressed twice in a row acts on
@@ -22,8 +22,6 @@ class BackKey : public engine::Component {
 public:
     // Seconds of game time in which a second press quits, and for which the hint shows.
     static constexpr float QUIT_CONFIRM_SECONDS = 2.0f;
-    static constexpr const char* QUIT_HINT = "Press Escape again to quit";
-    static constexpr const char* QUIT_HINT_BACK = "Press back again to quit";
 
     enum class Outcome {
         None,       // a transition runs: nothing done

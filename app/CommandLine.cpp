@@ -3,6 +3,7 @@
 #include "app/ControlsHelp.h"
 
 #include "app/Demo.h"
+#include "engine/text/Catalogue.h"
 
 #include <algorithm>
 #include <charconv>
@@ -126,6 +127,15 @@ const std::vector<Option>& options() {
              "desktop host settings (advertisements, placements) from FILE (default:\n"
              "$XDG_CONFIG_HOME/voxel-hammer/host.json, else host.json in the data folder)",
              &CommandLine::hostFile),
+        {"--lang", "CODE",
+         "the language of the texts: en (English) or zh (Chinese) (default: the\n"
+         "system's preferred language, from LANGUAGE, LC_ALL, LC_MESSAGES or LANG,\n"
+         "else English)",
+         [](Reading& r, std::string_view v) {
+             r.cl.language = v;
+             return engine::Catalogue::isLanguageCode(v) ? std::string()
+                                                         : "--lang needs a language code such as en or zh, not " + quoted(v);
+         }},
         flag("--no-host", "run without a host: every advertisement fails, every query is false", &CommandLine::noHost),
         flag("--sandbox", "show a level without the screens: click to strike (see Controls)",
              &CommandLine::sandbox),
@@ -260,6 +270,8 @@ std::string CommandLine::usage() {
             "  XDG_DATA_HOME, XDG_CONFIG_HOME, HOME\n"
             "                      where the data and configuration folders are\n"
             "  TMPDIR              where a throwaway store goes when the data folder cannot be used\n"
+            "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+            "                      the preferred languages, when --lang does not say\n"
             "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
             "                      SDL's video and audio drivers (offscreen, dummy, ...); its other\n"
             "                      variables, such as SDL_GAMECONTROLLERCONFIG, apply as well\n";

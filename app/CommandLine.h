@@ -35,6 +35,8 @@ struct CommandLine {
     std::string resourcesDir;
     std::string hostFile;
     bool noHost = false;
+    // The language of the texts ("zh"); empty for the system's preferred one.
+    std::string language;
     // Check the shipped content and exit: non-zero when it has errors.
     bool validate = false;
     // With --validate: the par table of the difficulty report to hold the levels to (ParCheck.h).

@@ -43,6 +43,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/LevelScene.h"
 
@@ -62,6 +63,28 @@ std::filesystem::path resourcesRoot(const CommandLine& cl) {
     else
         engine::Log::info("resources from " + root.string());
     return root;
+}
+
+// The language of the texts: the one asked for when the game has it, else the first of the
+// system's preferred languages it has, else English. Start-up then takes the one chosen in the
+// settings, when the player chose one and --lang did not.
+std::string chooseLanguage(const CommandLine& cl, const std::filesystem::path& root) {
+    const std::vector<std::string> available = engine::Catalogue::languages(root);
+    if (!cl.language.empty()) {
+        const std::string chosen = engine::Catalogue::match(cl.language, available);
+        if (chosen.empty()) {
+            std::string list;
+            for (const std::string& code : available) list += (list.empty() ? "" : ", ") + code;
+            engine::Log::warning("--lang " + cl.language + ": the game has no texts in it (it has " + list +
+                                 "); English is used");
+            return engine::Catalogue::FALLBACK;
+        }
+        engine::Log::info("texts in " + chosen + " (--lang " + cl.language + ")");
+        return chosen;
+    }
+    const std::string chosen = engine::Catalogue::choose(engine::Catalogue::systemLocales(), available);
+    engine::Log::info("texts in " + chosen + " (from the system's preferred languages)");
+    return chosen;
 }
 
 // The window's icon: the same picture as the installed desktop icon, rasterised at a size window
@@ -95,10 +118,11 @@ void buildStartScene(DesktopHost* host) {
 }
 
 // What start-up does once the engine runs: load the game data, then open the first screens.
-void setUpStartUp() {
+// languageGiven: --lang chose the language, over the one saved from the settings.
+void setUpStartUp(bool languageGiven) {
     Launcher::StartUp steps;
     steps.loadGameData = [] { return MrData::GetInstance()->loadData(); };
-    steps.openIndex = [] {
+    steps.openIndex = [languageGiven] {
         MrData* data = MrData::GetInstance();
         if (!data->loadError().empty()) {
             // Bad content is not something the player can fix: say what is wrong and stop,
@@ -114,6 +138,10 @@ void setUpStartUp() {
         // The program starts in the foreground: count the time away since the last run, as a
         // phone does when the app comes back.
         data->onApplicationFocus(true);
+        // The language chosen in the settings, before the first screen names its texts.
+        if (engine::Catalogue* catalogue = engine::Catalogue::current(); catalogue && !languageGiven)
+            if (const std::string saved = data->language(); !saved.empty() && catalogue->setLanguage(saved))
+                engine::Log::info("texts in " + catalogue->language() + " (chosen in the settings)");
         MrUi::GetInstance()->open<UiIndexProxy>(UiLayer::Normal);
     };
     steps.openToast = [] {
@@ -203,6 +231,8 @@ int runGame(const CommandLine& cl) {
     }
 
     engine.addSystem(std::make_unique<engine::ResourceSystem>(root));
+    // Before any template is built: the templates name their texts by key.
+    engine.addSystem(std::make_unique<engine::Catalogue>(root, chooseLanguage(cl, root)));
     // After the resources: the device registers its clip type with them.
     engine.addSystem(std::make_unique<engine::AudioDevice>());
     engine::Log::info("data folder " + dataFolder(cl).string());
@@ -236,7 +266,7 @@ int runGame(const CommandLine& cl) {
     if (cl.sandbox)
         setUpSandbox(cl.level);
     else
-        setUpStartUp();
+        setUpStartUp(!cl.language.empty());
     std::vector<ScriptCommand> commands;
     if (!cl.scriptFile.empty()) {
         const engine::UserFileRead file = engine::UserFile::read(cl.scriptFile, ScriptDriver::MAX_SCRIPT_BYTES);

@@ -1,6 +1,7 @@
 #include "app/GameContentValidator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,17 +28,20 @@
 #include "engine/res/TextAsset.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/AnimationClip.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Template.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/HammerSkinModel.h"
 #include "gameplay/LevelScene.h"
 #include "screens/ScreenTypes.h"
 #include "ui/BaseUi.h"
+#include "ui/GameTexts.h"
 #include "ui/UiLayerTypes.h"
 #include "ui/proxies/UiEndgameProxy.h"
 #include "ui/proxies/UiFortuneProxy.h"
@@ -66,7 +70,7 @@ namespace {
 // cannot be drawn pass.
 constexpr float SPRITE_DENSITY = 1.0f;
 
-enum class Kind { GameData, Template, Example, AnimationClip, SpriteSheet, AudioClip, Material, Particles, HammerModel };
+enum class Kind { GameData, Template, Example, AnimationClip, SpriteSheet, AudioClip, Material, Particles, HammerModel, Catalogue };
 
 // Which kind of resource each folder holds; the deepest folder that holds a file decides.
 struct Folder {
@@ -80,7 +84,7 @@ constexpr Folder FOLDERS[] = {
     {"ui/examples", Kind::Example},
     {"ui/anim", Kind::AnimationClip}, {"ui/sprites", Kind::SpriteSheet},   {"ui/font", Kind::SpriteSheet},
     {"img", Kind::SpriteSheet},       {"audio", Kind::AudioClip},          {"material", Kind::Material},
-    {"fx", Kind::Particles},          {"model/hammer", Kind::HammerModel},
+    {"fx", Kind::Particles},          {"model/hammer", Kind::HammerModel}, {"text", Kind::Catalogue},
 };
 
 std::optional<Kind> kindOf(std::string_view relative) {
@@ -164,6 +168,7 @@ public:
         for (const auto& [file, t] : _templates) instantiate(file, *t);
         checkReferences(data);
         settle();
+        checkCatalogues();
         // Anything else that was logged on the way is a problem the game would log too.
         for (const std::string& line : takeLog()) _report.error(shorten(line));
     }
@@ -266,6 +271,14 @@ private:
             _report.error(file + ": " + shorten(line));
         }
         _roots[t.path()] = root;
+        if (root)
+            for (const engine::Text* text : root->getComponentsInChildren<engine::Text>(true)) {
+                if (!text->key().empty())
+                    _namedKeys.try_emplace(text->key(), file + ": " + pathInTemplate(*text->node()));
+                else if (hasWords(text->text()))
+                    _report.warning(file + ": " + pathInTemplate(*text->node()) + ": the text \"" + text->text() +
+                                    "\" is the same in every language; name a catalogue key instead");
+            }
         return root;
     }
 
@@ -329,6 +342,13 @@ private:
                                                     [this](const std::string& f, const std::shared_ptr<const engine::ParticleSettings>& s) {
                                                         checkTexture(f + ": \"texture\"", s->texture);
                                                     });
+                break;
+            case Kind::Catalogue:
+                if (file.extension() != ".json" || !engine::Catalogue::isLanguageCode(file.stem().string())) {
+                    _report.warning(relative + ": not a catalogue (text/<language code>.json); it is never used");
+                    break;
+                }
+                _catalogues[file.stem().string()] = engine::Catalogue::readFile(file, relative);
                 break;
             case Kind::HammerModel:
                 sweepFile<HammerSkinModel>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const HammerSkinModel>& m) {
@@ -398,6 +418,78 @@ private:
         need<engine::ParticleSettings>("the level's smoke", LevelScene::SMOKE_FX);
     }
 
+    // The catalogues against each other and against the keys the templates and the code name:
+    // every language has a text for every key, with the same placeholders as the English one.
+    void checkCatalogues() {
+        for (const char* key : GameTexts::ALL) _namedKeys.try_emplace(key, "the code");
+        if (!_catalogues.contains(engine::Catalogue::FALLBACK))
+            _report.error(catalogueFile(engine::Catalogue::FALLBACK) + ": missing; its English texts stand in for every other language");
+        std::map<std::string, std::string> keys; // every key, with the first catalogue that has it
+        for (const auto& [code, file] : _catalogues) {
+            for (const std::string& problem : file.problems) _report.error(problem);
+            for (const auto& [key, text] : file.texts) keys.try_emplace(key, catalogueFile(code));
+        }
+        for (const auto& [code, file] : _catalogues) {
+            if (!file.read) continue;
+            for (const auto& [key, where] : keys)
+                if (!file.texts.contains(key))
+                    _report.error(catalogueFile(code) + ": no text for \"" + key + "\" (" + where + " has one)");
+        }
+        for (const auto& [key, who] : _namedKeys)
+            if (!keys.contains(key)) _report.error(who + ": names the text \"" + key + "\", which no catalogue has");
+        for (const auto& [key, where] : keys)
+            if (!_namedKeys.contains(key)) _report.warning(where + ": \"" + key + "\" is named by no template and no code");
+        auto fallback = _catalogues.find(engine::Catalogue::FALLBACK);
+        if (fallback == _catalogues.end()) return;
+        for (const auto& [code, file] : _catalogues) {
+            if (code == engine::Catalogue::FALLBACK) continue;
+            for (const auto& [key, text] : file.texts) {
+                auto english = fallback->second.texts.find(key);
+                if (english == fallback->second.texts.end()) continue;
+                if (placeholders(text) != placeholders(english->second))
+                    _report.error(catalogueFile(code) + ": \"" + key + "\" has other {placeholders} than the English text");
+            }
+        }
+    }
+
+    // Whether a template's own text has something to translate: two letters in a row, or any
+    // character beyond ASCII. Numbers with their signs and units ("0", "+3", "x5", "1.2K") read
+    // the same in every language.
+    static bool hasWords(std::string_view text) {
+        int letters = 0;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80) return true;
+            letters = std::isalpha(b) ? letters + 1 : 0;
+            if (letters == 2) return true;
+        }
+        return false;
+    }
+
+    // A node's path inside the template that built it, as the template's own lines name it.
+    std::string pathInTemplate(const engine::Node& node) const {
+        std::string path = node.path();
+        const std::string stage = _stage->path() + "/";
+        if (path.starts_with(stage)) path.erase(0, stage.size());
+        return path;
+    }
+
+    // How the lines name a language's catalogue: "text/zh.json".
+    static std::string catalogueFile(const std::string& code) {
+        return std::string(engine::Catalogue::FOLDER) + "/" + code + ".json";
+    }
+
+    // The {names} a text fills in.
+    static std::set<std::string> placeholders(std::string_view text) {
+        std::set<std::string> names;
+        for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+            const size_t close = text.find('}', open + 1);
+            if (close == std::string_view::npos) break;
+            names.emplace(text.substr(open + 1, close - open - 1));
+        }
+        return names;
+    }
+
     engine::LogCapture _log;
     engine::Engine _engine;
     ContentReport& _report;
@@ -410,6 +502,9 @@ private:
     // Loaded templates, by file, and their built roots, by resource path.
     std::vector<std::pair<std::string, std::shared_ptr<const engine::Template>>> _templates;
     std::map<std::string, engine::Node*> _roots;
+    // The catalogues by language code, and the keys named, each with who names it first.
+    std::map<std::string, engine::Catalogue::File> _catalogues;
+    std::map<std::string, std::string> _namedKeys;
 };
 
 } // namespace

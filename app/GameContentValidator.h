@@ -9,7 +9,10 @@
 //     missing sprites and clips, paths to missing nodes and unknown handlers;
 //   - the references: each screen's template (with a view at its root), each material, icon and
 //     hammer model the configuration names, each sound the game plays, the level's particle
-//     settings, and the textures that materials and particle settings name.
+//     settings, and the textures that materials and particle settings name;
+//   - the text catalogues (text/<language>.json): each has a text for every key any of them has,
+//     with the English text's placeholders, and every key a template or the code names is in one;
+//     a template text with words in it that names no key is a warning.
 // Each problem is one line naming the file (and the place in it where known) or who names the
 // missing resource, with the reason the loader gave.
 #pragma once

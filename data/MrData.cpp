@@ -30,6 +30,8 @@ constexpr const char* KEY_IS_GUIDE_ANCHOR_DONE = "MrData.isGuideAnchorDone";
 // The won level not yet moved on from: "{index}" or "{index}.{diamonds}". Saves without it
 // (older ones, and every one between levels) have nothing owed.
 constexpr const char* KEY_WON_LEVEL = "MrData.wonLevel";
+// The language chosen in the settings; absent until the player chooses one.
+constexpr const char* KEY_LANGUAGE = "MrData.language";
 
 // The guide marker shows after this many accepted lost levels and no more.
 constexpr int GUIDE_HAMMER_POWER_TIMES = 3;
@@ -256,6 +258,14 @@ bool MrData::isGuideAnchor() {
 
 void MrData::setGuideAnchorDone() {
     if (!native().getStorage(KEY_IS_GUIDE_ANCHOR_DONE, false)) native().setStorage(KEY_IS_GUIDE_ANCHOR_DONE, true);
+}
+
+// --- language ----------------------------------------------------------------------------
+
+std::string MrData::language() { return native().getStorage(KEY_LANGUAGE, std::string()); }
+
+void MrData::setLanguage(const std::string& code) {
+    if (language() != code) native().setStorage(KEY_LANGUAGE, code);
 }
 
 // --- hit-power guide ---------------------------------------------------------------------

@@ -228,6 +228,13 @@ public:
     // Remembers in the store that the hammer has been launched; the hint never comes back.
     void setGuideAnchorDone();
 
+    // --- language --------------------------------------------------------------------------
+
+    // The language the player chose in the settings ("zh"), or "" when they never did (the
+    // system's preferred one is used then).
+    std::string language();
+    void setLanguage(const std::string& code);
+
     // --- economy ---------------------------------------------------------------------------
 
     // The gold price of the track's next grade (its entry's cost); 0 for an empty table.

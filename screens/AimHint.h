@@ -1,4 +1,5 @@
-// AimHint: the first-time hint of the aiming display, "Tap to stop the line". A player on the
+// AimHint: the first-time hint of the aiming display ("Tap to stop the line", the template's text
+// of the key "run.hint"). A player on the
 // first level of a fresh save sees it just below the crosshair, so on the sweeping line, while a
 // sweep runs, until the hammer is first launched; the launch is remembered in the save
 // (MrData::setGuideAnchorDone), so it never comes back. It sits on a node of the aiming display's
@@ -14,8 +15,6 @@ class UiGameRun;
 
 class AimHint : public engine::Component {
 public:
-    static constexpr const char* TEXT = "Tap to stop the line";
-
     // The aiming display it explains, and the panel it shows (a backing with the text on it).
     engine::Handle<UiGameRun> run;
     engine::Handle<engine::RectTransform> objPanel;

@@ -10,10 +10,12 @@
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "engine/app/Screen.h"
+#include "engine/text/Catalogue.h"
 #include "engine/tween/NodeTweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/GameTexts.h"
 
 namespace {
 
@@ -61,15 +63,15 @@ void UiToast::update() {
     if (state == _cachedSaveState) return;
     _cachedSaveState = state;
     // Back to saving needs no word; failing again later is told again.
-    if (const char* text = saveNotice(state)) show(text, NOTICE_SECONDS);
+    if (const char* key = saveNotice(state)) show(engine::Catalogue::tr(key), NOTICE_SECONDS);
 }
 
 const char* UiToast::saveNotice(MrNative::SaveState state) {
     switch (state) {
     case MrNative::SaveState::Saving: return nullptr;
-    case MrNative::SaveState::Failing: return SAVE_FAILING_MSG;
-    case MrNative::SaveState::NotKept: return SAVE_NOT_KEPT_MSG;
-    case MrNative::SaveState::Damaged: return SAVE_DAMAGED_MSG;
+    case MrNative::SaveState::Failing: return GameTexts::SAVE_FAILING;
+    case MrNative::SaveState::NotKept: return GameTexts::SAVE_NOT_KEPT;
+    case MrNative::SaveState::Damaged: return GameTexts::SAVE_DAMAGED;
     }
     return nullptr;
 }

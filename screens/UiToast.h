@@ -29,9 +29,6 @@ public:
     static constexpr float MSG_SECONDS = 1.0f;
     // Seconds a notice about the saved game stays: long enough to read, which one second is not.
     static constexpr float NOTICE_SECONDS = 4.0f;
-    static constexpr const char* SAVE_DAMAGED_MSG = "Save damaged: progress not kept";
-    static constexpr const char* SAVE_NOT_KEPT_MSG = "Progress cannot be saved";
-    static constexpr const char* SAVE_FAILING_MSG = "Saving failed: retrying";
     // A message dispatched with its own time on screen (a hint that must stay while it holds).
     struct Notice {
         std::string text;
@@ -62,7 +59,8 @@ public:
     // Shows the text form of value (a string; numbers and booleans are written out), or a Notice
     // for its seconds.
     void toast(std::any& value);
-    // The notice for a state of the saved game; nullptr for one that needs none.
+    // The catalogue key of the notice for a state of the saved game (GameTexts); nullptr for one
+    // that needs none.
     static const char* saveNotice(MrNative::SaveState state);
 
 private:

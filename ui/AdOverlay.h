@@ -34,12 +34,11 @@ public:
 
     void setSource(Source source);
     bool showing() const { return _showing; }
-    // What the caption says after "Advertisement": a reward follows (placements that reward
-    // the player, a revive included), or only the game.
-    static constexpr const char* REWARD_NOTE = "Your reward comes right after";
-    static constexpr const char* PLAIN_NOTE = "The game goes on right after";
-    // The caption for an advertisement: "Advertisement", the note for its placement and the whole
-    // seconds left. The placement's own name is never shown.
+    // The catalogue key of the caption for an advertisement: whether a reward follows
+    // (placements that reward the player, a revive included) or only the game
+    // (GameTexts::AD_REWARD, AD_PLAIN). The placement's own name is never shown.
+    static const char* captionKey(const Ad& ad);
+    // The caption: "Advertisement", what follows it and the whole seconds left.
     static std::string caption(const Ad& ad);
 
     void update() override;

@@ -9,15 +9,17 @@
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
 #include "engine/scene/Handle.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Text.h"
+#include "ui/GameTexts.h"
 #include "ui/ImageText.h"
 #include "ui/SpriteText.h"
 
 void UiGameExtension::toastNoAd() {
-    MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, std::string(NO_AD_MSG));
+    MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, engine::Catalogue::tr(GameTexts::NO_AD));
 }
 
 void UiGameExtension::setUnitText(engine::Text* self, double value, std::string_view format) {

@@ -21,9 +21,7 @@ class SpriteText;
 
 class UiGameExtension : public GameExtension {
 public:
-    // What the player is told when the host has no advertisement to show.
-    static constexpr const char* NO_AD_MSG = "当前无广告";
-    // Shows NO_AD_MSG as a toast.
+    // Shows the catalogue's text of GameTexts::NO_AD as a toast ("当前无广告" in Chinese).
     static void toastNoAd();
 
     // The 3D text label's, from GameExtension.

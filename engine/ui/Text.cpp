@@ -5,6 +5,7 @@
 
 #include "engine/res/ImageAsset.h"
 #include "engine/scene/Node.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiDrawList.h"
 
@@ -18,13 +19,33 @@ glm::u8vec4 bytesOf(const glm::vec4& c) {
 
 } // namespace
 
+const std::string& Text::text() const {
+    if (!_key.empty()) {
+        const Catalogue* catalogue = Catalogue::current();
+        if (catalogue && catalogue->revision() != _keyRevision) {
+            _text = catalogue->text(_key);
+            _keyRevision = catalogue->revision();
+        }
+    }
+    return _text;
+}
+
+void Text::setKey(std::string key) {
+    if (key.empty()) return;
+    _key = std::move(key);
+    const Catalogue* catalogue = Catalogue::current();
+    _text = catalogue ? catalogue->text(_key) : _key;
+    // Without a catalogue any later one is news.
+    _keyRevision = catalogue ? catalogue->revision() : UINT64_MAX;
+}
+
 float Text::canvasScale() const {
     const Canvas* canvas = node() ? node()->getComponentInParent<Canvas>() : nullptr;
     return canvas ? canvas->scaleFactor() : 1.0f;
 }
 
 std::shared_ptr<const ImageAsset> Text::bitmap(float scale) const {
-    if (_text.empty()) return nullptr;
+    if (text().empty()) return nullptr;
     scale = std::max(scale, 1e-3f);
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
     const int outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * scale))) : 0;

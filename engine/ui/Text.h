@@ -6,6 +6,7 @@
 // and the colour tints it (so a colour fade costs nothing). Texts take no taps by default.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,17 @@ class Text : public Graphic {
 public:
     Text() { raycastTarget = false; }
 
-    const std::string& text() const { return _text; }
-    void setText(std::string text) { _text = std::move(text); }
+    // The text shown: the catalogue's text of key() when one is set, else what setText() gave.
+    const std::string& text() const;
+    // Shows text as it is, dropping the key.
+    void setText(std::string text) {
+        _key.clear();
+        _text = std::move(text);
+    }
+    // Shows the running catalogue's text of key (Catalogue), looked up again when the language
+    // changes; without a catalogue the key itself shows. An empty key leaves the text as it is.
+    void setKey(std::string key);
+    const std::string& key() const { return _key; }
 
     std::string fontFamily = "sans-serif";
     float fontSize = 40.0f; // canvas units
@@ -46,7 +56,10 @@ public:
     float canvasScale() const;
 
 private:
-    std::string _text;
+    mutable std::string _text;
+    std::string _key;
+    // The catalogue revision _text was looked up at.
+    mutable uint64_t _keyRevision = 0;
     mutable std::string _renderedText;
     mutable TextStyle _renderedStyle;
     mutable bool _rendered = false;

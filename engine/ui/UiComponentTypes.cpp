@@ -67,6 +67,7 @@ void registerUiComponentTypes(ComponentRegistry& registry) {
     auto text = registry.add<Text>("Text");
     describeGraphic(text);
     text.prop("text", &Text::setText)
+        .prop("key", &Text::setKey)
         .prop("fontFamily", &Text::fontFamily)
         .prop("fontSize", &Text::fontSize)
         .prop("bold", &Text::bold)

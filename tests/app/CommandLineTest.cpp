@@ -39,6 +39,8 @@ TEST(CommandLineTest, EveryOptionWithAValueTakesItAfterASpaceOrAnEqualsSign) {
         {"--autoplay", "2", [](const CommandLine& cl) { return cl.autoplay == 2; }},
         {"--frame-log", "f.tsv", [](const CommandLine& cl) { return cl.frameLogFile == "f.tsv"; }},
         {"--demo", "physics", [](const CommandLine& cl) { return cl.demo == "physics"; }},
+        {"--lang", "zh", [](const CommandLine& cl) { return cl.language == "zh"; }},
+        {"--lang", "pt-BR", [](const CommandLine& cl) { return cl.language == "pt-BR"; }},
     };
     for (const Case& c : cases) {
         for (const CommandLine& cl : {parse({c.option, c.value}), parse({c.option + "=" + c.value})}) {
@@ -81,6 +83,8 @@ TEST(CommandLineTest, ACommandLineItCannotReadSaysWhatIsWrongInOneLine) {
         {{"--host", ""}, "--host needs a file name"},
         {{"--level=0"}, "--level needs a level number from 1, not \"0\""},
         {{"--demo=none"}, "--demo needs one of physics, not \"none\""},
+        {{"--lang="}, "--lang needs a language code such as en or zh, not \"\""},
+        {{"--lang", "../../etc/x"}, "--lang needs a language code such as en or zh, not \"../../etc/x\""},
         {{"--quiet", "--verbose"}, "--quiet and --verbose contradict each other: choose one"},
         {{"--script=a", "--autoplay=1"}, "--script and --autoplay both drive the game: choose one"},
         {{"--after=1"}, "--after goes with --screenshot FILE"},

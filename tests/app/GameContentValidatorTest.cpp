@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,7 +19,9 @@
 #include "data/LevelMapExtension.h"
 #include "data/ProtoModel.h"
 #include "engine/res/ResourceLimits.h"
+#include "engine/text/Catalogue.h"
 #include "support/TempFolder.h"
+#include "ui/GameTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +37,20 @@ const char* const SCREEN_VIEWS[] = {
     "UiResultDiamond", "UiResultKey", "UiResultSkin", "UiSkin",      "UiOffline",    "UiLackGold",
     "UiLackDiamond", "UiSetting",  "UiToast",       "UiEndgame",     "UiFortune",
 };
+
+// A catalogue file of texts, each key's text being the key in brackets (with extra after it).
+std::string catalogue(const std::vector<std::string>& keys, const std::string& extra = {}) {
+    std::string texts;
+    for (const std::string& key : keys) texts += (texts.empty() ? "" : ", ") + ("\"" + key + "\": \"[" + key + "]" + extra + "\"");
+    return "{\"name\": \"test\", \"texts\": {" + texts + "}}";
+}
+
+// The keys the code names, and one the title's template names.
+std::vector<std::string> catalogueKeys() {
+    std::vector<std::string> keys(std::begin(GameTexts::ALL), std::end(GameTexts::ALL));
+    keys.push_back("index.title");
+    return keys;
+}
 
 // A mono 16-bit WAV of samples samples.
 std::string wav(uint32_t samples) {
@@ -76,6 +94,9 @@ public:
                           std::string(R"({"name": ")") + view + R"(", "components": [{"type": ")" + view + R"("}],
                               "children": [{"name": "dot", "size": [8, 8],
                                             "components": [{"type": "Image", "sprite": "ui/sprites/dot"}]}]})");
+        writeTitle("index.title");
+        content.write("text/en.json", catalogue(catalogueKeys()));
+        content.write("text/zh.json", catalogue(catalogueKeys()));
 
         ProtoLevel* level = map.add_levels();
         level->set_level(1);
@@ -104,6 +125,12 @@ public:
         star->set_skinicon("star");
         map.add_hammerskincosts()->set_diamondcost(50);
         map.set_hammerskinreward(10);
+    }
+
+    // The title screen's template, with a label of the text key.
+    void writeTitle(const std::string& key) {
+        content.write("ui/UiIndex.json", R"({"name": "UiIndex", "components": [{"type": "UiIndex"}],
+            "children": [{"name": "label", "components": [{"type": "Text", "key": ")" + key + R"("}]}]})");
     }
 
     // Writes the configuration and checks the tree; the report lands in output.
@@ -202,6 +229,34 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
          "data/proto/LevelMap.bytes: level 1 (entry 1): ", "its model \"nowhere\" is not in data/model"},
         {"a model record that does not parse", [](auto& t) { t.content.write("data/model/hut.json", "{\"Blocks\": ["); },
          "invalid model record \"data/model/hut.json\"", ""},
+        {"a catalogue without a text another has",
+         [](auto& t) {
+             std::vector<std::string> keys = catalogueKeys();
+             keys.pop_back();
+             t.content.write("text/zh.json", catalogue(keys));
+         },
+         "text/zh.json: ", "no text for \"index.title\" (text/en.json has one)"},
+        {"a catalogue without a text the code names",
+         [](auto& t) {
+             std::vector<std::string> keys = catalogueKeys();
+             keys.erase(std::find(keys.begin(), keys.end(), GameTexts::NO_AD));
+             t.content.write("text/en.json", catalogue(keys));
+         },
+         "text/en.json: ", "no text for \"toast.noAd\" (text/zh.json has one)"},
+        {"a template naming a text no catalogue has", [](auto& t) { t.writeTitle("index.gone"); },
+         "ui/UiIndex.json: UiIndex/label: ", "names the text \"index.gone\", which no catalogue has"},
+        {"a catalogue that is not JSON", [](auto& t) { t.content.write("text/zh.json", "{\"texts\": {\"a\": "); },
+         "text/zh.json: ", "not JSON at byte"},
+        {"a catalogue text that is not a text",
+         [](auto& t) { t.content.write("text/zh.json", R"({"texts": {"toast.noAd": 3}})"); },
+         "text/zh.json: ", "texts/\"toast.noAd\" is number, not a text"},
+        {"a translation that drops a placeholder",
+         [](auto& t) {
+             t.content.write("text/en.json", catalogue(catalogueKeys(), "{seconds}"));
+         },
+         "text/zh.json: ", "\"ad.plain\" has other {placeholders} than the English text"},
+        {"no English catalogue", [](auto& t) { fs::remove(t.content.path() / "text/en.json"); },
+         "text/en.json: ", "missing; its English texts stand in for every other language"},
         {"a model without voxels", [](auto& t) { t.content.write("data/model/hut.json", R"({"Blocks": [0, 0], "Size": {"x": 1, "y": 1, "z": 1}})"); },
          "data/model/hut.json: model \"hut\" has no voxels", ""},
     };
@@ -258,6 +313,9 @@ TEST(GameContentValidatorTest, HostileContentIsAnErrorNamingItsFile) {
         {"a model of more voxels than the game builds",
          [&](auto& t) { t.content.write("data/model/hut.json", boxes(ProtoModel::MAX_BOXES + 1)); },
          "invalid model record \"data/model/hut.json\""},
+        {"a catalogue larger than any may be",
+         [](auto& t) { fs::resize_file(t.content.path() / "text/zh.json", engine::Catalogue::MAX_BYTES + 1); },
+         "text/zh.json: cannot be read"},
         {"two model records of one name", [](auto& t) { t.content.write("data/model/hut.txt", GROUNDED); },
          "two models named \"hut\": data/model/hut.json and data/model/hut.txt"},
     };
@@ -282,7 +340,20 @@ TEST(GameContentValidatorTest, AFileTheGameNeverLoadsIsAWarning) {
     ContentTree tree;
     tree.content.write("notes.txt", "to do");
     tree.content.write("audio/sound/jingle.mp3", "ID3");
+    tree.content.write("text/notes.json", "{}");
+    tree.content.write("ui/UiToast.json", R"({"name": "UiToast", "components": [{"type": "UiToast"}], "children": [
+        {"name": "label", "components": [{"type": "Text", "text": "Hello"}]},
+        {"name": "count", "components": [{"type": "Text", "text": "+3 x5 1.2K"}]}]})");
+    std::vector<std::string> keys = catalogueKeys();
+    keys.push_back("index.spare");
+    tree.content.write("text/en.json", catalogue(keys));
+    tree.content.write("text/zh.json", catalogue(keys));
     EXPECT_EQ(tree.validate(), 0) << tree.output;
+    EXPECT_TRUE(tree.hasLine("warning: text/notes.json: ", "not a catalogue")) << tree.output;
+    EXPECT_TRUE(tree.hasLine("warning: ui/UiToast.json: UiToast/label: ", "the text \"Hello\" is the same in every language"))
+        << tree.output;
+    EXPECT_FALSE(tree.hasLine("warning: ui/UiToast.json: UiToast/count", "")) << "digits and signs need no key";
+    EXPECT_TRUE(tree.hasLine("warning: text/en.json: ", "\"index.spare\" is named by no template and no code")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: notes.txt: ", "never used")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: audio/sound/jingle.mp3: ", "AudioClip")) << tree.output;
 }

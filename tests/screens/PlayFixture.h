@@ -13,6 +13,7 @@
 
 #include "engine/app/Input.h"
 #include "engine/app/Screen.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/LevelFixture.h"
@@ -31,6 +32,8 @@ protected:
         engine::UiSystem::install(engine);
         copyAssembled("ui");
         copyAssembled("img");
+        copyAssembled("text");
+        engine.addSystem(std::make_unique<engine::Catalogue>(resourcesFolder.path(), engine::Catalogue::FALLBACK));
         registerSmallScreenTypes();
         ui = UiRootBuilder::build().ui;
     }

@@ -26,6 +26,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/text/Catalogue.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/LevelScene.h"
@@ -52,6 +53,9 @@ class ScreenPixelFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { pixel_check::chooseVideoDriver(); }
 
+    // The language of the texts the screens show (a catalogue of the resources).
+    std::string language = engine::Catalogue::FALLBACK;
+
     // The engine goes before the folders a test keeps its data and resources in.
     void TearDown() override { engine.reset(); }
 
@@ -72,7 +76,7 @@ protected:
     // A resources folder of the assembled templates, sprites, glyph atlases and sounds with the
     // game data of map, whose levels stand on the two-box model "tower".
     static void writeTowerResources(const testing_support::TempFolder& folder, const LevelMap& map) {
-        for (const char* sub : {"ui", "img", "audio"})
+        for (const char* sub : {"ui", "img", "audio", "text"})
             std::filesystem::copy(assembledResources() / sub, folder.path() / sub,
                                   std::filesystem::copy_options::recursive);
         folder.write("data/model/tower.json", R"({"Blocks": [0, 0, 0, 1, 0, 0], "Size": {"x": 2, "y": 1, "z": 1}})");
@@ -108,6 +112,7 @@ protected:
     bool openOverTheLevel(const std::filesystem::path& storeFolder) {
         if (!openWindow()) return false;
         engine->addSystem(std::make_unique<engine::ResourceSystem>(assembledResources()));
+        engine->addSystem(std::make_unique<engine::Catalogue>(assembledResources(), language));
         engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
         engine::Input::install(*engine);
@@ -126,6 +131,7 @@ protected:
                      engine::EngineConfig config = {}) {
         if (!openWindow(config)) return false;
         engine->addSystem(std::make_unique<engine::ResourceSystem>(resourcesRoot));
+        engine->addSystem(std::make_unique<engine::Catalogue>(resourcesRoot, language));
         engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
         engine->addSystem(std::make_unique<testing_support::RecordingHost>());

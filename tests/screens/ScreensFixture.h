@@ -19,6 +19,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/World.h"
+#include "engine/text/Catalogue.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "screens/SmallScreenTypes.h"
@@ -46,6 +47,7 @@ protected:
         levelBuilds() = 0;
         engine::Screen::setVirtualSize(1080, 1920);
         engine.addSystem(std::make_unique<engine::ResourceSystem>(shippedResources()));
+        engine.addSystem(std::make_unique<engine::Catalogue>(shippedResources(), engine::Catalogue::FALLBACK));
         engine.addSystem(std::make_unique<engine::AudioDevice>());
         host = engine.addSystem(std::make_unique<testing_support::RecordingHost>());
         engine::Input::install(engine);

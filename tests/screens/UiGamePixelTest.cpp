@@ -36,6 +36,7 @@ protected:
     bool open() {
         if (!openWindow()) return false;
         engine->addSystem(std::make_unique<engine::ResourceSystem>(assembledResources()));
+        engine->addSystem(std::make_unique<engine::Catalogue>(assembledResources(), language));
         engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
         engine::Input::install(*engine);
         engine::UiSystem::install(*engine);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
@@ -467,7 +469,7 @@ TEST_F(UiGameStartTest, AnAdvertisementThatDoesNotCompleteGivesNothingAndToastsT
         }
         host->failing = false;
 
-        EXPECT_EQ(toasts, std::vector<std::string>{"当前无广告"}) << c.what;
+        EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)}) << c.what;
         EXPECT_FALSE(card->isAnim) << c.what;
         EXPECT_EQ(data->hammerGrade(HammerTrack::Gold), 0) << c.what;
         EXPECT_EQ(data->lastHammerGoldReward, 0.0f) << c.what;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
@@ -201,7 +203,7 @@ TEST_F(UiLackTest, WithoutAnAdvertisementTheToastShowsNoGoldIsPaidAndTheButtonWo
         EXPECT_TRUE(view->isAnim);
         if (hostFails) frames(3);
         else answer(false);
-        EXPECT_EQ(toasts, std::vector<std::string>{"当前无广告"});
+        EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
         EXPECT_FALSE(view->isAnim);
         EXPECT_EQ(data->currGold(), 100);
         EXPECT_TRUE(heard.empty());

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
@@ -357,7 +359,7 @@ TEST_F(UiOfflineTest, WithoutAnAdvertisementTheToastShowsNothingIsPaidAndTheButt
         EXPECT_TRUE(view->isAnim);
         if (hostFails) frames(3);
         else answer("Click_OfflineReward", false);
-        EXPECT_EQ(toasts, std::vector<std::string>{"当前无广告"});
+        EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
         EXPECT_FALSE(view->isAnim) << "the button works again";
         EXPECT_EQ(data->currGold(), 50);
         EXPECT_EQ(data->offlineTime(), 3 * MrData::TICKS_PER_HOUR);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
 #include "core/CommonExtension.h"
@@ -414,7 +416,7 @@ TEST_F(UiResultKeyTest, AnAdvertisementThatDoesNotComeGivesNoKeyAndSaysSo) {
         if (c.answer) VaskSdkUtil::GetInstance()->OnAdCallback(c.answer);
         ASSERT_TRUE(runUntil([view] { return !view->isAniming; }, 10));
         host->failing = false;
-        EXPECT_EQ(toasts, std::vector<std::string>{"当前无广告"});
+        EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
         EXPECT_EQ(data->currKey(), 0);
         EXPECT_EQ(controls(view), "r");
         // Free again: the offer can be taken once more.

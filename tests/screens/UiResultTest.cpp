@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
@@ -497,7 +499,7 @@ TEST_P(UiResultAdTest, WithoutAnAdvertisementTheToastShowsNothingIsPaidAndTheBut
     ASSERT_EQ(placementCount(c.placement), 1);
     EXPECT_TRUE(base->isAnim);
     answer(c.placement, false);
-    EXPECT_EQ(toasts, std::vector<std::string>{"当前无广告"});
+    EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
     EXPECT_FALSE(base->isAnim);
     EXPECT_EQ(purse(), before);
     EXPECT_TRUE(heard.empty());

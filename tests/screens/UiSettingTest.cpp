@@ -1,11 +1,16 @@
 // The settings screen, tapped as a player does: its switches show the current settings without
 // changing anything, the sound switch sets both volumes all or nothing (its own click included),
 // the vibration switch vibrates once when turned on, and the hidden title opens the debug panel
-// after its countdown within one opening.
+// after its countdown within one opening; the language button switches every text and is kept.
 #include <string>
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "data/MrData.h"
+#include "engine/storage/StorageSystem.h"
+#include "engine/text/Catalogue.h"
+#include "engine/ui/Text.h"
+#include "support/TempFolder.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
@@ -152,6 +157,34 @@ TEST_F(UiSettingTest, BothCloseControlsClickAndCloseTheScreen) {
         EXPECT_FALSE(ui->isOpen<UiSettingProxy>()) << control;
         EXPECT_TRUE(framesUntil([&] { return !h; })) << control;
         EXPECT_TRUE(framesUntil([&] { return clicks().size() > clicksBefore; })) << control;
+    }
+}
+
+TEST_F(UiSettingTest, TheLanguageButtonGoesRoundTheLanguagesAndEveryTextFollowsAtOnceAndIsKept) {
+    testing_support::TempFolder saves;
+    engine.addSystem(std::make_unique<engine::StorageSystem>(saves.path()));
+    UiSetting* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->txtLanguage);
+    const engine::Text* title = view->node()->find("panel/header/label")->getComponent<engine::Text>();
+    struct Step {
+        const char* code;
+        const char* name;  // on the button
+        const char* title; // of the panel
+    };
+    EXPECT_EQ(view->txtLanguage->text(), "English");
+    EXPECT_EQ(title->text(), "SETTINGS");
+    EXPECT_EQ(MrData::GetInstance()->language(), "") << "nothing chosen yet";
+    size_t taps = 0;
+    for (const Step& step : {Step{"zh", "中文", "设置"}, Step{"en", "English", "SETTINGS"}}) {
+        tap(view->node()->find("panel/rowLanguage/btnLanguage"));
+        ++taps;
+        frames(1);
+        EXPECT_EQ(engine::Catalogue::current()->language(), step.code);
+        EXPECT_EQ(view->txtLanguage->text(), step.name);
+        EXPECT_EQ(title->text(), step.title);
+        EXPECT_EQ(MrData::GetInstance()->language(), step.code) << "kept for the next run";
+        EXPECT_EQ(clicks().size(), taps);
     }
 }
 

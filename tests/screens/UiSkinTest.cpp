@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
@@ -670,7 +672,7 @@ TEST_F(UiSkinTest, AnAdvertisementThatDoesNotComeGivesNothingAndSaysSo) {
         if (c.answer) VaskSdkUtil::GetInstance()->OnAdCallback(c.answer);
         ASSERT_TRUE(runUntil([view] { return !view->isAniming(); }, 10));
         host->failing = false;
-        EXPECT_EQ(toasts, std::vector<std::string>{UiGameExtension::NO_AD_MSG});
+        EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
         EXPECT_EQ(data->currDiamond(), 40);
         EXPECT_EQ(dispatched[GameEvent::LACK_REWARD_DIAMOND], 0);
         frames(3);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "ScreensFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
@@ -196,10 +198,10 @@ TEST_F(UiToastSaveTest, CommitsThatStartToFailAreToldOnceAndTheNoticeStaysLongEn
     ASSERT_EQ(storage->store().executeForTest("PRAGMA max_page_count = 1"), 0);
     MrNative::GetInstance()->setStorage("MrData.currGold", std::string(64 * 1024, '9'));
     frames(2);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_FAILING_MSG});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_FAILING)});
     MrNative::GetInstance()->setStorage("MrData.currKey", 3);
     seconds(3.0f);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_FAILING_MSG}) << "one notice, still up";
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_FAILING)}) << "one notice, still up";
     seconds(1.2f);
     EXPECT_TRUE(shownSlots().empty());
     EXPECT_EQ(MrNative::GetInstance()->getStorage("MrData.currKey", 0), 3);
@@ -212,7 +214,7 @@ TEST_F(UiToastSaveTest, CommitsThatStartToFailAreToldOnceAndTheNoticeStaysLongEn
     ASSERT_EQ(storage->store().executeForTest("PRAGMA max_page_count = 1"), 0);
     MrNative::GetInstance()->setStorage("MrData.currGold", std::string(256 * 1024, '8'));
     frames(2);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_FAILING_MSG});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_FAILING)});
 }
 
 class UiToastDamagedSaveTest : public UiToastSaveTest {
@@ -222,7 +224,7 @@ protected:
 
 TEST_F(UiToastDamagedSaveTest, ARunOnADamagedSaveIsToldSoOnceAsTheToastScreenOpens) {
     frames(2);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{UiToast::SAVE_DAMAGED_MSG});
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_DAMAGED)});
     seconds(UiToast::NOTICE_SECONDS + 1.0f);
     EXPECT_TRUE(shownSlots().empty());
     EXPECT_EQ(view->currMsgIndex, 1);

@@ -1,8 +1,13 @@
 // The UI manager: layers and their roots, the open lists by proxy type, closing, pausing and
 // resuming by type, closeAll with a layer mask and excluded types, and the mask.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/text/Catalogue.h"
+#include "ui/GameTexts.h"
 #include "UiLayerFixture.h"
 #include "core/GameAd.h"
 #include "engine/ui/Image.h"
@@ -201,7 +206,13 @@ TEST_F(MrUiTest, TheMaskTakesEveryTapWhileItShows) {
     EXPECT_EQ(events->raycast(centre), nullptr);
 }
 
+// The texts of the shipped catalogue in a language.
+std::unique_ptr<engine::Catalogue> shippedCatalogue(const char* language) {
+    return std::make_unique<engine::Catalogue>(std::filesystem::path(std::getenv("VH_SOURCE_DIR")) / "resources", language);
+}
+
 TEST_F(MrUiTest, TheAdOverlayShowsAboveEverythingWhileItsSourceSaysSoAndTakesTaps) {
+    engine.addSystem(shippedCatalogue("en"));
     AdOverlay::Ad ad;
     root.adOverlay->setSource([&ad] { return ad; });
     EXPECT_FALSE(root.adOverlay->showing());
@@ -225,30 +236,43 @@ TEST_F(MrUiTest, TheAdOverlayShowsAboveEverythingWhileItsSourceSaysSoAndTakesTap
     ui->setMaskCounnter(0);
 }
 
-TEST(AdOverlayCaption, APlayerSeesWhetherARewardFollowsNeverThePlacementsName) {
-    for (int32_t i = 0; i < GAME_AD_COUNT; ++i) {
-        const std::string name = gameAdName(static_cast<GameAd>(i));
-        SCOPED_TRACE(name);
-        const std::string caption = AdOverlay::caption({true, 2.0f, name});
-        EXPECT_EQ(caption.find(name), std::string::npos);
-        EXPECT_EQ(caption.find('_'), std::string::npos);
-        EXPECT_EQ(caption.rfind("Advertisement\n", 0), 0u);
-        EXPECT_EQ(caption.substr(caption.size() - 2), "\n2");
+class AdOverlayCaption : public testing_support::TestEngine {};
+
+TEST_F(AdOverlayCaption, APlayerSeesWhetherARewardFollowsNeverThePlacementsNameInEveryLanguage) {
+    auto* catalogue = engine.addSystem(shippedCatalogue("en"));
+    struct Language {
+        const char* code;
+        const char* first; // the caption's first line
+    };
+    for (const Language& language : {Language{"en", "Advertisement\n"}, Language{"zh", "广告\n"}}) {
+        ASSERT_TRUE(catalogue->setLanguage(language.code));
+        for (int32_t i = 0; i < GAME_AD_COUNT; ++i) {
+            const std::string name = gameAdName(static_cast<GameAd>(i));
+            SCOPED_TRACE(std::string(language.code) + " " + name);
+            const std::string caption = AdOverlay::caption({true, 2.0f, name});
+            EXPECT_EQ(caption.find(name), std::string::npos);
+            EXPECT_EQ(caption.find('_'), std::string::npos);
+            EXPECT_EQ(caption.rfind(language.first, 0), 0u);
+            EXPECT_EQ(caption.substr(caption.size() - 2), "\n2");
+        }
     }
     struct Case {
         const char* placement;
-        const char* note;
+        const char* key;
     };
     const Case cases[] = {
-        {"Click_SkinDiamondReward", AdOverlay::REWARD_NOTE},
-        {"On_ResultFailRevieve", AdOverlay::REWARD_NOTE},
-        {"Click_ResultSuccReward_Extra_30", AdOverlay::REWARD_NOTE},
-        {"Click_UiGamePause", AdOverlay::PLAIN_NOTE},
-        {"", AdOverlay::PLAIN_NOTE},
+        {"Click_SkinDiamondReward", GameTexts::AD_REWARD},
+        {"On_ResultFailRevieve", GameTexts::AD_REWARD},
+        {"Click_ResultSuccReward_Extra_30", GameTexts::AD_REWARD},
+        {"Click_UiGamePause", GameTexts::AD_PLAIN},
+        {"", GameTexts::AD_PLAIN},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AdOverlay::caption({true, 0.2f, c.placement}), std::string("Advertisement\n") + c.note + "\n1")
-            << c.placement;
+    ASSERT_TRUE(catalogue->setLanguage("en"));
+    for (const Case& c : cases) {
+        EXPECT_STREQ(AdOverlay::captionKey({true, 0.2f, c.placement}), c.key) << c.placement;
+        EXPECT_EQ(AdOverlay::caption({true, 0.2f, c.placement}), catalogue->format(c.key, {{"seconds", "1"}}));
+    }
+    EXPECT_EQ(AdOverlay::caption({true, 0.2f, "Click_UiGamePause"}), "Advertisement\nThe game goes on right after\n1");
 }
 
 TEST_F(MrUiTest, TheManagerSurvivesASceneLoadWithItsScreens) {
