@@ -34,6 +34,7 @@
 #include "gameplay/SwingViewFraming.h"
 
 class BuildingBox;
+class CameraShake;
 class HammerHead;
 class LooseBoxBudget;
 struct ProtoModel;
@@ -85,6 +86,14 @@ public:
     // Container of the smoke effects, and the free ones (made on first use).
     engine::Handle<engine::Node> connSmoke;
     std::vector<engine::Handle<engine::ParticleSystem>> cachedSmokeList;
+    // Dust and flying pieces that burst from every box the hammer or its chain breaks. One effect
+    // of each serves every box (ParticleSystem::emitAt), so a swing through a hundred boxes costs
+    // no more than the effects' particle caps. Either may be empty: no burst of that kind.
+    engine::Handle<engine::ParticleSystem> grainBreakDust;
+    engine::Handle<engine::ParticleSystem> grainBreakChips;
+    // The level camera's shake: kicked by the first hit of a swing and, more gently, by a large
+    // collapse. Empty: no shake.
+    engine::Handle<CameraShake> cameraShake;
     // Overview placement (yaw, pitch, distance) added to the fitted distance; side view of a swing.
     glm::vec3 initCameraPosOffset{200, 15, 10};
     glm::vec3 showCameraPos{230, 30, 100};
@@ -221,6 +230,11 @@ private:
     // positions are not whole numbers or spread too far.
     LinkIndex makeLinkIndex(const std::vector<glm::vec3>& positions, size_t count);
     void playHpChangeWhenDue();
+    // The burst and sound of a box the hammer or the chain broke; the first of a swing also
+    // shakes the camera.
+    void playBreakEffects(BuildingBox& box);
+    // The rumble of a collapse that broke count boxes.
+    void playCollapseEffects(size_t count);
 
     BoxPools _pools;
     // The body's other children the build hid; the reveal shows them again.
@@ -250,4 +264,10 @@ private:
     float _hpChangeDue = 0;
     bool _hpChangePending = false;
     bool _smokePoolMade = false;
+    // breakGroup is breaking boxes: they fall whole, without a burst of their own.
+    bool _collapsing = false;
+    // The next box broken outside a collapse is the first hit of the last launch.
+    bool _firstHitPending = false;
+    // Game time of the last crunch of a later hit.
+    float _lastCrunch = 0;
 };

@@ -175,6 +175,27 @@ def break_diamond():
     return mix(0.5, *layers)
 
 
+def collapse():
+    # A part of the building giving way: a low rumble that swells and rolls off, with knocks of
+    # falling blocks scattered over it.
+    rng = random.Random(91)
+    layers = [(0.0, 1.0, swell(noise(0.62, seed=92, lowpass=260, lowpass_end=120, decay=0.22), 0.05)),
+              (0.0, 0.55, sweep(70, 42, 0.6, SOFT, attack=0.01, decay=0.2))]
+    for i in range(9):
+        start = 0.03 + i * 0.055 + rng.uniform(0, 0.03)
+        layers.append((start, 0.45 - 0.03 * i, noise(0.08, seed=93 + i, lowpass=rng.uniform(900, 1600), decay=0.018)))
+        layers.append((start, 0.3 - 0.02 * i, sweep(rng.uniform(110, 160), 60, 0.08, SOFT, attack=0.001, decay=0.025)))
+    return mix(0.64, *layers)
+
+
+def crunch():
+    # A later box of a swing giving way: a short gritty crunch, lighter than the first hit.
+    return mix(0.2,
+               (0.0, 0.8, noise(0.16, seed=101, lowpass=2600, lowpass_end=700, highpass=250, decay=0.035)),
+               (0.0, 0.6, sweep(190, 80, 0.1, SOFT, attack=0.001, decay=0.03)),
+               (0.025, 0.35, noise(0.08, seed=102, lowpass=4000, highpass=900, decay=0.015)))
+
+
 def click_yes():
     # A short, friendly two-blip click.
     return mix(0.12,
@@ -270,6 +291,8 @@ RECIPES = {
     "break_brick": (0.8, break_brick),
     "break_diamond": (0.7, break_diamond),
     "click_yes": (0.5, click_yes),
+    "collapse": (0.75, collapse),
+    "crunch": (0.5, crunch),
     "fail": (0.6, fail),
     "fortune": (0.6, fortune),
     "hammer": (0.85, hammer),
