@@ -94,6 +94,9 @@ public:
     // The level camera's shake: kicked by the first hit of a swing and, more gently, by a large
     // collapse. Empty: no shake.
     engine::Handle<CameraShake> cameraShake;
+    // Later hits of a swing crunch at most this often (seconds): the swing through a building
+    // sounds like rubble without a sound per box crowding the few sound sources.
+    float crunchInterval = 0.09f;
     // Overview placement (yaw, pitch, distance) added to the fitted distance; side view of a swing.
     glm::vec3 initCameraPosOffset{200, 15, 10};
     glm::vec3 showCameraPos{230, 30, 100};

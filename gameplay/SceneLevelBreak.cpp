@@ -40,9 +40,6 @@ constexpr int BREAK_DUST = 5;
 constexpr int BREAK_CHIPS = 8;
 // The dust is the box's colour washed out this far towards the pale dust of the effect.
 constexpr float DUST_WASH = 0.72f;
-// Later hits of a swing crunch at most this often (s): the swing through a building sounds like
-// rubble without stacking a sound per box on the few sound sources.
-constexpr float CRUNCH_INTERVAL = 0.09f;
 // A collapse of at least this many boxes rumbles; from COLLAPSE_SHAKE_BOXES on it also shakes
 // the camera, at COLLAPSE_SHAKE of the first hit's strength.
 constexpr size_t COLLAPSE_SOUND_BOXES = 6;
@@ -156,7 +153,7 @@ void SceneLevel::playBreakEffects(BuildingBox& box) {
         _firstHitPending = false;
         _lastCrunch = now;
         if (CameraShake* shake = cameraShake.get()) shake->kick(1.0f);
-    } else if (now - _lastCrunch >= CRUNCH_INTERVAL) {
+    } else if (now - _lastCrunch >= crunchInterval) {
         _lastCrunch = now;
         MrAudio::GetInstance()->playSound("sound/crunch");
     }
