@@ -283,6 +283,8 @@ void LevelScene::build(engine::Scene&) {
     breakDust->loadSettings(LevelScene::BREAK_DUST_FX);
     auto* breakChips = make("chips", bursts)->addComponent<engine::ParticleSystem>();
     breakChips->loadSettings(LevelScene::BREAK_CHIPS_FX);
+    auto* hitSparks = make("sparks", bursts)->addComponent<engine::ParticleSystem>();
+    hitSparks->loadSettings(LevelScene::HIT_SPARKS_FX);
 
     // Landing anywhere raises dust (a thick layer over the ground and the base top, entered by
     // every box that comes down); the ground beyond the base takes what fell off it away.
@@ -298,6 +300,7 @@ void LevelScene::build(engine::Scene&) {
     level->connSmoke = smokes;
     level->grainBreakDust = breakDust;
     level->grainBreakChips = breakChips;
+    level->grainHitSparks = hitSparks;
     level->cameraShake = shake;
     level->mainCamera = camera;
     // Each building narrows the view from here (SwingViewFraming), never widens it.

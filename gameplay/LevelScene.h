@@ -25,6 +25,8 @@ public:
     // The burst of a broken box: its dust and its flying pieces.
     static constexpr const char* BREAK_DUST_FX = "fx/break_dust";
     static constexpr const char* BREAK_CHIPS_FX = "fx/break_chips";
+    // Sparks of the hammer's first hit in a swing.
+    static constexpr const char* HIT_SPARKS_FX = "fx/sparks";
 
     // Adds what the scene needs to the engine (a PhysicsWorld, the hammer model and material
     // resource types when the engine has resources) and registers the builder under NAME.

@@ -91,6 +91,8 @@ public:
     // no more than the effects' particle caps. Either may be empty: no burst of that kind.
     engine::Handle<engine::ParticleSystem> grainBreakDust;
     engine::Handle<engine::ParticleSystem> grainBreakChips;
+    // Sparks where the head first strikes in a swing. Empty: no sparks.
+    engine::Handle<engine::ParticleSystem> grainHitSparks;
     // The level camera's shake: kicked by the first hit of a swing and, more gently, by a large
     // collapse. Empty: no shake.
     engine::Handle<CameraShake> cameraShake;

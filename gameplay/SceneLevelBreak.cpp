@@ -40,6 +40,10 @@ constexpr int BREAK_DUST = 5;
 constexpr int BREAK_CHIPS = 8;
 // The dust is the box's colour washed out this far towards the pale dust of the effect.
 constexpr float DUST_WASH = 0.72f;
+// The pieces are drawn unlit: brightened a little, they match the box's lit faces.
+constexpr float CHIP_LIGHT = 1.2f;
+// Sparks of the first hit of a swing.
+constexpr int HIT_SPARKS = 26;
 // A collapse of at least this many boxes rumbles; from COLLAPSE_SHAKE_BOXES on it also shakes
 // the camera, at COLLAPSE_SHAKE of the first hit's strength.
 constexpr size_t COLLAPSE_SOUND_BOXES = 6;
@@ -143,7 +147,7 @@ void SceneLevel::playBreakEffects(BuildingBox& box) {
     color *= glm::vec4(glm::vec3(BuildingBox::shadeAt(cell)) / 255.0f, 1.0f);
     color.a = 1.0f;
     if (engine::ParticleSystem* chips = grainBreakChips.get(); chips && chips->isActiveAndEnabled())
-        chips->emitAt(at, BREAK_CHIPS, color);
+        chips->emitAt(at, BREAK_CHIPS, glm::vec4(glm::min(glm::vec3(color) * CHIP_LIGHT, glm::vec3(1.0f)), 1.0f));
     if (engine::ParticleSystem* dust = grainBreakDust.get(); dust && dust->isActiveAndEnabled())
         dust->emitAt(at, BREAK_DUST, glm::mix(color, glm::vec4(1.0f), DUST_WASH));
 
@@ -153,6 +157,8 @@ void SceneLevel::playBreakEffects(BuildingBox& box) {
         _firstHitPending = false;
         _lastCrunch = now;
         if (CameraShake* shake = cameraShake.get()) shake->kick(1.0f);
+        if (engine::ParticleSystem* sparks = grainHitSparks.get(); sparks && sparks->isActiveAndEnabled())
+            sparks->emitAt(at, HIT_SPARKS);
     } else if (now - _lastCrunch >= crunchInterval) {
         _lastCrunch = now;
         MrAudio::GetInstance()->playSound("sound/crunch");

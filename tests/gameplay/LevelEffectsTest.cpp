@@ -75,7 +75,7 @@ TEST_F(LevelEffectsTest, EveryBoxTheHammerBreaksBurstsWithDustAndPiecesWhereItSt
     EXPECT_LE(level->grainBreakDust->particleCount(), 30u);
 }
 
-TEST_F(LevelEffectsTest, TheFirstHitShakesThePictureWhichSettlesToExactlyNoShakeLeavingThePlacementAlone) {
+TEST_F(LevelEffectsTest, TheFirstHitSparksAndShakesThePictureWhichSettlesToExactlyNoShakeLeavingThePlacementAlone) {
     startBlock();
     engine::Camera* camera = level->mainCamera.get();
     CameraShake* shake = level->cameraShake.get();
@@ -83,8 +83,16 @@ TEST_F(LevelEffectsTest, TheFirstHitShakesThePictureWhichSettlesToExactlyNoShake
     float strongest = 0.0f;
     int shakenFrames = 0;
     int firstBreakFrame = -1;
-    EventHandler<BuildingBox&> first(this, 0, [&](BuildingBox&) {
-        if (firstBreakFrame < 0) firstBreakFrame = static_cast<int>(engine::Time::frameCount());
+    int sparksAtFirst = 0;
+    size_t mostSparksLater = 0;
+    EventHandler<BuildingBox&> first(this, 0, [&](BuildingBox& box) {
+        const engine::ParticleSystem& sparks = *level->grainHitSparks;
+        if (firstBreakFrame < 0) {
+            firstBreakFrame = static_cast<int>(engine::Time::frameCount());
+            sparksAtFirst = particlesNear(sparks, box.node()->position(), 0.2f);
+        } else {
+            mostSparksLater = std::max(mostSparksLater, sparks.particleCount());
+        }
     });
     MrEvent::GetInstance()->on<BuildingBox>(GameEvent::BOX_BROKEN, first);
     const glm::vec2 point = screenOf(level->tranBuildingBody->position());
@@ -101,6 +109,9 @@ TEST_F(LevelEffectsTest, TheFirstHitShakesThePictureWhichSettlesToExactlyNoShake
     }));
     MrEvent::GetInstance()->off<BuildingBox>(GameEvent::BOX_BROKEN, first);
     ASSERT_GE(firstBreakFrame, 0);
+    // Sparks fly where the head first strikes, and only there.
+    EXPECT_GE(sparksAtFirst, 10);
+    EXPECT_LE(mostSparksLater, static_cast<size_t>(sparksAtFirst));
     // A short jolt of a degree or so, for a few frames of the swing only.
     EXPECT_GT(strongest, 0.05f);
     EXPECT_LT(strongest, 0.05f * camera->fieldOfView());
@@ -176,6 +187,7 @@ TEST_F(LevelEffectsTest, TheSameSwingRunsFrameForFrameTheSameWithTheEffectsAndWi
         if (!effects) {
             level->grainBreakDust = {};
             level->grainBreakChips = {};
+            level->grainHitSparks = {};
             level->cameraShake = {};
         }
         engine::Random::seed(11);
