@@ -3,13 +3,14 @@
 // neighbours, the hit points shared out over the boxes, revealed layer by layer), turns an aimed
 // screen point into a hammer launch or a miss, keeps the books when boxes break (hit points, keys,
 // the floating loss label), lets parts that lost their hold on the ground collapse, raises dust
-// where boxes land, decides at the end of each swing whether the level goes on or is over, and
-// moves the camera between the overview and the side view. The screens hear of all this through
-// the event bus.
+// where boxes land, bursts dust and pieces from every box the hammer breaks (with sparks, a camera
+// shake and sounds marking the blow), decides at the end of each swing whether the level goes on
+// or is over, and moves the camera between the overview and the side view. The screens hear of
+// all this through the event bus.
 //
 // Split by concern: SceneLevel.cpp (data, subscriptions, the build and reveal),
-// SceneLevelBreak.cpp (launch, breaking, collapse, dust, end of swing), SceneLevelCamera.cpp
-// (camera framing and moves).
+// SceneLevelBreak.cpp (launch, breaking and its effects, collapse, dust, end of swing),
+// SceneLevelCamera.cpp (camera framing and moves).
 //
 // It owns the maps of standing boxes and the pools of labels and smoke; the boxes are children of
 // tranBuildingBody, reused from level to level and never destroyed here.

@@ -9,16 +9,19 @@ Noise comes from a seeded generator, so running the script again writes the same
     python3 tools/soundgen.py                 # writes every clip
     python3 tools/soundgen.py --out DIR hammer win
     python3 tools/soundgen.py --list
+    python3 tools/soundgen.py --check         # exit 1 when a shipped clip differs from its recipe
 
-Standard library only (wave, math, struct, random).
+Standard library only (wave, math, struct, random, filecmp, tempfile).
 """
 
 import argparse
+import filecmp
 import math
 import os
 import random
 import struct
 import sys
+import tempfile
 import wave
 
 RATE = 44100
@@ -336,6 +339,8 @@ def main(argv):
     parser.add_argument("names", nargs="*", help="clips to write (default: all)")
     parser.add_argument("--out", default=default_out, help="folder to write into (default: resources/audio/sound)")
     parser.add_argument("--list", action="store_true", help="print the clip names and exit")
+    parser.add_argument("--check", action="store_true",
+                        help="compare the clips in --out with their recipes instead of writing them")
     args = parser.parse_args(argv)
 
     if args.list:
@@ -345,7 +350,9 @@ def main(argv):
     if unknown:
         print("unknown clip: " + ", ".join(unknown), file=sys.stderr)
         return 2
-    os.makedirs(args.out, exist_ok=True)
+    if not args.check:
+        os.makedirs(args.out, exist_ok=True)
+    differing = []
     for name in args.names or RECIPES:
         peak, recipe = RECIPES[name]
         samples = finish(recipe(), peak)
@@ -353,8 +360,20 @@ def main(argv):
             print(f"{name}: {len(samples) / RATE:.2f} s is longer than {MAX_SECONDS} s", file=sys.stderr)
             return 1
         path = os.path.join(args.out, name + ".wav")
+        if args.check:
+            # A clip edited by hand, or a recipe changed without writing its clip again.
+            with tempfile.TemporaryDirectory() as folder:
+                fresh = os.path.join(folder, name + ".wav")
+                write_wav(fresh, samples)
+                if not os.path.exists(path) or not filecmp.cmp(fresh, path, shallow=False):
+                    differing.append(path)
+            continue
         write_wav(path, samples)
         print(f"{path}: {len(samples) / RATE:.2f} s, {os.path.getsize(path)} bytes")
+    if differing:
+        print("not what their recipes make (run tools/soundgen.py to write them again): " + ", ".join(differing),
+              file=sys.stderr)
+        return 1
     return 0
 
 
