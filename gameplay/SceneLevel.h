@@ -239,8 +239,12 @@ private:
     // The burst and sound of a box the hammer or the chain broke; the first of a swing also
     // shakes the camera.
     void playBreakEffects(BuildingBox& box);
-    // The rumble of a collapse that broke count boxes.
+    // Keeps a collapsing box's place for the collapse's dust, when it is one of the sample.
+    void sampleCollapseDust(BuildingBox& box);
+    // The dust and rumble of a collapse that broke count boxes.
     void playCollapseEffects(size_t count);
+    // A box's colour as it stands: its material's times its shade.
+    static glm::vec4 boxColor(const BuildingBox& box);
 
     BoxPools _pools;
     // The body's other children the build hid; the reveal shows them again.
@@ -276,4 +280,12 @@ private:
     bool _firstHitPending = false;
     // Game time of the last crunch of a later hit.
     float _lastCrunch = 0;
+    // The sampled places of the boxes of the running collapse (see sampleCollapseDust).
+    struct CollapseDust {
+        glm::vec3 position;
+        glm::vec4 color;
+    };
+    std::vector<CollapseDust> _collapseDust;
+    size_t _collapseSeen = 0;
+    size_t _collapseStride = 1;
 };

@@ -49,6 +49,9 @@ constexpr int HIT_SPARKS = 26;
 constexpr size_t COLLAPSE_SOUND_BOXES = 6;
 constexpr size_t COLLAPSE_SHAKE_BOXES = 60;
 constexpr float COLLAPSE_SHAKE = 0.45f;
+// Dust of a collapse: puffs at each of at most twice this many boxes spread over the part.
+constexpr size_t COLLAPSE_DUST_SAMPLES = 60;
+constexpr int COLLAPSE_DUST = 2;
 
 } // namespace
 
@@ -132,20 +135,28 @@ void SceneLevel::breakBox(BuildingBox& box) {
             MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
         }
         checkHpChange(box);
-        if (!_collapsing) playBreakEffects(box);
+        if (!_collapsing)
+            playBreakEffects(box);
+        else
+            sampleCollapseDust(box);
     }
     cachedGroundBoxMap.remove(box.key);
+}
+
+glm::vec4 SceneLevel::boxColor(const BuildingBox& box) {
+    glm::vec4 color(1.0f);
+    if (const engine::MeshRenderer* r = box.renderer(); r && r->material()) color = r->material()->color;
+    const glm::ivec3 cell(glm::round(box.key));
+    color *= glm::vec4(glm::vec3(BuildingBox::shadeAt(cell)) / 255.0f, 1.0f);
+    color.a = 1.0f;
+    return color;
 }
 
 void SceneLevel::playBreakEffects(BuildingBox& box) {
     // Only the picture and the sound: nothing here draws on the game's random source or touches
     // a body, so the swing runs the same with the effects as without them.
     const glm::vec3 at = box.node()->position();
-    glm::vec4 color(1.0f);
-    if (const engine::MeshRenderer* r = box.renderer(); r && r->material()) color = r->material()->color;
-    const glm::ivec3 cell(glm::round(box.key));
-    color *= glm::vec4(glm::vec3(BuildingBox::shadeAt(cell)) / 255.0f, 1.0f);
-    color.a = 1.0f;
+    const glm::vec4 color = boxColor(box);
     if (engine::ParticleSystem* chips = grainBreakChips.get(); chips && chips->isActiveAndEnabled())
         chips->emitAt(at, BREAK_CHIPS, glm::vec4(glm::min(glm::vec3(color) * CHIP_LIGHT, glm::vec3(1.0f)), 1.0f));
     if (engine::ParticleSystem* dust = grainBreakDust.get(); dust && dust->isActiveAndEnabled())
@@ -165,7 +176,26 @@ void SceneLevel::playBreakEffects(BuildingBox& box) {
     }
 }
 
+void SceneLevel::sampleCollapseDust(BuildingBox& box) {
+    // Every stride-th box of the collapse, the stride doubling whenever the samples fill up: an
+    // even spread over the whole part that gives way, however large, for a bounded cost (a
+    // collapse can break ten thousand boxes in this one call).
+    if (_collapseSeen++ % _collapseStride != 0) return;
+    _collapseDust.push_back({box.node()->position(), boxColor(box)});
+    if (_collapseDust.size() < 2 * COLLAPSE_DUST_SAMPLES) return;
+    for (size_t i = 0; i < COLLAPSE_DUST_SAMPLES; ++i) _collapseDust[i] = _collapseDust[2 * i];
+    _collapseDust.resize(COLLAPSE_DUST_SAMPLES);
+    _collapseStride *= 2;
+}
+
 void SceneLevel::playCollapseEffects(size_t count) {
+    // The part that gave way crumbles in a cloud of its own dust while it comes down.
+    if (engine::ParticleSystem* dust = grainBreakDust.get(); dust && dust->isActiveAndEnabled())
+        for (const CollapseDust& d : _collapseDust)
+            dust->emitAt(d.position, COLLAPSE_DUST, glm::mix(d.color, glm::vec4(1.0f), DUST_WASH));
+    _collapseDust.clear();
+    _collapseSeen = 0;
+    _collapseStride = 1;
     if (count < COLLAPSE_SOUND_BOXES) return;
     MrAudio::GetInstance()->playSound("sound/collapse");
     if (count >= COLLAPSE_SHAKE_BOXES)

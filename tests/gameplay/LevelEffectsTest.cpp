@@ -238,7 +238,8 @@ TEST_F(LevelEffectsTest, TheEffectsOfABreakAndOfAShakeDrawNothingFromTheGamesRan
     EXPECT_GT(level->grainBreakChips->particleCount(), 0u) << "the bursts were made";
 }
 
-// One swing through a 6 × 6 × 6 block, heard: later hits crunch, a collapse rumbles.
+// One swing through a 6 × 6 × 6 block, heard: later hits crunch, a collapse rumbles (and raises its
+// dust).
 class LevelSoundsTest : public LevelEffectsTest {
 protected:
     struct Case {
@@ -262,7 +263,16 @@ protected:
         std::vector<std::string> played;
         const engine::AudioSource* last = MrAudio::GetInstance()->currSound.get();
         bool shakingAtCollapse = false;
-        EventHandler<> balance(this, 0, [&] { shakingAtCollapse = level->cameraShake->isShaking(); });
+        // The dust born with the collapse, spread over what gave way.
+        glm::vec3 dustLow(1e9f), dustHigh(-1e9f);
+        EventHandler<> balance(this, 0, [&] {
+            shakingAtCollapse = level->cameraShake->isShaking();
+            for (const engine::Particle& p : level->grainBreakDust->particles())
+                if (p.age == 0.0f) {
+                    dustLow = glm::min(dustLow, p.position);
+                    dustHigh = glm::max(dustHigh, p.position);
+                }
+        });
         EventRecorder events;
         frames(1);
         level->breakBuilding(screenOf(level->tranBuildingBody->position()));
@@ -289,10 +299,13 @@ protected:
         EXPECT_EQ(count("audio/sound/collapse"), c.collapses ? 1 : 0);
         if (c.collapses) {
             EXPECT_TRUE(shakingAtCollapse) << "the collapse kicks the camera again";
+            // Over the whole block, not only the band the hammer went through.
+            EXPECT_GT(dustHigh.y - dustLow.y, 4.0f);
+            EXPECT_GT(dustHigh.x - dustLow.x, 4.0f);
         }
     }
 };
 
 TEST_F(LevelSoundsTest, LaterHitsCrunchAtAMeasuredPaceAndABuildingThatHoldsDoesNotRumble) { hearSwing({1, false}); }
 
-TEST_F(LevelSoundsTest, ALargeCollapseRumblesOnceAndShakesTheCameraAgain) { hearSwing({1000, true}); }
+TEST_F(LevelSoundsTest, ALargeCollapseRumblesOnceRaisesItsDustAndShakesTheCameraAgain) { hearSwing({1000, true}); }
