@@ -416,6 +416,9 @@ private:
             need<engine::AudioClip>("the sound \"" + std::string(clip) + "\"", MrAudio::clipPath(clip));
         need<engine::ParticleSettings>("the level's win burst", LevelScene::WIN_FX);
         need<engine::ParticleSettings>("the level's smoke", LevelScene::SMOKE_FX);
+        need<engine::ParticleSettings>("the dust of a broken box", LevelScene::BREAK_DUST_FX);
+        need<engine::ParticleSettings>("the pieces of a broken box", LevelScene::BREAK_CHIPS_FX);
+        need<engine::ParticleSettings>("the sparks of the hammer's first hit", LevelScene::HIT_SPARKS_FX);
     }
 
     // The catalogues against each other and against the keys the templates and the code name:

@@ -23,6 +23,7 @@
 #include "gameplay/BaseSlab.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/BuildingRecycle.h"
+#include "gameplay/CameraShake.h"
 #include "gameplay/HammerChain.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/HammerSkinModel.h"
@@ -236,6 +237,7 @@ void LevelScene::build(engine::Scene&) {
     camera->setMain(true);
     camera->setFieldOfView(CAMERA_FOV);
     camera->setClipPlanes(0.5f, 1500.0f);
+    auto* shake = cameraNode->addComponent<CameraShake>();
 
     Node* ground = make("Ground");
     ground->setPosition(glm::vec3(0.0f, GROUND_TOP - 1.0f, 0.0f));
@@ -275,6 +277,15 @@ void LevelScene::build(engine::Scene&) {
     Node* smoke = make("smoke", smokes);
     smoke->addComponent<engine::ParticleSystem>()->loadSettings(LevelScene::SMOKE_FX);
 
+    // The bursts of broken boxes: two effects that emit wherever a box breaks.
+    Node* bursts = make("BreakBurst");
+    auto* breakDust = make("dust", bursts)->addComponent<engine::ParticleSystem>();
+    breakDust->loadSettings(LevelScene::BREAK_DUST_FX);
+    auto* breakChips = make("chips", bursts)->addComponent<engine::ParticleSystem>();
+    breakChips->loadSettings(LevelScene::BREAK_CHIPS_FX);
+    auto* hitSparks = make("sparks", bursts)->addComponent<engine::ParticleSystem>();
+    hitSparks->loadSettings(LevelScene::HIT_SPARKS_FX);
+
     // Landing anywhere raises dust (a thick layer over the ground and the base top, entered by
     // every box that comes down); the ground beyond the base takes what fell off it away.
     makeVolume("RecycleGround", GROUND_TOP - 0.1f, 0.3f, 0);
@@ -287,6 +298,10 @@ void LevelScene::build(engine::Scene&) {
     level->connHpChange = labels;
     level->grainWin = winFx;
     level->connSmoke = smokes;
+    level->grainBreakDust = breakDust;
+    level->grainBreakChips = breakChips;
+    level->grainHitSparks = hitSparks;
+    level->cameraShake = shake;
     level->mainCamera = camera;
     // Each building narrows the view from here (SwingViewFraming), never widens it.
     level->swingViewFraming.widestFieldOfView = CAMERA_FOV;

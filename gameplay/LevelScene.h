@@ -1,7 +1,7 @@
 // LevelScene: the level scene "level", built in code: the controller, the camera, the ground and
 // the base, the building body with a template box of each kind and the grid that draws the
 // standing boxes, the hammer (hanging node, head, chain), the hit marker, the loss label and
-// smoke pools, the win effect and the two recycle volumes. The values set here are the scene's
+// smoke pools, the break bursts, the win effect, the camera's shake and the two recycle volumes. The values set here are the scene's
 // tuning: masses, pushes, the hinge, the debris budget, the camera's field of view.
 //
 //   LevelScene::install(engine);        // physics, resource types, the builder under "level"
@@ -22,6 +22,11 @@ public:
     // Particle settings of the win burst and of the pooled smoke.
     static constexpr const char* WIN_FX = "fx/confetti";
     static constexpr const char* SMOKE_FX = "fx/smoke";
+    // The burst of a broken box: its dust and its flying pieces.
+    static constexpr const char* BREAK_DUST_FX = "fx/break_dust";
+    static constexpr const char* BREAK_CHIPS_FX = "fx/break_chips";
+    // Sparks of the hammer's first hit in a swing.
+    static constexpr const char* HIT_SPARKS_FX = "fx/sparks";
 
     // Adds what the scene needs to the engine (a PhysicsWorld, the hammer model and material
     // resource types when the engine has resources) and registers the builder under NAME.

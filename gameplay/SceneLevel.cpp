@@ -132,6 +132,7 @@ void SceneLevel::resetLevel() {
     _resetRoutine.stop();
     _modelShown = false;
     _swingEndHandled = false;
+    _firstHitPending = false;
     if (LooseBoxBudget* budget = looseBudget()) budget->clear();
 
     // 1. The level and its model; a missing model builds an empty level.

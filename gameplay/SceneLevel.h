@@ -3,13 +3,14 @@
 // neighbours, the hit points shared out over the boxes, revealed layer by layer), turns an aimed
 // screen point into a hammer launch or a miss, keeps the books when boxes break (hit points, keys,
 // the floating loss label), lets parts that lost their hold on the ground collapse, raises dust
-// where boxes land, decides at the end of each swing whether the level goes on or is over, and
-// moves the camera between the overview and the side view. The screens hear of all this through
-// the event bus.
+// where boxes land, bursts dust and pieces from every box the hammer breaks (with sparks, a camera
+// shake and sounds marking the blow), decides at the end of each swing whether the level goes on
+// or is over, and moves the camera between the overview and the side view. The screens hear of
+// all this through the event bus.
 //
 // Split by concern: SceneLevel.cpp (data, subscriptions, the build and reveal),
-// SceneLevelBreak.cpp (launch, breaking, collapse, dust, end of swing), SceneLevelCamera.cpp
-// (camera framing and moves).
+// SceneLevelBreak.cpp (launch, breaking and its effects, collapse, dust, end of swing),
+// SceneLevelCamera.cpp (camera framing and moves).
 //
 // It owns the maps of standing boxes and the pools of labels and smoke; the boxes are children of
 // tranBuildingBody, reused from level to level and never destroyed here.
@@ -34,6 +35,7 @@
 #include "gameplay/SwingViewFraming.h"
 
 class BuildingBox;
+class CameraShake;
 class HammerHead;
 class LooseBoxBudget;
 struct ProtoModel;
@@ -85,6 +87,19 @@ public:
     // Container of the smoke effects, and the free ones (made on first use).
     engine::Handle<engine::Node> connSmoke;
     std::vector<engine::Handle<engine::ParticleSystem>> cachedSmokeList;
+    // Dust and flying pieces that burst from every box the hammer or its chain breaks. One effect
+    // of each serves every box (ParticleSystem::emitAt), so a swing through a hundred boxes costs
+    // no more than the effects' particle caps. Either may be empty: no burst of that kind.
+    engine::Handle<engine::ParticleSystem> grainBreakDust;
+    engine::Handle<engine::ParticleSystem> grainBreakChips;
+    // Sparks where the head first strikes in a swing. Empty: no sparks.
+    engine::Handle<engine::ParticleSystem> grainHitSparks;
+    // The level camera's shake: kicked by the first hit of a swing and, more gently, by a large
+    // collapse. Empty: no shake.
+    engine::Handle<CameraShake> cameraShake;
+    // Later hits of a swing crunch at most this often (seconds): the swing through a building
+    // sounds like rubble without a sound per box crowding the few sound sources.
+    float crunchInterval = 0.09f;
     // Overview placement (yaw, pitch, distance) added to the fitted distance; side view of a swing.
     glm::vec3 initCameraPosOffset{200, 15, 10};
     glm::vec3 showCameraPos{230, 30, 100};
@@ -229,6 +244,15 @@ private:
     // positions are not whole numbers or spread too far.
     LinkIndex makeLinkIndex(const std::vector<glm::vec3>& positions, size_t count);
     void playHpChangeWhenDue();
+    // The burst and sound of a box the hammer or the chain broke; the first of a swing also
+    // shakes the camera.
+    void playBreakEffects(BuildingBox& box);
+    // Keeps a collapsing box's place for the collapse's dust, when it is one of the sample.
+    void sampleCollapseDust(BuildingBox& box);
+    // The dust and rumble of a collapse that broke count boxes.
+    void playCollapseEffects(size_t count);
+    // A box's colour as it stands: its material's times its shade.
+    static glm::vec4 boxColor(const BuildingBox& box);
 
     BoxPools _pools;
     // The body's other children the build hid; the reveal shows them again.
@@ -258,4 +282,18 @@ private:
     float _hpChangeDue = 0;
     bool _hpChangePending = false;
     bool _smokePoolMade = false;
+    // breakGroup is breaking boxes: they fall whole, without a burst of their own.
+    bool _collapsing = false;
+    // The next box broken outside a collapse is the first hit of the last launch.
+    bool _firstHitPending = false;
+    // Game time of the last crunch of a later hit.
+    float _lastCrunch = 0;
+    // The sampled places of the boxes of the running collapse (see sampleCollapseDust).
+    struct CollapseDust {
+        glm::vec3 position;
+        glm::vec4 color;
+    };
+    std::vector<CollapseDust> _collapseDust;
+    size_t _collapseSeen = 0;
+    size_t _collapseStride = 1;
 };

@@ -21,6 +21,7 @@
 #include "engine/tween/NodeTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "gameplay/BuildingBox.h"
+#include "gameplay/CameraShake.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/LooseBoxBudget.h"
 
@@ -33,6 +34,24 @@ constexpr int HP_LABEL_POOL = 10;
 constexpr int SMOKE_POOL = 20;
 // Seconds from the last break of a burst to its loss label.
 constexpr float HP_LABEL_DELAY = 0.5f;
+
+// The burst of one broken box: dust puffs and flying pieces.
+constexpr int BREAK_DUST = 5;
+constexpr int BREAK_CHIPS = 8;
+// The dust is the box's colour washed out this far towards the pale dust of the effect.
+constexpr float DUST_WASH = 0.72f;
+// The pieces are drawn unlit: brightened a little, they match the box's lit faces.
+constexpr float CHIP_LIGHT = 1.2f;
+// Sparks of the first hit of a swing.
+constexpr int HIT_SPARKS = 26;
+// A collapse of at least this many boxes rumbles; from COLLAPSE_SHAKE_BOXES on it also shakes
+// the camera, at COLLAPSE_SHAKE of the first hit's strength.
+constexpr size_t COLLAPSE_SOUND_BOXES = 6;
+constexpr size_t COLLAPSE_SHAKE_BOXES = 60;
+constexpr float COLLAPSE_SHAKE = 0.45f;
+// Dust of a collapse: puffs at each of at most twice this many boxes spread over the part.
+constexpr size_t COLLAPSE_DUST_SAMPLES = 60;
+constexpr int COLLAPSE_DUST = 2;
 
 } // namespace
 
@@ -86,6 +105,7 @@ engine::Routine SceneLevel::doBreakBuilding(glm::vec2 screenPos) {
     glm::vec3 hitPoint = chosen.point;
     const float baseY = tranBuildingBase ? tranBuildingBase->position().y : 0.0f;
     hitPoint.y = std::max(hitPoint.y, baseY + head->node()->localScale().y * 0.5f);
+    _firstHitPending = true;
     head->hitBuildinng(hitPoint);
     MrAudio::GetInstance()->playSound("sound/hammer");
     engine::Handle<engine::Node> anchor = anchorTarget;
@@ -115,8 +135,71 @@ void SceneLevel::breakBox(BuildingBox& box) {
             MrEvent::GetInstance()->dispatch(GameEvent::KEY_CHANGE);
         }
         checkHpChange(box);
+        if (!_collapsing)
+            playBreakEffects(box);
+        else
+            sampleCollapseDust(box);
     }
     cachedGroundBoxMap.remove(box.key);
+}
+
+glm::vec4 SceneLevel::boxColor(const BuildingBox& box) {
+    glm::vec4 color(1.0f);
+    if (const engine::MeshRenderer* r = box.renderer(); r && r->material()) color = r->material()->color;
+    const glm::ivec3 cell(glm::round(box.key));
+    color *= glm::vec4(glm::vec3(BuildingBox::shadeAt(cell)) / 255.0f, 1.0f);
+    color.a = 1.0f;
+    return color;
+}
+
+void SceneLevel::playBreakEffects(BuildingBox& box) {
+    // Only the picture and the sound: nothing here draws on the game's random source or touches
+    // a body, so the swing runs the same with the effects as without them.
+    const glm::vec3 at = box.node()->position();
+    const glm::vec4 color = boxColor(box);
+    if (engine::ParticleSystem* chips = grainBreakChips.get(); chips && chips->isActiveAndEnabled())
+        chips->emitAt(at, BREAK_CHIPS, glm::vec4(glm::min(glm::vec3(color) * CHIP_LIGHT, glm::vec3(1.0f)), 1.0f));
+    if (engine::ParticleSystem* dust = grainBreakDust.get(); dust && dust->isActiveAndEnabled())
+        dust->emitAt(at, BREAK_DUST, glm::mix(color, glm::vec4(1.0f), DUST_WASH));
+
+    const float now = engine::Time::time();
+    if (_firstHitPending) {
+        // The hammer plays the break sound of this first hit itself.
+        _firstHitPending = false;
+        _lastCrunch = now;
+        if (CameraShake* shake = cameraShake.get()) shake->kick(1.0f);
+        if (engine::ParticleSystem* sparks = grainHitSparks.get(); sparks && sparks->isActiveAndEnabled())
+            sparks->emitAt(at, HIT_SPARKS);
+    } else if (now - _lastCrunch >= crunchInterval) {
+        _lastCrunch = now;
+        MrAudio::GetInstance()->playSound("sound/crunch");
+    }
+}
+
+void SceneLevel::sampleCollapseDust(BuildingBox& box) {
+    // Every stride-th box of the collapse, the stride doubling whenever the samples fill up: an
+    // even spread over the whole part that gives way, however large, for a bounded cost (a
+    // collapse can break ten thousand boxes in this one call).
+    if (_collapseSeen++ % _collapseStride != 0) return;
+    _collapseDust.push_back({box.node()->position(), boxColor(box)});
+    if (_collapseDust.size() < 2 * COLLAPSE_DUST_SAMPLES) return;
+    for (size_t i = 0; i < COLLAPSE_DUST_SAMPLES; ++i) _collapseDust[i] = _collapseDust[2 * i];
+    _collapseDust.resize(COLLAPSE_DUST_SAMPLES);
+    _collapseStride *= 2;
+}
+
+void SceneLevel::playCollapseEffects(size_t count) {
+    // The part that gave way crumbles in a cloud of its own dust while it comes down.
+    if (engine::ParticleSystem* dust = grainBreakDust.get(); dust && dust->isActiveAndEnabled())
+        for (const CollapseDust& d : _collapseDust)
+            dust->emitAt(d.position, COLLAPSE_DUST, glm::mix(d.color, glm::vec4(1.0f), DUST_WASH));
+    _collapseDust.clear();
+    _collapseSeen = 0;
+    _collapseStride = 1;
+    if (count < COLLAPSE_SOUND_BOXES) return;
+    MrAudio::GetInstance()->playSound("sound/collapse");
+    if (count >= COLLAPSE_SHAKE_BOXES)
+        if (CameraShake* shake = cameraShake.get()) shake->kick(COLLAPSE_SHAKE);
 }
 
 void SceneLevel::checkHpChange(BuildingBox& box) {
@@ -206,6 +289,9 @@ void SceneLevel::breakGroup() {
     LooseBoxBudget* budget = looseBudget();
     const bool wasHolding = budget && budget->holdReleases;
     if (budget) budget->holdReleases = true;
+    const bool wasCollapsing = _collapsing;
+    _collapsing = true;
+    const size_t standing = cachedBoxMap.size();
 
     // The walks run over the compact links, which marks the slots they reach instead of
     // collecting boxes in maps: `grouped` is a slot of a group found in this call, `kept` one
@@ -260,6 +346,8 @@ void SceneLevel::breakGroup() {
     }
 
     if (budget) budget->holdReleases = wasHolding;
+    _collapsing = wasCollapsing;
+    if (!wasCollapsing) playCollapseEffects(standing - cachedBoxMap.size());
 }
 
 // --- end of a swing --------------------------------------------------------------------------

@@ -9,16 +9,19 @@ Noise comes from a seeded generator, so running the script again writes the same
     python3 tools/soundgen.py                 # writes every clip
     python3 tools/soundgen.py --out DIR hammer win
     python3 tools/soundgen.py --list
+    python3 tools/soundgen.py --check         # exit 1 when a shipped clip differs from its recipe
 
-Standard library only (wave, math, struct, random).
+Standard library only (wave, math, struct, random, filecmp, tempfile).
 """
 
 import argparse
+import filecmp
 import math
 import os
 import random
 import struct
 import sys
+import tempfile
 import wave
 
 RATE = 44100
@@ -175,6 +178,27 @@ def break_diamond():
     return mix(0.5, *layers)
 
 
+def collapse():
+    # A part of the building giving way: a low rumble that swells and rolls off, with knocks of
+    # falling blocks scattered over it.
+    rng = random.Random(91)
+    layers = [(0.0, 1.0, swell(noise(0.62, seed=92, lowpass=260, lowpass_end=120, decay=0.22), 0.05)),
+              (0.0, 0.55, sweep(70, 42, 0.6, SOFT, attack=0.01, decay=0.2))]
+    for i in range(9):
+        start = 0.03 + i * 0.055 + rng.uniform(0, 0.03)
+        layers.append((start, 0.45 - 0.03 * i, noise(0.08, seed=93 + i, lowpass=rng.uniform(900, 1600), decay=0.018)))
+        layers.append((start, 0.3 - 0.02 * i, sweep(rng.uniform(110, 160), 60, 0.08, SOFT, attack=0.001, decay=0.025)))
+    return mix(0.64, *layers)
+
+
+def crunch():
+    # A later box of a swing giving way: a short gritty crunch, lighter than the first hit.
+    return mix(0.2,
+               (0.0, 0.8, noise(0.16, seed=101, lowpass=2600, lowpass_end=700, highpass=250, decay=0.035)),
+               (0.0, 0.6, sweep(190, 80, 0.1, SOFT, attack=0.001, decay=0.03)),
+               (0.025, 0.35, noise(0.08, seed=102, lowpass=4000, highpass=900, decay=0.015)))
+
+
 def click_yes():
     # A short, friendly two-blip click.
     return mix(0.12,
@@ -270,6 +294,8 @@ RECIPES = {
     "break_brick": (0.8, break_brick),
     "break_diamond": (0.7, break_diamond),
     "click_yes": (0.5, click_yes),
+    "collapse": (0.75, collapse),
+    "crunch": (0.5, crunch),
     "fail": (0.6, fail),
     "fortune": (0.6, fortune),
     "hammer": (0.85, hammer),
@@ -313,6 +339,8 @@ def main(argv):
     parser.add_argument("names", nargs="*", help="clips to write (default: all)")
     parser.add_argument("--out", default=default_out, help="folder to write into (default: resources/audio/sound)")
     parser.add_argument("--list", action="store_true", help="print the clip names and exit")
+    parser.add_argument("--check", action="store_true",
+                        help="compare the clips in --out with their recipes instead of writing them")
     args = parser.parse_args(argv)
 
     if args.list:
@@ -322,7 +350,9 @@ def main(argv):
     if unknown:
         print("unknown clip: " + ", ".join(unknown), file=sys.stderr)
         return 2
-    os.makedirs(args.out, exist_ok=True)
+    if not args.check:
+        os.makedirs(args.out, exist_ok=True)
+    differing = []
     for name in args.names or RECIPES:
         peak, recipe = RECIPES[name]
         samples = finish(recipe(), peak)
@@ -330,8 +360,20 @@ def main(argv):
             print(f"{name}: {len(samples) / RATE:.2f} s is longer than {MAX_SECONDS} s", file=sys.stderr)
             return 1
         path = os.path.join(args.out, name + ".wav")
+        if args.check:
+            # A clip edited by hand, or a recipe changed without writing its clip again.
+            with tempfile.TemporaryDirectory() as folder:
+                fresh = os.path.join(folder, name + ".wav")
+                write_wav(fresh, samples)
+                if not os.path.exists(path) or not filecmp.cmp(fresh, path, shallow=False):
+                    differing.append(path)
+            continue
         write_wav(path, samples)
         print(f"{path}: {len(samples) / RATE:.2f} s, {os.path.getsize(path)} bytes")
+    if differing:
+        print("not what their recipes make (run tools/soundgen.py to write them again): " + ", ".join(differing),
+              file=sys.stderr)
+        return 1
     return 0
 
 

@@ -69,6 +69,16 @@ public:
     glm::mat4 projectionMatrix() const;
     glm::mat4 viewProjectionMatrix() const { return projectionMatrix() * viewMatrix(); }
 
+    // --- shake ---------------------------------------------------------------------------
+    // A turn of the drawn picture about the eye (a camera shake), in view space: x pitch, y
+    // yaw, z roll, degrees. It moves only what is drawn: the node, viewMatrix() and every
+    // conversion below keep the camera's placement, so aiming and the game never see it.
+    glm::vec3 shake() const { return _shake; }
+    void setShake(const glm::vec3& degrees) { _shake = degrees; }
+    // viewMatrix() turned by the shake: what the renderer draws with. Exactly viewMatrix()
+    // while the shake is zero.
+    glm::mat4 drawViewMatrix() const;
+
     // --- conversions ---------------------------------------------------------------------
     // The screen point of a world point: x, y in pixels (bottom-left origin), z the distance in
     // front of the camera along its forward, in world units (negative behind it).
@@ -88,6 +98,7 @@ private:
     bool _orthographic = false;
     float _orthographicSize = 5.0f;
     Background _background = Background::Sky;
+    glm::vec3 _shake{0.0f};
     // Position in the list of enabled cameras; -1 while not enabled.
     int _slot = -1;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/log/Log.h"
 #include "engine/render/BillboardRenderer.h"
@@ -130,6 +131,26 @@ void ParticleSystem::emit(int count) {
     for (int i = 0; i < count; ++i) spawn(0.0f, 1.0f);
 }
 
+void ParticleSystem::emitAt(const glm::vec3& worldPoint, int count, const glm::vec4& tint) {
+    if (!node() || count <= 0 || _settings.space != ParticleSettings::Space::World) return;
+    // The emitter stands at the point for these particles only; the node's own place, and the
+    // path it moved along since the last frame, stay what they were for its play() emission.
+    const glm::mat4 world = _world, lastWorld = _lastWorld;
+    const glm::quat worldRotation = _worldRotation;
+    _worldRotation = node()->rotation();
+    _world = glm::translate(glm::mat4(1.0f), worldPoint) * glm::mat4_cast(_worldRotation);
+    _lastWorld = _world;
+    _gravity = GRAVITY * _settings.gravityModifier;
+    _tint = tint;
+    _replacing = true;
+    for (int i = 0; i < count; ++i) spawn(0.0f, 1.0f);
+    _replacing = false;
+    _tint = glm::vec4(1.0f);
+    _world = world;
+    _lastWorld = lastWorld;
+    _worldRotation = worldRotation;
+}
+
 float ParticleSystem::random01() {
     // xorshift32: plenty for scattering particles, and cheap at thousands a second.
     _random ^= _random << 13;
@@ -222,7 +243,7 @@ void ParticleSystem::emitBetween(float from, float to, float frameStart, float f
 
 void ParticleSystem::spawn(float preAge, float emitterFraction) {
     const ParticleSettings& s = _settings;
-    if (static_cast<int>(_particles.size()) >= s.maxParticles) return;
+    if (s.maxParticles <= 0 || (static_cast<int>(_particles.size()) >= s.maxParticles && !_replacing)) return;
     Particle p;
     p.lifetime = s.startLifetime.pick(random01()) * s.startLifetimeMultiplier;
     if (preAge >= p.lifetime) return;
@@ -268,6 +289,7 @@ void ParticleSystem::spawn(float preAge, float emitterFraction) {
                                      s.startColors.size() - 1);
         p.color = s.startColors[pick];
     }
+    p.color *= _tint;
     // Born partway through the frame: catch up with the rest of it, as one step of the same
     // integration the living get.
     if (preAge > 0.0f) {
@@ -276,7 +298,21 @@ void ParticleSystem::spawn(float preAge, float emitterFraction) {
         p.position += p.velocity * preAge;
         p.rotation += p.rotationSpeed * preAge;
     }
-    _particles.push_back(p);
+    store(p, _replacing);
+}
+
+void ParticleSystem::store(const Particle& particle, bool replace) {
+    const auto cap = static_cast<size_t>(_settings.maxParticles);
+    if (_particles.size() < cap) {
+        _particles.push_back(particle);
+        return;
+    }
+    if (!replace || _particles.empty()) return;
+    // A cursor walking the slots in turn: the particles just stored are the last it comes back
+    // to, so a burst is not cut short by the next one. (Slots move when particles die, which only
+    // makes the order approximate.)
+    if (_replaceCursor >= _particles.size()) _replaceCursor = 0;
+    _particles[_replaceCursor++] = particle;
 }
 
 } // namespace engine

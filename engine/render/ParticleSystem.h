@@ -80,6 +80,12 @@ public:
     void clear();
     // Emits count particles now, whether playing or not.
     void emit(int count);
+    // Emits count particles now with the shape centred on a world point instead of the node (the
+    // node still turns the shape), whether playing or not; tint multiplies their start colour.
+    // Meant for one effect serving many places at once (a burst per broken box), so a full
+    // system makes room: the new particles take the places of earlier ones, oldest slots first,
+    // instead of being dropped. World space only; a local-space system emits nothing here.
+    void emitAt(const glm::vec3& worldPoint, int count, const glm::vec4& tint = glm::vec4(1.0f));
     // Emitting, or particles alive: the effect is still showing something.
     bool isPlaying() const { return _emitting || !_particles.empty(); }
     // Between play() and the end of its duration (never ending when looping) or stop().
@@ -107,6 +113,9 @@ private:
     // One particle, born `preAge` seconds before the end of the frame, with the emitter at the
     // given fraction of the way from its last place to its place now.
     void spawn(float preAge, float emitterFraction);
+    // Stores a new particle: appended, or when full and replacing, over the slot the replace
+    // cursor is at.
+    void store(const Particle& particle, bool replace);
     float random01();
     void requestSettings();
 
@@ -116,6 +125,11 @@ private:
     float _time = 0.0f;
     // Fraction of a particle owed by the rate emission.
     float _rateCarry = 0.0f;
+    // emitAt: the colour its particles are tinted with, whether they may replace others, and the
+    // next slot they replace when the system is full.
+    glm::vec4 _tint{1.0f};
+    bool _replacing = false;
+    size_t _replaceCursor = 0;
     uint32_t _random;
     // The emitter's world transform at the last simulated frame and now (World space emits along
     // the path between them, so a moving effect leaves a trail rather than clumps).

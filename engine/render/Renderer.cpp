@@ -151,7 +151,8 @@ bool Renderer::prepareFrame() {
     Fingerprint hash;
     hash.add(ctx.screenSize);
     if (ctx.camera) {
-        ctx.view = ctx.camera->viewMatrix();
+        // The picture includes a camera shake; the camera's placement does not.
+        ctx.view = ctx.camera->drawViewMatrix();
         ctx.projection = ctx.camera->projectionMatrix();
         ctx.viewProjection = ctx.projection * ctx.view;
         ctx.cameraPosition = ctx.camera->node()->position();

@@ -87,6 +87,9 @@ public:
         content.write("model/hammer/star.json", HAMMER);
         content.write("fx/confetti.json", "{}");
         content.write("fx/smoke.json", "{}");
+        content.write("fx/break_dust.json", "{}");
+        content.write("fx/break_chips.json", "{}");
+        content.write("fx/sparks.json", "{}");
         content.write("ui/sprites/dot.svg", SVG);
         for (const char* clip : MrAudio::CLIP_NAMES) content.write(MrAudio::clipPath(clip) + ".wav", wav(200));
         for (const char* view : SCREEN_VIEWS)
@@ -217,6 +220,8 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
          "fx/smoke.json: ", "unknown key \"sparkle\""},
         {"missing particle settings", [](auto& t) { fs::remove(t.content.path() / "fx/confetti.json"); },
          "the level's win burst: fx/confetti: ", "no ParticleSettings file"},
+        {"missing break pieces", [](auto& t) { fs::remove(t.content.path() / "fx/break_chips.json"); },
+         "the pieces of a broken box: fx/break_chips: ", "no ParticleSettings file"},
         {"a hammer model that fails", [](auto& t) { t.content.write("model/hammer/star.json", R"({"parts": []})"); },
          "model/hammer/star.json: ", "HammerSkinModel"},
         {"a skin whose hammer model is missing", [](auto& t) { t.map.mutable_hammerskins(0)->set_skinmodel("gold"); },

@@ -209,7 +209,7 @@ TEST(ShippedSounds, EveryClipTheGamePlaysDecodesAndIsAudible) {
         // Not clipped: the recipes leave headroom.
         EXPECT_LT(peak(*item.asset), 32767);
     }
-    for (const char* name : {"anchor", "break_brick", "break_diamond", "click_yes", "fail", "fortune", "hammer", "miss",
+    for (const char* name : {"anchor", "break_brick", "break_diamond", "click_yes", "collapse", "crunch", "fail", "fortune", "hammer", "miss",
                              "pass1", "reward", "reward_diamond", "reward_gold", "upgrade", "warn", "win"})
         EXPECT_EQ(names.count(std::string("audio/sound/") + name), 1u) << name;
 }

@@ -127,4 +127,33 @@ TEST_F(CameraTest, BadLensSettingsAreRefusedAndLogged) {
     EXPECT_EQ(log.lines().size(), 3u);
 }
 
+TEST_F(CameraTest, AShakeTurnsOnlyThePictureAndZeroIsExactlyNoShake) {
+    Camera* camera = makeCamera({3, 4, -10}, {0, 0, 0}, 40.0f);
+    const glm::vec3 point(1, 2, 3);
+    EXPECT_EQ(camera->drawViewMatrix(), camera->viewMatrix());
+    const glm::mat4 placed = camera->viewMatrix();
+    const glm::vec3 screen = camera->worldToScreenPoint(point);
+    const engine::Ray ray = camera->screenPointToRay({200, 300});
+    const glm::vec3 position = camera->node()->position();
+
+    camera->setShake({0.8f, -0.5f, 0.3f});
+    const glm::vec4 drawn = camera->projectionMatrix() * camera->drawViewMatrix() * glm::vec4(point, 1.0f);
+    const glm::vec4 plain = camera->projectionMatrix() * placed * glm::vec4(point, 1.0f);
+    // The picture moves, by a small fraction of the screen for under a degree...
+    const float moved = glm::length(glm::vec2(drawn) / drawn.w - glm::vec2(plain) / plain.w);
+    EXPECT_GT(moved, 0.005f);
+    EXPECT_LT(moved, 0.1f);
+    // ...about the eye: the camera's place is where the picture is seen from.
+    EXPECT_NEAR(glm::length(glm::vec3(glm::inverse(camera->drawViewMatrix())[3]) - position), 0.0f, 1e-4f);
+    // Everything the game asks of the camera stays with its placement.
+    EXPECT_EQ(camera->viewMatrix(), placed);
+    EXPECT_EQ(camera->worldToScreenPoint(point), screen);
+    EXPECT_EQ(camera->screenPointToRay({200, 300}).origin, ray.origin);
+    EXPECT_EQ(camera->screenPointToRay({200, 300}).direction, ray.direction);
+    EXPECT_EQ(camera->node()->position(), position);
+
+    camera->setShake(glm::vec3(0.0f));
+    EXPECT_EQ(camera->drawViewMatrix(), placed);
+}
+
 } // namespace

@@ -350,6 +350,58 @@ TEST_F(ParticleSystemTest, EffectsRepeatWithTheirSeedAndLeaveTheGameRandomSource
     for (int k = 0; k < 3; ++k) EXPECT_GT(colorsSeen[k], 5) << "every start colour is picked";
 }
 
+TEST_F(ParticleSystemTest, EmitAtBurstsAroundAWorldPointTintedWhereverTheNodeIs) {
+    ParticleSettings s = still();
+    s.space = ParticleSettings::Space::World;
+    s.shape = ParticleSettings::Shape::Sphere;
+    s.radius = 0.5f;
+    s.startColors = {glm::vec4(0.5f, 1.0f, 1.0f, 0.8f)};
+    ParticleSystem* fx = effect(s, {100, 0, 0});
+    const glm::vec3 at(3, 4, 5);
+    fx->emitAt(at, 12, glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
+    ASSERT_EQ(fx->particleCount(), 12u);
+    for (const Particle& p : fx->particles()) {
+        EXPECT_LE(glm::distance(p.position, at), 0.5f + 1e-4f);
+        EXPECT_EQ(p.color, glm::vec4(0.5f, 0.5f, 0.25f, 0.8f)) << "start colour times the tint";
+    }
+    EXPECT_FALSE(fx->isEmitting()) << "a burst, not a play";
+    // The node's own emission still starts where the node is, with its own colours.
+    fx->emit(3);
+    for (size_t i = 12; i < 15; ++i) {
+        EXPECT_LE(glm::distance(fx->particles()[i].position, glm::vec3(100, 0, 0)), 0.5f + 1e-4f);
+        EXPECT_EQ(fx->particles()[i].color, s.startColors[0]);
+    }
+    // A local-space effect has no world point to burst at.
+    ParticleSettings local = s;
+    local.space = ParticleSettings::Space::Local;
+    ParticleSystem* inNode = effect(local);
+    inNode->emitAt(at, 5);
+    EXPECT_EQ(inNode->particleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, AFullEffectMakesRoomForEveryBurstAtTheCap) {
+    ParticleSettings s = still();
+    s.space = ParticleSettings::Space::World;
+    s.maxParticles = 40;
+    ParticleSystem* fx = effect(s);
+    // Twenty places, eight particles each: far more than the cap holds.
+    for (int i = 0; i < 20; ++i) {
+        const glm::vec3 at(static_cast<float>(i * 10), 0, 0);
+        fx->emitAt(at, 8);
+        ASSERT_LE(fx->particleCount(), 40u);
+        // The burst just made is all there, whatever came before it.
+        int here = 0;
+        for (const Particle& p : fx->particles()) here += glm::distance(p.position, at) < 1e-3f;
+        EXPECT_EQ(here, 8) << "burst " << i;
+    }
+    EXPECT_EQ(fx->particleCount(), 40u);
+    // The cap still holds for the node's own emission: nothing is replaced there.
+    fx->emit(10);
+    int atNode = 0;
+    for (const Particle& p : fx->particles()) atNode += glm::length(p.position) < 1e-3f;
+    EXPECT_EQ(atNode, 0);
+}
+
 TEST(ParticleSettingsTest, CurvesInterpolateBetweenKeysAndHoldBeyondThem) {
     ParticleSettings s;
     EXPECT_EQ(s.sizeAt(0.3f), 1.0f);
@@ -502,6 +554,44 @@ TEST_F(ShippedEffects, SparksAreAdditiveStreaksThatDieQuickly) {
     EXPECT_GT(sparks->particleCount(), 20u);
     seconds(1.0f);
     EXPECT_FALSE(sparks->isPlaying());
+}
+
+TEST_F(ShippedEffects, BreakBurstsScatterDustAndTumblingPiecesThatFallAndFade) {
+    struct Case {
+        const char* name;
+        bool falls;
+    };
+    for (const Case& c : {Case{"break_dust", false}, Case{"break_chips", true}}) {
+        SCOPED_TRACE(c.name);
+        const ParticleSettings s = load(c.name);
+        // The level bursts them wherever boxes break and never plays them.
+        EXPECT_EQ(s.space, ParticleSettings::Space::World);
+        EXPECT_FALSE(s.looping);
+        EXPECT_FALSE(s.playOnEnable);
+        EXPECT_LE(s.maxParticles, 500) << "a swing through many boxes stays cheap";
+        ParticleSystem* fx = effect(s);
+        const glm::vec3 at(0, 5, 0);
+        fx->emitAt(at, 8);
+        ASSERT_EQ(fx->particleCount(), 8u);
+        frames(3);
+        float spin = 0.0f, spread = 0.0f;
+        for (const Particle& p : fx->particles()) {
+            spin = std::max(spin, std::abs(p.rotationSpeed));
+            spread = std::max(spread, glm::distance(p.position, at));
+        }
+        EXPECT_GT(spread, 0.0f) << "they fly out";
+        if (c.falls) {
+            EXPECT_GT(spin, 90.0f) << "pieces tumble";
+            seconds(0.4f);
+            float lowest = at.y;
+            for (const Particle& p : fx->particles()) lowest = std::min(lowest, p.position.y);
+            EXPECT_LT(lowest, at.y - 0.5f) << "pieces fall";
+        }
+        // Every particle fades out rather than vanishing at full strength.
+        EXPECT_LT(s.colorAt(1.0f).a, 0.05f);
+        seconds(s.startLifetime.max * s.startLifetimeMultiplier + 0.1f);
+        EXPECT_EQ(fx->particleCount(), 0u) << "gone within their longest life";
+    }
 }
 
 TEST(ParticleSettingsLoadTest, SettingsLoadThroughResourcesAndReachClonesMadeBeforeTheyArrive) {
