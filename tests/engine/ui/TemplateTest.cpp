@@ -3,12 +3,10 @@
 // path while the rest works, and templates loaded as resources together with what they name.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
@@ -74,13 +72,10 @@ protected:
                      R"( "events": [{"time": 0.2, "function": "event_run"}]})");
     }
 
-    // Runs frames until the request completes (the loader threads take real time).
+    // Runs frames until the request completes (a headless frame waits for the loader threads).
     template <class R>
     void waitFor(const R& request) {
-        for (int i = 0; i < 2000 && !request->done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        runUntil([&] { return request->done(); });
     }
 
     std::shared_ptr<Template> parse(const std::string& json, const std::string& path = "ui/Test") {
