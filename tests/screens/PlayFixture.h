@@ -48,8 +48,7 @@ protected:
 
     // Takes the templates of these views out of the test's resources: such a screen opens, is
     // listed and never shows. A test that wants a screen unshown says so here rather than count on
-    // its view type being unknown: the registry is global and only grows, so a type another test
-    // of the same process registered would make the screen open for real over this test's taps.
+    // its view type being unknown, which a fixture registering more screen types would undo.
     void withoutTemplates(std::initializer_list<const char*> views) {
         for (const char* view : views) std::filesystem::remove(resourcesFolder.path() / "ui" / (std::string(view) + ".json"));
     }
