@@ -3,6 +3,7 @@
 #include "app/ControlsHelp.h"
 
 #include "app/Demo.h"
+#include "app/ScriptDriver.h"
 #include "engine/text/Catalogue.h"
 
 #include <algorithm>
@@ -248,6 +249,9 @@ std::string CommandLine::usage() {
             start = end + 1;
         }
     }
+    text += "\n"
+            "Script commands (--script FILE, one per line, '#' starts a comment):\n";
+    text += ScriptDriver::commandHelp();
     text += CONTROLS_HELP;
     text += "\n"
             "Exit status:\n"
@@ -284,38 +288,43 @@ std::string CommandLine::usageError(const std::string& error) {
     return "voxel-hammer: " + error + "\ntry \"voxel-hammer --help\" for the options\n";
 }
 
+namespace {
+
+// One argument split at its '=': "--opt=value" names the option and carries its value, anything
+// else is only a name ("-h" stands for "--help").
+struct Argument {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+
+Argument splitArgument(std::string_view arg) {
+    if (arg == "-h") return {"--help", {}};
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos)
+        return {arg.substr(0, equals), arg.substr(equals + 1)};
+    return {arg, {}};
+}
+
+// Reads the option at argv[i], taking the next argument as its value when it needs one and has
+// none after '=' (i then points at the value). What is wrong, or "".
+std::string readOption(Reading& reading, int argc, char** argv, int& i) {
+    const std::string_view arg = argv[i];
+    auto [name, value] = splitArgument(arg);
+    const Option* option = findOption(name);
+    if (!option) return "unknown option " + quoted(arg);
+    if (option->valueName.empty()) return value ? std::string(name) + " takes no value" : option->read(reading, {});
+    if (!value) {
+        if (i + 1 >= argc) return std::string(name) + " needs a value";
+        value = argv[++i];
+    }
+    return option->read(reading, *value);
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(int argc, char** argv) {
     CommandLine cl;
     Reading reading{cl};
-    for (int i = 1; i < argc && cl.error.empty(); ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "-h") arg = "--help";
-        // "--opt=value" as well as "--opt value".
-        std::string_view name = arg;
-        std::optional<std::string_view> value;
-        if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        }
-        const Option* option = findOption(name);
-        if (!option) {
-            cl.error = "unknown option " + quoted(arg);
-        } else if (option->valueName.empty()) {
-            if (value)
-                cl.error = std::string(name) + " takes no value";
-            else
-                cl.error = option->read(reading, {});
-        } else {
-            if (!value) {
-                if (i + 1 >= argc) {
-                    cl.error = std::string(name) + " needs a value";
-                    break;
-                }
-                value = argv[++i];
-            }
-            cl.error = option->read(reading, *value);
-        }
-    }
+    for (int i = 1; i < argc && cl.error.empty(); ++i) cl.error = readOption(reading, argc, argv, i);
     if (cl.error.empty()) cl.error = checkCombination(reading);
     return cl;
 }

@@ -12,6 +12,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "core/MrEvent.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
@@ -35,15 +37,13 @@ bool parseNumber(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// What each command takes: the least and the most arguments.
-struct Shape {
-    const char* name;
-    size_t minArgs, maxArgs;
-};
-constexpr Shape SHAPES[] = {
-    {"tap", 0, 2},   {"press", 1, 1}, {"wait", 1, 1},  {"waitEvent", 1, 2},      {"dump", 0, 0},
-    {"focus", 1, 1}, {"clock", 1, 1}, {"screenshot", 1, 1}, {"key", 1, 1},
-};
+double number(const std::string& text) {
+    double v = 0;
+    parseNumber(text, v);
+    return v;
+}
+
+bool inRange(double v, double low, double high) { return v >= low && v <= high; }
 
 // The keys a script can press, by the names it gives them.
 struct KeyName {
@@ -62,51 +62,128 @@ int keyCode(const std::string& name) {
     return 0;
 }
 
-bool inRange(double v, double low, double high) { return v >= low && v <= high; }
+// The checks of the arguments. Every number is checked against its range before anything runs:
+// the driver turns them into float deadlines and int64 clock ticks, which a huge value would
+// overflow.
+using Args = std::vector<std::string>;
 
-std::string checkArgs(const ScriptCommand& c) {
-    const Shape* shape = nullptr;
-    for (const Shape& s : SHAPES)
-        if (c.name == s.name) shape = &s;
-    if (!shape) return "unknown command \"" + c.name + "\"";
-    if (c.args.size() < shape->minArgs || c.args.size() > shape->maxArgs || (c.name == "tap" && c.args.size() == 1))
-        return "wrong number of arguments for " + c.name;
-    // Every number is checked against its range here, before anything runs: the driver turns them
-    // into float deadlines and int64 clock ticks, which a huge value would overflow.
-    constexpr double TAP = ScriptDriver::MAX_TAP_PIXELS, WAIT = ScriptDriver::MAX_WAIT_SECONDS,
-                     CLOCK = ScriptDriver::MAX_CLOCK_SECONDS;
-    double x = 0, y = 0, v = 0;
-    if (c.name == "tap" && c.args.size() == 2 &&
-        !(parseNumber(c.args[0], x) && parseNumber(c.args[1], y) && inRange(x, -TAP, TAP) && inRange(y, -TAP, TAP)))
-        return "tap takes pixel coordinates X Y, each from -100000 to 100000";
-    if (c.name == "wait" && !(parseNumber(c.args[0], v) && inRange(v, 0, WAIT)))
-        return "wait takes seconds, from 0 to 3600";
-    if (c.name == "waitEvent" && c.args.size() == 2 && !(parseNumber(c.args[1], v) && inRange(v, 0, WAIT)))
-        return "waitEvent takes a timeout in seconds, from 0 to 3600";
-    if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained") return "focus takes lost or gained";
-    if (c.name == "key" && keyCode(c.args[0]) == 0)
-        return "key takes escape, back, enter, space, up, down, left, right, f11 or pause";
-    if (c.name == "clock" && !(c.args[0].size() > 1 && c.args[0][0] == '+' && parseNumber(c.args[0].substr(1), v) &&
-                               inRange(v, 0, CLOCK)))
-        return "clock takes +SECONDS, from 0 to 3155760000 (100 years)";
-    return {};
+std::string checkTapAt(const Args& a) {
+    constexpr double TAP = ScriptDriver::MAX_TAP_PIXELS;
+    double x = 0, y = 0;
+    return parseNumber(a[0], x) && parseNumber(a[1], y) && inRange(x, -TAP, TAP) && inRange(y, -TAP, TAP)
+               ? std::string()
+               : "tap takes pixel coordinates X Y, each from -100000 to 100000";
 }
 
-double number(const std::string& text) {
+std::string checkWait(const Args& a) {
     double v = 0;
-    parseNumber(text, v);
-    return v;
+    return parseNumber(a[0], v) && inRange(v, 0, ScriptDriver::MAX_WAIT_SECONDS) ? std::string()
+                                                                                 : "wait takes seconds, from 0 to 3600";
+}
+
+std::string checkWaitEvent(const Args& a) {
+    double v = 0;
+    return a.size() < 2 || (parseNumber(a[1], v) && inRange(v, 0, ScriptDriver::MAX_WAIT_SECONDS))
+               ? std::string()
+               : "waitEvent takes a timeout in seconds, from 0 to 3600";
+}
+
+std::string checkFocus(const Args& a) {
+    return a[0] == "lost" || a[0] == "gained" ? std::string() : "focus takes lost or gained";
+}
+
+std::string checkKey(const Args& a) {
+    return keyCode(a[0]) != 0 ? std::string() : "key takes escape, back, enter, space, up, down, left, right, f11 or pause";
+}
+
+std::string checkClock(const Args& a) {
+    double v = 0;
+    return a[0].size() > 1 && a[0][0] == '+' && parseNumber(a[0].substr(1), v) &&
+                   inRange(v, 0, ScriptDriver::MAX_CLOCK_SECONDS)
+               ? std::string()
+               : "clock takes +SECONDS, from 0 to 3155760000 (100 years)";
+}
+
+// The column the help of a command starts at.
+constexpr size_t HELP_COLUMN = 22;
+
+// A dump's number of seconds or hit points, to the thousandth.
+double thousandths(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+std::string dumpJson(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace
 
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+std::string jsonString(const std::string& s) { return dumpJson(s); }
+
+// The script language: one row per command (and per form of tap), in the order --help lists them.
+const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
+    static const std::vector<Command> table = {
+        {"tap", "", 0, 0, "tap at the aiming crosshair (waits until it sweeps)", nullptr, true,
+         &ScriptDriver::beginTapCrosshair, &ScriptDriver::pollTapCrosshair},
+        {"tap", "X Y", 2, 2, "tap at pixels X Y of the screen, origin top-left as in a screenshot", checkTapAt, true,
+         &ScriptDriver::beginTapAt, nullptr},
+        {"press", "PATH", 1, 1,
+         "tap a control by its node path, e.g. UiGameStart/btnRun (waits up to\n"
+         "15 s until its screen is shown and nothing covers it)",
+         nullptr, true, &ScriptDriver::beginPress, &ScriptDriver::pollPress},
+        {"wait", "SECONDS", 1, 1, "let game time pass (0 to 3600)", checkWait, false, &ScriptDriver::beginWait,
+         &ScriptDriver::pollWait},
+        {"waitEvent", "NAME [S]", 1, 2,
+         "wait until the event bus dispatches NAME (default 30 s, at most 3600);\n"
+         "a dispatch during the previous command counts",
+         checkWaitEvent, false, &ScriptDriver::beginWaitEvent, &ScriptDriver::pollWaitEvent},
+        {"dump", "", 0, 0,
+         "one JSON line: level, type, swings, boxes, hit points, gold, diamonds,\n"
+         "keys, grades and the open screens with their states",
+         nullptr, false, &ScriptDriver::beginDump, nullptr},
+        {"focus", "lost|gained", 1, 1,
+         "the game loses or regains focus: it pauses and resumes as when the\n"
+         "window does; while paused, wait counts the run's time and tap, press\n"
+         "and key fail",
+         checkFocus, false, &ScriptDriver::beginFocus, nullptr},
+        {"key", "NAME", 1, 1, "press a key: escape, back, enter, space, up, down, left, right, f11,\npause", checkKey,
+         true, &ScriptDriver::beginKey, nullptr},
+        {"clock", "+SECONDS", 1, 1,
+         "move the clock forward (offline time; 0 to 3155760000, 100 years; the\n"
+         "clock stops at the end of year 9999)",
+         checkClock, false, &ScriptDriver::beginClock, nullptr},
+        {"screenshot", "FILE", 1, 1, "write the next frame as PNG (skipped headless)", nullptr, false,
+         &ScriptDriver::beginScreenshot, &ScriptDriver::pollScreenshot},
+    };
+    return table;
+}
+
+const ScriptDriver::Command* ScriptDriver::find(const ScriptCommand& c) {
+    for (const Command& command : commands())
+        if (c.name == command.name && c.args.size() >= command.minArgs && c.args.size() <= command.maxArgs)
+            return &command;
+    return nullptr;
+}
+
+std::string ScriptDriver::check(const ScriptCommand& c) {
+    if (const Command* command = find(c)) return command->checkArgs ? command->checkArgs(c.args) : std::string();
+    for (const Command& command : commands())
+        if (c.name == command.name) return "wrong number of arguments for " + c.name;
+    return "unknown command \"" + c.name + "\"";
+}
+
+std::string ScriptDriver::commandHelp() {
+    std::string text;
+    for (const Command& command : commands()) {
+        std::string left = "  " + std::string(command.name);
+        if (*command.args) left += " " + std::string(command.args);
+        left.resize(std::max(left.size() + 2, HELP_COLUMN), ' ');
+        const std::string_view help = command.help;
+        for (size_t start = 0; start <= help.size();) {
+            const size_t end = std::min(help.find('\n', start), help.size());
+            text += (start == 0 ? left : std::string(HELP_COLUMN, ' ')) + std::string(help.substr(start, end - start)) + "\n";
+            start = end + 1;
+        }
     }
-    return out + "\"";
+    return text;
 }
 
 ScriptParse parseScript(std::istream& in) {
@@ -122,7 +199,7 @@ ScriptParse parseScript(std::istream& in) {
         for (std::string w; words >> w;) c.args.push_back(w);
         c.text = c.name;
         for (const std::string& a : c.args) c.text += " " + a;
-        if (std::string problem = checkArgs(c); !problem.empty()) {
+        if (std::string problem = ScriptDriver::check(c); !problem.empty()) {
             result.error = "line " + std::to_string(line) + ": " + problem;
             return result;
         }
@@ -165,35 +242,44 @@ void ScriptDriver::update() {
     // gives the game its frames.
     while (_next < _commands.size()) {
         const ScriptCommand& c = _commands[_next];
-        Step step;
-        if (!_running) {
-            _running = true;
-            _began = _now;
-            _previousStartSeq = _currentStartSeq;
-            _currentStartSeq = _seq;
-            _failure.clear();
-            _detail.clear();
-            _injected = false;
-            step = startCommand(c);
-        } else {
-            step = pollCommand(c);
-        }
+        const Step step = _running ? pollCommand(c) : startCommand(c);
         if (step == Step::Running) return;
-        finish(c, step, _detail);
+        finish(c, step);
         if (step == Step::Failed) return;
     }
 }
 
-void ScriptDriver::finish(const ScriptCommand& c, Step step, const std::string& detail) {
-    _running = false;
+ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
+    _running = find(c);
+    _began = _now;
+    _previousStartSeq = _currentStartSeq;
+    _currentStartSeq = _seq;
+    _failure.clear();
+    _detail.clear();
+    _reportLine.clear();
+    _injected = false;
+    // parseScript let only commands of the table through.
+    if (!_running) return _failure = "unknown command", Step::Failed;
+    // Nothing of the game runs while it is in the background: a tap would wait for its return.
+    if (_running->needsRunningGame && engine::Engine::current()->paused())
+        return _failure = "the game is paused (focus lost)", Step::Failed;
+    return (this->*_running->begin)(c);
+}
+
+ScriptDriver::Step ScriptDriver::pollCommand(const ScriptCommand& c) {
+    if (_injected || !_running->poll) return Step::Done; // the tap or key landed in this frame
+    return (this->*_running->poll)(c);
+}
+
+void ScriptDriver::finish(const ScriptCommand& c, Step step) {
+    _running = nullptr;
     ++_next;
-    if (c.name == "dump" && step == Step::Done) {
-        *_out << stateJson() << "\n";
-    } else if (step == Step::Done) {
-        *_out << "ok " << c.text << (detail.empty() ? "" : " (" + detail + ")") << "\n";
-    } else {
+    if (step == Step::Done && !_reportLine.empty())
+        *_out << _reportLine << "\n";
+    else if (step == Step::Done)
+        *_out << "ok " << c.text << (_detail.empty() ? "" : " (" + _detail + ")") << "\n";
+    else
         *_out << "fail line " << c.line << ": " << c.text << ": " << _failure << "\n";
-    }
     _out->flush();
     engine::Engine* e = engine::Engine::current();
     if (step == Step::Failed) {
@@ -204,81 +290,87 @@ void ScriptDriver::finish(const ScriptCommand& c, Step step, const std::string& 
     }
 }
 
-ScriptDriver::Step ScriptDriver::startCommand(const ScriptCommand& c) {
-    const float now = _now;
-    engine::Input* input = engine::Input::current();
-    // Nothing of the game runs while it is in the background: a tap would wait for its return.
-    if ((c.name == "tap" || c.name == "press" || c.name == "key") && engine::Engine::current()->paused())
-        return _failure = "the game is paused (focus lost)", Step::Failed;
-    if (c.name == "tap" && c.args.size() == 2) {
-        if (!input) return _failure = "no input", Step::Failed;
-        // Scripts are written against screenshots: top-left origin, y down.
-        input->injectTap(static_cast<float>(number(c.args[0])),
-                         static_cast<float>(engine::Screen::height() - number(c.args[1])));
-        _injected = true;
-        return Step::Running;
-    }
-    if (c.name == "key") {
-        if (!input) return _failure = "no input", Step::Failed;
-        // Down and up land in the same frame: one press, as a quick tap of the key.
-        input->injectKey(keyCode(c.args[0]), true);
-        input->injectKey(keyCode(c.args[0]), false);
-        _injected = true;
-        return Step::Running;
-    }
-    if (c.name == "tap" || c.name == "press") {
-        _deadline = now + TARGET_TIMEOUT;
-        return pollCommand(c);
-    }
-    if (c.name == "wait") {
-        _deadline = now + static_cast<float>(number(c.args[0]));
-        return Step::Running;
-    }
-    if (c.name == "waitEvent") {
-        _deadline = now + (c.args.size() > 1 ? static_cast<float>(number(c.args[1])) : DEFAULT_EVENT_TIMEOUT);
-        return pollWaitEvent(c.args[0]);
-    }
-    if (c.name == "dump") return Step::Done;
-    if (c.name == "focus") {
-        engine::Engine::current()->setFocus(c.args[0] == "gained");
-        return Step::Done;
-    }
-    if (c.name == "clock") {
-        engine::UtcClock::advance(number(c.args[0].substr(1)));
-        return Step::Done;
-    }
-    if (c.name == "screenshot") {
-        engine::Renderer* renderer = engine::Renderer::current();
-        if (engine::Engine::current()->headless() || !renderer) {
-            *_out << "skip " << c.text << " (headless: nothing is drawn)\n";
-            return Step::Done;
-        }
-        _shotDone = _shotOk = false;
-        renderer->saveScreenshot(c.args[0], [this](bool ok) {
-            _shotDone = true;
-            _shotOk = ok;
-        });
-        return Step::Running;
-    }
-    return _failure = "unknown command", Step::Failed;
+// --- the handlers ---------------------------------------------------------------------------
+
+ScriptDriver::Step ScriptDriver::beginTapCrosshair(const ScriptCommand& c) {
+    _deadline = _now + TARGET_TIMEOUT;
+    return pollTapCrosshair(c);
 }
 
-ScriptDriver::Step ScriptDriver::pollCommand(const ScriptCommand& c) {
-    const float now = _now;
-    if (_injected) return Step::Done; // the tap landed in this frame
-    if (c.name == "tap") return pollTapCrosshair();
-    if (c.name == "press") return pollPress(c.args[0]);
-    if (c.name == "wait") return now >= _deadline ? Step::Done : Step::Running;
-    if (c.name == "waitEvent") return pollWaitEvent(c.args[0]);
-    if (c.name == "screenshot") {
-        if (!_shotDone) return Step::Running;
-        if (!_shotOk) _failure = "the screenshot could not be written";
-        return _shotOk ? Step::Done : Step::Failed;
-    }
+ScriptDriver::Step ScriptDriver::beginTapAt(const ScriptCommand& c) {
+    engine::Input* input = engine::Input::current();
+    if (!input) return _failure = "no input", Step::Failed;
+    // Scripts are written against screenshots: top-left origin, y down.
+    input->injectTap(static_cast<float>(number(c.args[0])),
+                     static_cast<float>(engine::Screen::height() - number(c.args[1])));
+    _injected = true;
+    return Step::Running;
+}
+
+ScriptDriver::Step ScriptDriver::beginPress(const ScriptCommand& c) {
+    _deadline = _now + TARGET_TIMEOUT;
+    return pollPress(c);
+}
+
+ScriptDriver::Step ScriptDriver::beginWait(const ScriptCommand& c) {
+    _deadline = _now + static_cast<float>(number(c.args[0]));
+    return Step::Running;
+}
+
+ScriptDriver::Step ScriptDriver::beginWaitEvent(const ScriptCommand& c) {
+    _deadline = _now + (c.args.size() > 1 ? static_cast<float>(number(c.args[1])) : DEFAULT_EVENT_TIMEOUT);
+    return pollWaitEvent(c);
+}
+
+ScriptDriver::Step ScriptDriver::beginDump(const ScriptCommand&) {
+    _reportLine = stateJson();
     return Step::Done;
 }
 
-ScriptDriver::Step ScriptDriver::pollWaitEvent(const std::string& name) {
+ScriptDriver::Step ScriptDriver::beginFocus(const ScriptCommand& c) {
+    engine::Engine::current()->setFocus(c.args[0] == "gained");
+    return Step::Done;
+}
+
+ScriptDriver::Step ScriptDriver::beginClock(const ScriptCommand& c) {
+    engine::UtcClock::advance(number(c.args[0].substr(1)));
+    return Step::Done;
+}
+
+ScriptDriver::Step ScriptDriver::beginKey(const ScriptCommand& c) {
+    engine::Input* input = engine::Input::current();
+    if (!input) return _failure = "no input", Step::Failed;
+    // Down and up land in the same frame: one press, as a quick tap of the key.
+    input->injectKey(keyCode(c.args[0]), true);
+    input->injectKey(keyCode(c.args[0]), false);
+    _injected = true;
+    return Step::Running;
+}
+
+ScriptDriver::Step ScriptDriver::beginScreenshot(const ScriptCommand& c) {
+    engine::Renderer* renderer = engine::Renderer::current();
+    if (engine::Engine::current()->headless() || !renderer) {
+        *_out << "skip " << c.text << " (headless: nothing is drawn)\n";
+        return Step::Done;
+    }
+    _shotDone = _shotOk = false;
+    renderer->saveScreenshot(c.args[0], [this](bool ok) {
+        _shotDone = true;
+        _shotOk = ok;
+    });
+    return Step::Running;
+}
+
+ScriptDriver::Step ScriptDriver::pollWait(const ScriptCommand&) { return _now >= _deadline ? Step::Done : Step::Running; }
+
+ScriptDriver::Step ScriptDriver::pollScreenshot(const ScriptCommand&) {
+    if (!_shotDone) return Step::Running;
+    if (!_shotOk) _failure = "the screenshot could not be written";
+    return _shotOk ? Step::Done : Step::Failed;
+}
+
+ScriptDriver::Step ScriptDriver::pollWaitEvent(const ScriptCommand& c) {
+    const std::string& name = c.args[0];
     const uint64_t from = std::max(_previousStartSeq, _consumedSeq);
     for (const Heard& h : _heard)
         if (h.seq > from && h.name == name) {
@@ -294,7 +386,7 @@ ScriptDriver::Step ScriptDriver::pollWaitEvent(const std::string& name) {
     return Step::Running;
 }
 
-ScriptDriver::Step ScriptDriver::pollTapCrosshair() {
+ScriptDriver::Step ScriptDriver::pollTapCrosshair(const ScriptCommand&) {
     MrUi* ui = MrUi::PeekInstance();
     UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>();
     const bool sweeping = run && run->status() != AnchorStatus::Default && ui->maskCounnter() == 0;
@@ -318,7 +410,8 @@ ScriptDriver::Step ScriptDriver::pollTapCrosshair() {
     return Step::Running;
 }
 
-ScriptDriver::Step ScriptDriver::pollPress(const std::string& path) {
+ScriptDriver::Step ScriptDriver::pollPress(const ScriptCommand& c) {
+    const std::string& path = c.args[0];
     const size_t slash = path.find('/');
     engine::Node* root = ui_targets::screenRoot(path.substr(0, slash));
     engine::Node* control = root && slash != std::string::npos ? root->find(path.substr(slash + 1)) : root;
@@ -336,37 +429,37 @@ ScriptDriver::Step ScriptDriver::pollPress(const std::string& path) {
 }
 
 std::string ScriptDriver::stateJson() {
-    std::ostringstream j;
-    j << "{\"frame\":" << engine::Time::frameCount();
-    char t[32];
-    std::snprintf(t, sizeof t, "%.3f", engine::Time::time());
-    j << ",\"time\":" << t;
+    nlohmann::ordered_json j;
+    j["frame"] = engine::Time::frameCount();
+    j["time"] = thousandths(engine::Time::time());
     if (MrData* data = MrData::PeekInstance(); data && data->isDataLoaded) {
         const ProtoLevel* info = data->levelInfo();
-        j << ",\"levelIndex\":" << data->currLevelIndex() << ",\"level\":" << (info ? info->level() : 0)
-          << ",\"type\":" << (info ? info->type() : 0) << ",\"model\":" << jsonString(info ? info->modelname() : "")
-          << ",\"gold\":" << data->currGold() << ",\"diamonds\":" << data->currDiamond()
-          << ",\"keys\":" << data->currKey() << ",\"revives\":" << data->currLevelCount
-          << ",\"grades\":{\"power\":" << data->currHammerPowerGrade() << ",\"size\":" << data->currHammerSizeGrade()
-          << ",\"gold\":" << data->currHammerGoldGrade() << "}";
+        j["levelIndex"] = data->currLevelIndex();
+        j["level"] = info ? info->level() : 0;
+        j["type"] = info ? info->type() : 0;
+        j["model"] = info ? info->modelname() : "";
+        j["gold"] = data->currGold();
+        j["diamonds"] = data->currDiamond();
+        j["keys"] = data->currKey();
+        j["revives"] = data->currLevelCount;
+        j["grades"] = {{"power", data->currHammerPowerGrade()},
+                       {"size", data->currHammerSizeGrade()},
+                       {"gold", data->currHammerGoldGrade()}};
     }
     if (SceneLevel* level = SceneLevel::PeekInstance()) {
-        char hp[48];
-        std::snprintf(hp, sizeof hp, "%.3f", level->buildingUnitHp() * level->currBoxCount());
-        j << ",\"swingsLeft\":" << level->currHammerCount << ",\"boxesStanding\":" << level->currBoxCount()
-          << ",\"boxesTotal\":" << level->totalBoxCount() << ",\"hitPoints\":" << hp;
+        j["swingsLeft"] = level->currHammerCount;
+        j["boxesStanding"] = level->currBoxCount();
+        j["boxesTotal"] = level->totalBoxCount();
+        j["hitPoints"] = thousandths(level->buildingUnitHp() * level->currBoxCount());
     }
-    j << ",\"screens\":[";
-    bool first = true;
+    nlohmann::ordered_json screens = nlohmann::ordered_json::array();
     if (MrUi* ui = MrUi::PeekInstance())
         for (const auto& [type, list] : ui->cachedUiProxyMap)
             for (const auto& h : list)
-                if (BaseUiProxy* p = h.get()) {
-                    j << (first ? "" : ",") << "{\"name\":" << jsonString(p->node()->name())
-                      << ",\"layer\":\"" << ui_targets::layerName(p->uiLayer) << "\",\"state\":\"" << ui_targets::stateName(p->uiState())
-                      << "\"}";
-                    first = false;
-                }
-    j << "]}";
-    return j.str();
+                if (BaseUiProxy* p = h.get())
+                    screens.push_back({{"name", p->node()->name()},
+                                       {"layer", ui_targets::layerName(p->uiLayer)},
+                                       {"state", ui_targets::stateName(p->uiState())}});
+    j["screens"] = std::move(screens);
+    return dumpJson(j);
 }

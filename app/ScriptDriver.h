@@ -5,26 +5,11 @@
 // command ends the run with exit status 1, a script that cannot be read with status 2, and the
 // end of the script with status 0.
 //
-// Commands, one per line ('#' starts a comment):
-//   tap                  tap at the aiming crosshair (waits until it sweeps)
-//   tap X Y              tap at screen pixels X Y, origin top-left as in a screenshot
-//   press PATH           tap the control at a node path, e.g. UiGameStart/btnRun (waits until
-//                        its screen is shown and nothing covers it)
-//   wait SECONDS         let game time pass (up to MAX_WAIT_SECONDS); while the game is paused
-//                        (after `focus lost`), the run's time, as game time stands still
-//   waitEvent NAME [S]   until the event bus dispatches NAME (default 30 s of game time, at most
-//                        MAX_WAIT_SECONDS); a dispatch during the previous command counts, so
-//                        `press` then `waitEvent` cannot miss an event the press caused at once
-//   dump                 one JSON line of the game's state
-//   focus lost|gained    the app loses or regains focus: the game pauses and resumes as it does
-//                        when the window loses focus; tap and press fail while it is paused
+// The commands, one per line ('#' starts a comment), are the table in ScriptDriver.cpp: each
+// with its arguments, its checks, its handlers and its help line (--help lists them).
 //
 // The driver runs in paused frames too (Engine::updateWhilePaused). Its waits and timeouts count
 // on its own clock: game time while the game runs, the run's time while it is paused.
-//   clock +SECONDS       moves the UTC clock forward (offline time, up to MAX_CLOCK_SECONDS)
-//   key NAME             presses and releases a key: escape, back, enter, space, up, down, left,
-//                        right, f11, pause (lands in the next frame, as a tap does)
-//   screenshot FILE      writes the next drawn frame as PNG (skipped headless: nothing is drawn)
 #pragma once
 
 #include <cstdint>
@@ -53,8 +38,8 @@ struct ScriptParse {
 // Reads a script; checks every command's name and arguments before anything runs.
 ScriptParse parseScript(std::istream& in);
 
-// s as a JSON string literal, quotes included (control characters dropped), for the report lines
-// and the event trace.
+// s as a JSON string literal, quotes included, for the report lines and the event trace: control
+// characters are escaped (\n, \u0001), bytes that are not UTF-8 become U+FFFD.
 std::string jsonString(const std::string& s);
 
 class ScriptDriver : public engine::Component {
@@ -76,6 +61,11 @@ public:
     // Creates the driver on a node that survives scene loads. out receives the report lines.
     static ScriptDriver* start(std::vector<ScriptCommand> commands, std::ostream& out);
 
+    // What is wrong with a command's name or arguments, or "" (parseScript asks before anything runs).
+    static std::string check(const ScriptCommand& c);
+    // The commands for --help: one line each, "  NAME ARGS" and then its help from column 22.
+    static std::string commandHelp();
+
     void onDestroy() override;
     void update() override;
 
@@ -84,21 +74,57 @@ public:
 
 private:
     enum class Step { Running, Done, Failed };
+    using Handler = Step (ScriptDriver::*)(const ScriptCommand&);
+
+    // One row of the command table. A name may have a row per number of arguments (tap).
+    struct Command {
+        const char* name;
+        // As the help writes them: "X Y", "NAME [S]".
+        const char* args;
+        size_t minArgs, maxArgs;
+        // Lines of the help, '\n' between them.
+        const char* help;
+        // What is wrong with the arguments (their number fits), or "".
+        std::string (*checkArgs)(const std::vector<std::string>& args);
+        // It gives input to the game, which nothing takes while the game is paused.
+        bool needsRunningGame;
+        // Starts the command; while it returns Running, poll runs once a frame (nullptr: it
+        // ends the frame after, as a tap or key injected for that frame does).
+        Handler begin;
+        Handler poll;
+    };
+    static const std::vector<Command>& commands();
+    // The row for this name and number of arguments, or nullptr.
+    static const Command* find(const ScriptCommand& c);
 
     Step startCommand(const ScriptCommand& c);
     Step pollCommand(const ScriptCommand& c);
-    void finish(const ScriptCommand& c, Step step, const std::string& detail = {});
+    void finish(const ScriptCommand& c, Step step);
 
-    Step pollTapCrosshair();
-    Step pollPress(const std::string& path);
-    Step pollWaitEvent(const std::string& name);
+    // The handlers of the table.
+    Step beginTapCrosshair(const ScriptCommand& c);
+    Step beginTapAt(const ScriptCommand& c);
+    Step beginPress(const ScriptCommand& c);
+    Step beginWait(const ScriptCommand& c);
+    Step beginWaitEvent(const ScriptCommand& c);
+    Step beginDump(const ScriptCommand& c);
+    Step beginFocus(const ScriptCommand& c);
+    Step beginClock(const ScriptCommand& c);
+    Step beginKey(const ScriptCommand& c);
+    Step beginScreenshot(const ScriptCommand& c);
+    Step pollTapCrosshair(const ScriptCommand& c);
+    Step pollPress(const ScriptCommand& c);
+    Step pollWait(const ScriptCommand& c);
+    Step pollWaitEvent(const ScriptCommand& c);
+    Step pollScreenshot(const ScriptCommand& c);
 
     void listenFor(const std::string& name);
 
     std::vector<ScriptCommand> _commands;
     std::ostream* _out = nullptr;
     size_t _next = 0;
-    bool _running = false;
+    // The table's row of the running command; nullptr between commands.
+    const Command* _running = nullptr;
     // The driver's clock (see above), read once per frame in update(); negative before.
     float _now = -1;
     // When the running command began, and the deadline of its wait, on that clock.
@@ -107,6 +133,8 @@ private:
     std::string _failure;
     // Said after "ok", such as where a tap landed.
     std::string _detail;
+    // The line a command reports in place of "ok …" (a dump's JSON); empty for "ok".
+    std::string _reportLine;
     bool _shotDone = false, _shotOk = false;
     // Set once a press or tap has been injected; the command ends the frame after.
     bool _injected = false;

@@ -41,6 +41,26 @@ ComponentType& ComponentRegistry::put(std::string name, std::type_index type) {
     return *slot;
 }
 
+ComponentRegistry::Snapshot ComponentRegistry::snapshot() const {
+    std::shared_lock lock(_mutex);
+    Snapshot copy;
+    for (const auto& [name, type] : _byName) copy.byName.emplace(name, *type);
+    for (const auto& [type, entry] : _byType) copy.nameOfType.emplace(type, entry->name);
+    return copy;
+}
+
+void ComponentRegistry::restore(const Snapshot& snapshot) {
+    std::unique_lock lock(_mutex);
+    std::erase_if(_byName, [&](const auto& entry) { return !snapshot.byName.contains(entry.first); });
+    for (const auto& [name, saved] : snapshot.byName) {
+        auto& slot = _byName[name];
+        if (slot) *slot = saved;
+        else slot = std::make_unique<ComponentType>(saved);
+    }
+    _byType.clear();
+    for (const auto& [type, name] : snapshot.nameOfType) _byType[type] = _byName.find(name)->second.get();
+}
+
 const ComponentType* ComponentRegistry::find(std::string_view name) const {
     std::shared_lock lock(_mutex);
     auto it = _byName.find(name);

@@ -111,6 +111,21 @@ public:
     // Calls the nearest handler of that name. False, calling nothing, when there is none.
     bool invoke(const Node* from, std::string_view name, const HandlerArgs& args) const;
 
+    // Every registration as it is now, to put back with restore(). The registry is global and
+    // registering only adds to it; a test harness takes one before each test and restores it
+    // after, so a test sees the types it registers itself and never those of an earlier test
+    // that ran in the same process.
+    struct Snapshot {
+        std::map<std::string, ComponentType, std::less<>> byName;
+        // The name typeOf() answers with for each class (the last one it was registered under).
+        std::unordered_map<std::type_index, std::string> nameOfType;
+    };
+    Snapshot snapshot() const;
+    // Puts the registrations of a snapshot back: names registered since are dropped, names
+    // registered again get their earlier registration back in the same entry (pointers to an
+    // entry of the snapshot stay valid). Not while templates load on other threads.
+    void restore(const Snapshot& snapshot);
+
 private:
     ComponentType& put(std::string name, std::type_index type);
 

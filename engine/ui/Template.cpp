@@ -78,6 +78,13 @@ bool hasRectKeys(const json& j) {
 }
 
 // "path#name" into its two parts.
+// A key as one step of a JSON pointer ('~' and '/' escaped).
+std::string pointerStep(std::string_view key) {
+    std::string step = "/";
+    for (char c : key) step += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return step;
+}
+
 std::pair<std::string_view, std::string_view> splitSprite(std::string_view reference) {
     const size_t hash = reference.find('#');
     if (hash == std::string_view::npos) return {reference, {}};
@@ -141,7 +148,7 @@ std::shared_ptr<const AnimationClip> BindContext::clip(const TemplateJson& value
         error = "no template to load animation clips from";
         return nullptr;
     }
-    return source->clip(value, error);
+    return source->clip(value, valuePath, error);
 }
 
 // --- parsing --------------------------------------------------------------------------------
@@ -270,7 +277,7 @@ void Template::needSheet(std::string_view reference, const TemplateSources& sour
     _sheets[path] = std::move(sheet);
 }
 
-void Template::needClip(const json& value, const TemplateSources& sources) {
+void Template::needClip(const json& value, const std::string& valuePath, const TemplateSources& sources) {
     if (value.is_string()) {
         const std::string path = value.get<std::string>();
         if (_clips.count(path)) return;
@@ -280,56 +287,60 @@ void Template::needClip(const json& value, const TemplateSources& sources) {
         _clips[path] = std::move(clip);
     } else if (value.is_object()) {
         try {
-            _inlineClips[&value] = AnimationClip::parse(value, {});
+            _inlineClips[valuePath] = AnimationClip::parse(value, {});
         } catch (const std::exception& e) {
-            _loadErrors["inline:" + std::to_string(reinterpret_cast<uintptr_t>(&value))] = e.what();
+            _loadErrors["inline:" + valuePath] = e.what();
+        }
+    }
+}
+
+void Template::needComponentFiles(const json& c, const std::string& componentPath, const TemplateSources& sources) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) return;
+    const ComponentType* type = ComponentRegistry::global().find(c["type"].get<std::string>());
+    if (!type) return; // reported when instantiated
+    for (const auto& [key, value] : c.items()) {
+        const PropertyInfo* p = type->property(key);
+        if (!p) continue;
+        const std::string valuePath = componentPath + pointerStep(key);
+        switch (p->kind) {
+        case PropertyKind::Sprite:
+        case PropertyKind::SpriteSheet:
+            if (value.is_string()) needSheet(value.get<std::string>(), sources);
+            break;
+        case PropertyKind::SpriteList:
+            if (value.is_string()) needSheet(value.get<std::string>(), sources);
+            else if (value.is_array())
+                for (const auto& item : value)
+                    if (item.is_string()) needSheet(item.get<std::string>(), sources);
+            break;
+        case PropertyKind::Clip: needClip(value, valuePath, sources); break;
+        case PropertyKind::ClipList:
+            if (value.is_array())
+                for (size_t i = 0; i < value.size(); ++i)
+                    needClip(value[i], valuePath + "/" + std::to_string(i), sources);
+            break;
+        default: break;
         }
     }
 }
 
 void Template::loadDependencies(const TemplateSources& sources) {
     // expand() has bounded the tree; a stack of its own still keeps the walk off the thread's.
-    std::vector<const json*> stack{&_root};
+    // Each node goes with its JSON pointer, which names the inline clips under it.
+    std::vector<std::pair<const json*, std::string>> stack{{&_root, ""}};
     while (!stack.empty()) {
-        const json& node = *stack.back();
+        const auto [node, path] = std::move(stack.back());
         stack.pop_back();
-        if (!node.is_object()) continue;
+        if (!node->is_object()) continue;
         ++_nodeCount;
-        if (node.contains("components") && node["components"].is_array()) {
-            const ComponentRegistry& registry = ComponentRegistry::global();
-            for (const auto& c : node["components"]) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
-                const ComponentType* type = registry.find(c["type"].get<std::string>());
-                if (!type) continue; // reported when instantiated
-                // Iterators, not items(): the values' addresses key the inline clips.
-                for (auto it = c.begin(); it != c.end(); ++it) {
-                    const TemplateJson& value = it.value();
-                    const PropertyInfo* p = type->property(it.key());
-                    if (!p) continue;
-                    switch (p->kind) {
-                    case PropertyKind::Sprite:
-                    case PropertyKind::SpriteSheet:
-                        if (value.is_string()) needSheet(value.get<std::string>(), sources);
-                        break;
-                    case PropertyKind::SpriteList:
-                        if (value.is_string()) needSheet(value.get<std::string>(), sources);
-                        else if (value.is_array())
-                            for (const auto& item : value)
-                                if (item.is_string()) needSheet(item.get<std::string>(), sources);
-                        break;
-                    case PropertyKind::Clip: needClip(value, sources); break;
-                    case PropertyKind::ClipList:
-                        if (value.is_array())
-                            for (const auto& item : value) needClip(item, sources);
-                        break;
-                    default: break;
-                    }
-                }
-            }
+        if (node->contains("components") && (*node)["components"].is_array()) {
+            const json& components = (*node)["components"];
+            for (size_t i = 0; i < components.size(); ++i)
+                needComponentFiles(components[i], path + "/components/" + std::to_string(i), sources);
         }
-        if (node.contains("children") && node["children"].is_array()) {
-            const json& children = node["children"];
-            for (size_t i = children.size(); i-- > 0;) stack.push_back(&children[i]);
+        if (node->contains("children") && (*node)["children"].is_array()) {
+            const json& children = (*node)["children"];
+            for (size_t i = children.size(); i-- > 0;) stack.emplace_back(&children[i], path + "/children/" + std::to_string(i));
         }
     }
 }
@@ -342,16 +353,17 @@ std::shared_ptr<const SpriteSheet> Template::sheet(std::string_view path, std::s
     return nullptr;
 }
 
-std::shared_ptr<const AnimationClip> Template::clip(const json& value, std::string& error) const {
+std::shared_ptr<const AnimationClip> Template::clip(const json& value, std::string_view valuePath,
+                                                    std::string& error) const {
     std::string key;
     if (value.is_string()) {
         auto it = _clips.find(value.get<std::string>());
         if (it != _clips.end() && it->second) return it->second;
         key = "clip:" + value.get<std::string>();
     } else {
-        auto it = _inlineClips.find(&value);
+        auto it = _inlineClips.find(valuePath);
         if (it != _inlineClips.end()) return it->second;
-        key = "inline:" + std::to_string(reinterpret_cast<uintptr_t>(&value));
+        key = "inline:" + std::string(valuePath);
     }
     auto failed = _loadErrors.find(key);
     error = failed != _loadErrors.end() ? failed->second : std::string("animation clip is not loaded");
@@ -396,11 +408,24 @@ struct Template::Build {
     int errors = 0;
 };
 
-Node* Template::build(const json& j, Node* parent, bool rectParent, const std::string& where, Build& b) const {
-    auto report = [&](const std::string& at, const std::string& what) {
-        ++b.errors;
-        Log::error("template \"" + _path + "\": " + at + ": " + what);
-    };
+void Template::report(Build& b, const std::string& at, const std::string& what) const {
+    ++b.errors;
+    Log::error("template \"" + _path + "\": " + at + ": " + what);
+}
+
+Node* Template::build(const json& j, Node* parent, bool rectParent, const std::string& where, const std::string& path,
+                      Build& b) const {
+    Node* n = createNode(j, parent, b);
+    const std::string at = where.empty() ? n->name() : where + "/" + n->name();
+    applyTransform(j, *n, at, b);
+    const bool isRect = applyRect(j, *n, rectParent, at, b);
+    addComponents(j, *n, at, path, b);
+    buildChildren(j, *n, isRect, at, path, b);
+    return n;
+}
+
+// The node, named as the template says; an unnamed root takes the template's file name.
+Node* Template::createNode(const json& j, Node* parent, Build& b) const {
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
     if (name.empty()) {
         const size_t slash = _path.find_last_of('/');
@@ -408,117 +433,140 @@ Node* Template::build(const json& j, Node* parent, bool rectParent, const std::s
     }
     Node* n = parent ? parent->createChild(name) : World::current()->createNode(name);
     if (!b.root) b.root = n;
-    const std::string at = where.empty() ? name : where + "/" + name;
+    return n;
+}
 
-    if (j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>()) n->setActive(false);
+// "active", "position", "rotation" and "scale".
+void Template::applyTransform(const json& j, Node& n, const std::string& at, Build& b) const {
+    if (j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>()) n.setActive(false);
     glm::vec3 v3;
     if (j.contains("position")) {
-        if (readVec3(j["position"], v3)) n->setLocalPosition(v3);
-        else report(at, "\"position\" takes [x, y, z]");
+        if (readVec3(j["position"], v3)) n.setLocalPosition(v3);
+        else report(b, at, "\"position\" takes [x, y, z]");
     }
     if (j.contains("rotation")) {
-        if (j["rotation"].is_number()) n->setLocalEulerAngles({0, 0, j["rotation"].get<float>()});
-        else if (readVec3(j["rotation"], v3)) n->setLocalEulerAngles(v3);
-        else report(at, "\"rotation\" takes degrees about z, or [x, y, z] degrees");
+        if (j["rotation"].is_number()) n.setLocalEulerAngles({0, 0, j["rotation"].get<float>()});
+        else if (readVec3(j["rotation"], v3)) n.setLocalEulerAngles(v3);
+        else report(b, at, "\"rotation\" takes degrees about z, or [x, y, z] degrees");
     }
     if (j.contains("scale")) {
-        if (j["scale"].is_number()) n->setLocalScale(glm::vec3(j["scale"].get<float>()));
-        else if (readVec3(j["scale"], v3)) n->setLocalScale(v3);
-        else report(at, "\"scale\" takes a number or [x, y, z]");
+        if (j["scale"].is_number()) n.setLocalScale(glm::vec3(j["scale"].get<float>()));
+        else if (readVec3(j["scale"], v3)) n.setLocalScale(v3);
+        else report(b, at, "\"scale\" takes a number or [x, y, z]");
     }
+}
 
+// The rect transform of a UI node (under a UI parent, with rect keys, or "rect": true): its
+// anchor preset, then the keys that refine it. True when the node has one.
+bool Template::applyRect(const json& j, Node& n, bool rectParent, const std::string& at, Build& b) const {
     bool isRect = rectParent || hasRectKeys(j);
     if (j.contains("rect") && j["rect"].is_boolean()) isRect = j["rect"].get<bool>();
-    if (isRect) {
-        auto* rt = n->addComponentAsleep<RectTransform>();
+    if (!isRect) return false;
+    auto* rt = n.addComponentAsleep<RectTransform>();
+    if (j.contains("anchor")) {
+        const std::string preset = j["anchor"].is_string() ? j["anchor"].get<std::string>() : std::string();
+        bool found = false;
+        for (const Preset& p : PRESETS)
+            if (preset == p.name) {
+                rt->setAnchors(p.min, p.max);
+                rt->setPivot(p.pivot);
+                if (p.min != p.max) rt->setSizeDelta({0, 0});
+                found = true;
+            }
+        if (!found) report(b, at, "unknown anchor preset \"" + preset + "\"");
+    }
+    auto vec2Key = [&](const char* key, auto apply) {
         glm::vec2 v2;
-        if (j.contains("anchor")) {
-            const std::string preset = j["anchor"].is_string() ? j["anchor"].get<std::string>() : std::string();
-            bool found = false;
-            for (const Preset& p : PRESETS)
-                if (preset == p.name) {
-                    rt->setAnchors(p.min, p.max);
-                    rt->setPivot(p.pivot);
-                    if (p.min != p.max) rt->setSizeDelta({0, 0});
-                    found = true;
-                }
-            if (!found) report(at, "unknown anchor preset \"" + preset + "\"");
-        }
-        auto vec2Key = [&](const char* key, auto apply) {
-            if (!j.contains(key)) return;
-            if (readVec2(j[key], v2)) apply(v2);
-            else report(at, std::string("\"") + key + "\" takes [x, y]");
-        };
-        vec2Key("anchorMin", [&](glm::vec2 v) { rt->setAnchorMin(v); });
-        vec2Key("anchorMax", [&](glm::vec2 v) { rt->setAnchorMax(v); });
-        vec2Key("pivot", [&](glm::vec2 v) { rt->setPivot(v); });
-        vec2Key("size", [&](glm::vec2 v) { rt->setSizeDelta(v); });
-        vec2Key("pos", [&](glm::vec2 v) { rt->setAnchoredPosition(v); });
-        vec2Key("offsetMin", [&](glm::vec2 v) { rt->setOffsetMin(v); });
-        vec2Key("offsetMax", [&](glm::vec2 v) { rt->setOffsetMax(v); });
-    }
+        if (!j.contains(key)) return;
+        if (readVec2(j[key], v2)) apply(v2);
+        else report(b, at, std::string("\"") + key + "\" takes [x, y]");
+    };
+    vec2Key("anchorMin", [&](glm::vec2 v) { rt->setAnchorMin(v); });
+    vec2Key("anchorMax", [&](glm::vec2 v) { rt->setAnchorMax(v); });
+    vec2Key("pivot", [&](glm::vec2 v) { rt->setPivot(v); });
+    vec2Key("size", [&](glm::vec2 v) { rt->setSizeDelta(v); });
+    vec2Key("pos", [&](glm::vec2 v) { rt->setAnchoredPosition(v); });
+    vec2Key("offsetMin", [&](glm::vec2 v) { rt->setOffsetMin(v); });
+    vec2Key("offsetMax", [&](glm::vec2 v) { rt->setOffsetMax(v); });
+    return true;
+}
 
-    if (j.contains("components")) {
-        if (!j["components"].is_array()) report(at, "\"components\" is a list");
-        const ComponentRegistry& registry = ComponentRegistry::global();
-        static const json none = json::array();
-        // A reference into the template itself: deferred properties keep pointers to its values.
-        const json& components = j["components"].is_array() ? j["components"] : none;
-        for (const auto& c : components) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                report(at, "a component needs a \"type\"");
-                continue;
-            }
-            const std::string typeName = c["type"].get<std::string>();
-            const ComponentType* type = registry.find(typeName);
-            if (!type) {
-                report(at, "unknown component \"" + typeName + "\"");
-                continue;
-            }
-            Component* component = type->createAsleep(*n);
-            for (auto it = c.begin(); it != c.end(); ++it) {
-                const std::string& key = it.key();
-                const TemplateJson& value = it.value();
-                if (key == "type") continue;
-                if (key == "enabled") {
-                    if (value.is_boolean()) component->setEnabled(value.get<bool>());
-                    else report(at, typeName + ".enabled takes true or false");
-                    continue;
-                }
-                const PropertyInfo* p = type->property(key);
-                if (!p) {
-                    report(at, "unknown property \"" + key + "\" of " + typeName);
-                    continue;
-                }
-                // References and handlers wait until every node exists.
-                if (p->kind == PropertyKind::Reference || p->kind == PropertyKind::Event) {
-                    b.deferred.push_back({component, p, &value, at + ": " + typeName + "." + key});
-                    continue;
-                }
-                BindContext ctx;
-                ctx.templatePath = _path;
-                ctx.node = n;
-                ctx.root = b.root;
-                ctx.source = this;
-                ctx.where = typeName + "." + key;
-                const std::string error = p->apply(*component, value, ctx);
-                if (!error.empty()) report(at, typeName + "." + key + ": " + error);
-            }
+// The components of "components", asleep, each with its properties.
+void Template::addComponents(const json& j, Node& n, const std::string& at, const std::string& path, Build& b) const {
+    if (!j.contains("components")) return;
+    if (!j["components"].is_array()) {
+        report(b, at, "\"components\" is a list");
+        return;
+    }
+    const ComponentRegistry& registry = ComponentRegistry::global();
+    // A reference into the template itself: deferred properties keep pointers to its values.
+    const json& components = j["components"];
+    for (size_t i = 0; i < components.size(); ++i) {
+        const json& c = components[i];
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            report(b, at, "a component needs a \"type\"");
+            continue;
         }
+        const std::string typeName = c["type"].get<std::string>();
+        const ComponentType* type = registry.find(typeName);
+        if (!type) {
+            report(b, at, "unknown component \"" + typeName + "\"");
+            continue;
+        }
+        Component* component = type->createAsleep(n);
+        setProperties(c, *type, *component, n, at, path + "/components/" + std::to_string(i), b);
     }
+}
 
-    if (j.contains("children")) {
-        if (!j["children"].is_array()) report(at, "\"children\" is a list");
-        else
-            for (const auto& child : j["children"]) {
-                if (!child.is_object()) {
-                    report(at, "a child is a JSON object");
-                    continue;
-                }
-                build(child, n, isRect, at, b);
-            }
+// Every key of a component's entry but "type": "enabled", then its registered properties.
+// References and handlers wait until every node exists.
+void Template::setProperties(const json& c, const ComponentType& type, Component& component, Node& n,
+                             const std::string& at, const std::string& path, Build& b) const {
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        const std::string& key = it.key();
+        const TemplateJson& value = it.value();
+        if (key == "type") continue;
+        if (key == "enabled") {
+            if (value.is_boolean()) component.setEnabled(value.get<bool>());
+            else report(b, at, type.name + ".enabled takes true or false");
+            continue;
+        }
+        const PropertyInfo* p = type.property(key);
+        if (!p) {
+            report(b, at, "unknown property \"" + key + "\" of " + type.name);
+            continue;
+        }
+        if (p->kind == PropertyKind::Reference || p->kind == PropertyKind::Event) {
+            b.deferred.push_back({&component, p, &value, at + ": " + type.name + "." + key});
+            continue;
+        }
+        BindContext ctx;
+        ctx.templatePath = _path;
+        ctx.node = &n;
+        ctx.root = b.root;
+        ctx.source = this;
+        ctx.where = type.name + "." + key;
+        ctx.valuePath = path + pointerStep(key);
+        const std::string error = p->apply(component, value, ctx);
+        if (!error.empty()) report(b, at, type.name + "." + key + ": " + error);
     }
-    return n;
+}
+
+void Template::buildChildren(const json& j, Node& n, bool isRect, const std::string& at, const std::string& path,
+                             Build& b) const {
+    if (!j.contains("children")) return;
+    if (!j["children"].is_array()) {
+        report(b, at, "\"children\" is a list");
+        return;
+    }
+    const json& children = j["children"];
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!children[i].is_object()) {
+            report(b, at, "a child is a JSON object");
+            continue;
+        }
+        build(children[i], &n, isRect, at, path + "/children/" + std::to_string(i), b);
+    }
 }
 
 Node* Template::instantiate(Node* parent) const {
@@ -529,7 +577,7 @@ Node* Template::instantiate(Node* parent) const {
     }
     Build b;
     const bool rectParent = parent && parent->getComponent<RectTransform>();
-    Node* root = build(_root, parent, rectParent, {}, b);
+    Node* root = build(_root, parent, rectParent, {}, {}, b);
 
     for (const auto& d : b.deferred) {
         BindContext ctx;

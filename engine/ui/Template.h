@@ -56,7 +56,10 @@ public:
 
     // What the template loaded (for BindContext); empty with the reason in error when it failed.
     std::shared_ptr<const SpriteSheet> sheet(std::string_view path, std::string& error) const;
-    std::shared_ptr<const AnimationClip> clip(const TemplateJson& value, std::string& error) const;
+    // value: a clip's path, or a clip written inline at valuePath (a JSON pointer into the
+    // template, nested templates expanded).
+    std::shared_ptr<const AnimationClip> clip(const TemplateJson& value, std::string_view valuePath,
+                                              std::string& error) const;
     // Problems found while loading what it names; logged at the first instantiation.
     const std::vector<std::string>& problems() const { return _problems; }
 
@@ -66,15 +69,31 @@ private:
     void expand(const TemplateSources& sources);
     void loadDependencies(const TemplateSources& sources);
     void needSheet(std::string_view reference, const TemplateSources& sources);
-    void needClip(const TemplateJson& value, const TemplateSources& sources);
-    Node* build(const TemplateJson& j, Node* parent, bool rectParent, const std::string& where, Build& b) const;
+    void needClip(const TemplateJson& value, const std::string& valuePath, const TemplateSources& sources);
+    void needComponentFiles(const TemplateJson& component, const std::string& componentPath,
+                            const TemplateSources& sources);
+
+    // The steps of instantiating one node of the template (j at the JSON pointer path) and, through
+    // buildChildren, everything under it; at is the node's path in the tree, for messages.
+    Node* build(const TemplateJson& j, Node* parent, bool rectParent, const std::string& where,
+                const std::string& path, Build& b) const;
+    Node* createNode(const TemplateJson& j, Node* parent, Build& b) const;
+    void applyTransform(const TemplateJson& j, Node& n, const std::string& at, Build& b) const;
+    bool applyRect(const TemplateJson& j, Node& n, bool rectParent, const std::string& at, Build& b) const;
+    void addComponents(const TemplateJson& j, Node& n, const std::string& at, const std::string& path, Build& b) const;
+    void setProperties(const TemplateJson& c, const ComponentType& type, Component& component, Node& n,
+                       const std::string& at, const std::string& path, Build& b) const;
+    void buildChildren(const TemplateJson& j, Node& n, bool isRect, const std::string& at, const std::string& path,
+                       Build& b) const;
+    void report(Build& b, const std::string& at, const std::string& what) const;
 
     TemplateJson _root;
     std::string _path;
     size_t _nodeCount = 0;
     std::map<std::string, std::shared_ptr<const SpriteSheet>, std::less<>> _sheets;
     std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> _clips;
-    std::map<const TemplateJson*, std::shared_ptr<const AnimationClip>> _inlineClips;
+    // By their JSON pointer in the expanded template.
+    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> _inlineClips;
     // Why a file it names failed to load, reported where it is used.
     std::map<std::string, std::string, std::less<>> _loadErrors;
     std::vector<std::string> _problems;

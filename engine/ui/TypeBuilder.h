@@ -57,6 +57,10 @@ struct BindContext {
     std::vector<std::tuple<Node*, std::string, std::string>>* pendingHandlers = nullptr;
     // Set while a property is being applied, for messages: "Button.onClick".
     std::string where;
+    // Where the value being read lies in the template, as a JSON pointer
+    // ("/children/0/components/1/clips/0"): what a value that is not a file (an inline
+    // animation clip) is found by among what the template loaded.
+    std::string valuePath;
 
     // A node by path: "" or "." the component's own node, "a/b" below it, "/a/b" below the
     // template's root, "/" the root itself, "../x" from the parent. nullptr when there is none.
@@ -189,12 +193,15 @@ std::string read(const TemplateJson& j, BindContext& ctx, V& out) {
         if (!j.is_array()) return "expected a list, got " + typeNameOfJson(j);
         V list;
         std::string errors;
-        for (const auto& item : j) {
+        const std::string listPath = ctx.valuePath;
+        for (size_t i = 0; i < j.size(); ++i) {
             typename IsVector<V>::Item value{};
-            std::string error = read(item, ctx, value);
+            ctx.valuePath = listPath + "/" + std::to_string(i);
+            std::string error = read(j[i], ctx, value);
             if (!error.empty()) errors += (errors.empty() ? "" : "; ") + error;
             else list.push_back(std::move(value));
         }
+        ctx.valuePath = listPath;
         out = std::move(list);
         return errors;
     } else {

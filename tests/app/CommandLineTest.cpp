@@ -107,7 +107,8 @@ TEST(CommandLineTest, TheHelpStartsWithTheUsageAndListsTheControlsFilesEnvironme
     EXPECT_EQ(help.rfind("Usage: voxel-hammer [options]\n", 0), 0u) << "help2man reads the first line";
     for (const char* text : {"\n  --version ", "\n  --verbose ", "\n  --quiet ", "\n  --host FILE ", "\nControls:\n",
                              "Space", "\nFiles:\n", "store.db", "host.json", "analytics.jsonl", "\nEnvironment:\n",
-                             "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "SDL_VIDEODRIVER", "\nExit status:\n"})
+                             "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "SDL_VIDEODRIVER", "\nExit status:\n",
+                             "\nScript commands (--script FILE", "\n  waitEvent NAME [S]  "})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     // Every line fits a terminal of 100 columns, so the option table stays a table.
     size_t start = 0;

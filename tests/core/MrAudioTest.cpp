@@ -1,6 +1,4 @@
 // The sound and music pools: naming, reuse in turn, volumes applied at once, fades.
-#include <chrono>
-#include <thread>
 
 #include "core/MrAudio.h"
 #include "engine/audio/AudioDevice.h"
@@ -27,18 +25,10 @@ protected:
     // Plays and runs frames until that many sounds have taken a source.
     void playAndWait(const std::string& clip, size_t poolSizeAfter) {
         audio->playSound(clip);
-        for (int i = 0; i < 2000 && audio->soundPool.size() < poolSizeAfter; ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runUntil([&] { return audio->soundPool.size() >= poolSizeAfter; }, 2000);
     }
 
-    void framesUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    void framesUntil(const std::function<bool()>& done) { runUntil(done, 2000); }
 
     testing_support::TempFolder resources;
     MrAudio* audio = nullptr;

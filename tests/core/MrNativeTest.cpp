@@ -1,8 +1,6 @@
 // Native services: the typed storage encodings, vibration through the host, resource loads.
-#include <chrono>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/MrNative.h"
@@ -26,13 +24,10 @@ protected:
 
     engine::KeyValueStore& store() { return *engine::StorageSystem::current(); }
 
-    // Runs frames until done() holds, at most a generous number (loads finish on other threads).
+    // Runs frames until done() holds, at most 2000 of them.
     template <class F>
     void framesUntil(F done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runUntil(done, 2000);
     }
 
     testing_support::TempFolder dataFolder;

@@ -11,22 +11,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "data/LevelMapExtension.h"
 #include "data/ModelTable.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const GROUNDED = R"({"Blocks":[0,0,0,1,0,0,1,1,0],"Size":{"x":2,"y":2,"z":1}})";
-
-fs::path makeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vh-content-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
 
 void writeFile(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -44,7 +38,7 @@ class ContentValidatorTest : public ::testing::Test {
 public:
     void SetUp() override {
         map.Clear();
-        root = makeTempDir();
+        root = folder.path();
         ASSERT_FALSE(root.empty());
         writeFile(root / "data/model/hut.json", GROUNDED);
         writeFile(root / "material/brick.json", R"({"color":[1,0,0,1]})");
@@ -92,10 +86,6 @@ public:
         map.add_hammerskincosts()->set_diamondcost(50);
         map.set_hammerskinreward(10);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
 
     // Writes the configuration and checks the folder; the report lands in output.
     int validate() {
@@ -119,6 +109,7 @@ public:
         return n;
     }
 
+    testing_support::TempFolder folder;
     fs::path root;
     LevelMap map;
     std::string output;
@@ -253,7 +244,9 @@ TEST(ShippedContentTest, PassesTheValidator) {
 TEST(ShippedContentTest, BrokenCopyFailsTheValidator) {
     const fs::path shipped = shippedResources();
     ASSERT_FALSE(shipped.empty());
-    const fs::path copy = makeTempDir();
+    const testing_support::TempFolder folder;
+    const fs::path& copy = folder.path();
+    ASSERT_FALSE(copy.empty());
     fs::copy(shipped, copy, fs::copy_options::recursive);
     fs::remove(copy / "data/model/hut.json");
     writeFile(copy / "data/model/tower.json", R"({"Blocks":[0,3,0],"Size":{"x":1,"y":4,"z":1}})");
@@ -261,7 +254,6 @@ TEST(ShippedContentTest, BrokenCopyFailsTheValidator) {
     EXPECT_GE(validateContent(copy, report), 2) << report.str();
     EXPECT_NE(report.str().find("its model \"hut\" is not in data/model"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("model \"tower\" floats"), std::string::npos) << report.str();
-    fs::remove_all(copy);
 }
 
 // What the levels file promises in its balancing notes, kept true as it is edited.

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "engine/log/Log.h"
 #include "engine/res/Resources.h"
 #include "engine/res/TextAsset.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -95,9 +95,9 @@ TEST(ModelTableTest, AMalformedRecordIsSkippedWithAnErrorNamingIt) {
 
 // Through the real loader: the file tower.json (or tower.txt) is the resource data/model/tower.
 TEST(ModelTableTest, ARecordFileIsFoundByItsNameWithoutExtension) {
-    std::string pattern = (fs::temp_directory_path() / "vh-models-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const testing_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    ASSERT_FALSE(root.empty());
     fs::create_directories(root / "data/model/castles");
     std::ofstream(root / "data/model/tower.json") << RECORD;
     std::ofstream(root / "data/model/castles/keep.txt") << OTHER;
@@ -110,7 +110,6 @@ TEST(ModelTableTest, ARecordFileIsFoundByItsNameWithoutExtension) {
         ASSERT_TRUE(request->result());
         for (const auto& item : *request->result()) table.add(item.path, item.asset->text);
     }
-    fs::remove_all(root);
     EXPECT_TRUE(table.contains("tower"));
     EXPECT_TRUE(table.contains("keep"));
     EXPECT_EQ(table.size(), 2u);

@@ -3,17 +3,16 @@
 // game data's load on it.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/MrNative.h"
 #include "data/MrData.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/time/UtcClock.h"
+#include "support/Harness.h"
 #include "support/RecordingHost.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
@@ -94,14 +93,10 @@ protected:
         return load();
     }
 
-    // Runs frames until done() holds, at most a generous number (loads finish on other threads).
+    // Runs frames until done() holds, at most 5000 of them; the test fails when it does not.
     template <class F>
     void framesUntil(F done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(done()) << "gave up waiting";
+        ASSERT_TRUE(runUntil(done, 5000)) << "gave up waiting";
     }
 
     TempFolder dataFolder;
@@ -115,7 +110,7 @@ protected:
 // frames it ran are committed, nothing after them.
 class MrDataRunsFixture : public ::testing::Test {
 protected:
-    static constexpr float FRAME = 1.0f / 60.0f;
+    static constexpr float FRAME = FRAME_SECONDS;
 
     MrDataRunsFixture() {
         writeModelRecord(resourcesFolder, "data/model/tower");
@@ -145,10 +140,7 @@ protected:
         startRun();
         MrData* data = MrData::GetInstance();
         engine::RoutineHandle loading = data->loadData();
-        for (int i = 0; i < 5000 && !loading.isDone(); ++i) {
-            run->frame(FRAME);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        runUntil(*run, [&] { return loading.isDone(); }, 5000);
         EXPECT_TRUE(data->isDataLoaded) << "the load never finished";
         return data;
     }

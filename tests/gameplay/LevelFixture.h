@@ -214,11 +214,7 @@ protected:
     // Runs frames until done() holds or limit frames have passed; true when it held.
     template <class F>
     bool runUntil(F done, int limit = 60 * 30) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            frames(1);
-        }
-        return done();
+        return TestEngine::runUntil(done, limit);
     }
 
     SceneLevel* level = nullptr;

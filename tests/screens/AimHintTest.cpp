@@ -1,8 +1,6 @@
 // The aiming display's first-time hint on the real level scene: shown beside the sweeping line
 // on the first level of a fresh save, kept on the screen at its edges, gone for good after the
 // first launch (a hit or a miss), and never shown on later levels or to a player who launched.
-#include <chrono>
-#include <thread>
 
 #include "PlayFixture.h"
 #include "data/MrData.h"
@@ -35,13 +33,7 @@ protected:
 
     void openRun() {
         restart();
-        proxy = ui->open<UiGameRunProxy>();
-        engine::Handle<BaseUiProxy> h(proxy);
-        for (int i = 0; i < 3000 && h && h->uiState() != UiState::Resume; ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        ASSERT_TRUE(h && h->uiState() == UiState::Resume);
+        proxy = openShown<UiGameRunProxy>();
         view = viewOf<UiGameRun>(proxy);
         ASSERT_NE(view, nullptr);
         hint = view->node()->find("aimHint")->getComponent<AimHint>();

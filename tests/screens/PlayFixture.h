@@ -11,16 +11,15 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/app/Input.h"
 #include "engine/app/Screen.h"
 #include "engine/text/Catalogue.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/LevelFixture.h"
 #include "screens/SmallScreenTypes.h"
+#include "support/ScreenHarness.h"
 #include "ui/BaseUiProxy.h"
 #include "ui/MrUi.h"
-#include "screens/ScreenNodes.h"
 #include "ui/UiRootBuilder.h"
 
 namespace testing_support {
@@ -53,8 +52,7 @@ protected:
 
     // Takes the templates of these views out of the test's resources: such a screen opens, is
     // listed and never shows. A test that wants a screen unshown says so here rather than count on
-    // its view type being unknown: the registry is global and only grows, so a type another test
-    // of the same process registered would make the screen open for real over this test's taps.
+    // its view type being unknown, which a fixture registering more screen types would undo.
     void withoutTemplates(std::initializer_list<const char*> views) {
         for (const char* view : views) std::filesystem::remove(resourcesFolder.path() / "ui" / (std::string(view) + ".json"));
     }
@@ -62,28 +60,16 @@ protected:
     // Opens T on layer and runs frames until it is shown (its open clip has ended).
     template <class T>
     T* openShown(UiLayer layer = UiLayer::Normal) {
-        T* proxy = ui->open<T>(layer);
-        engine::Handle<BaseUiProxy> h(proxy);
-        EXPECT_TRUE(runUntil([h] { return !h || h->uiState() == UiState::Resume; }, 60 * 20))
-            << "the screen " << proxy->getUiPath() << " never finished opening";
-        return proxy;
+        return testing_support::openShown<T>(engine, *ui, layer, 60 * 20);
     }
 
     // The view of a screen, as its class.
     template <class V>
     static V* viewOf(BaseUiProxy* proxy) {
-        return screen_nodes::viewOf<V>(proxy);
+        return testing_support::viewOf<V>(proxy);
     }
 
-    // The screen point of a UI node's centre.
-    static glm::vec2 centreOf(const engine::Node* node) {
-        return screen_nodes::centreOf(node);
-    }
-
-    void tap(glm::vec2 at) {
-        engine::Input::current()->injectTap(at.x, at.y);
-        frames(1);
-    }
+    using LevelFixture::tap;
     void tap(const engine::Node* node) { tap(centreOf(node)); }
 
     MrUi* ui = nullptr;

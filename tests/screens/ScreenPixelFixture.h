@@ -10,13 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <glm/glm.hpp>
 
@@ -39,11 +37,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "support/FrameCapture.h"
+#include "support/Harness.h"
+#include "support/Palette.h"
 #include "support/RecordingHost.h"
+#include "support/ScreenHarness.h"
 #include "support/TempFolder.h"
 #include "ui/BaseUiProxy.h"
 #include "ui/MrUi.h"
-#include "screens/ScreenNodes.h"
 
 namespace screens_test {
 
@@ -101,10 +101,10 @@ protected:
         return data;
     }
 
-    // Colours the screens' pixel checks look for.
-    static bool golden(Rgb p) { return p.r > 200 && p.g > 120 && p.b < 120; }
-    static bool green(Rgb p) { return p.g > p.r + 40 && p.g > p.b + 40; }
-    static bool orange(Rgb p) { return p.r > 200 && p.g > 90 && p.g < 200 && p.b < 80; }
+    // Colours the screens' pixel checks look for (support/Palette.h).
+    static bool golden(Rgb p) { return palette::golden(p); }
+    static bool green(Rgb p) { return palette::green(p); }
+    static bool orange(Rgb p) { return palette::orange(p); }
 
     // openWindow() with what a screen over the real level scene needs: the resources the build
     // assembled, silent audio, a store in storeFolder, input, the 3D renderer, the UI, the level
@@ -160,33 +160,24 @@ protected:
         return n;
     }
 
-    static glm::vec2 centreOf(const engine::Node* node) {
-        return screen_nodes::centreOf(node);
-    }
+    static glm::vec2 centreOf(const engine::Node* node) { return testing_support::centreOf(node); }
 
     bool savePng(const std::string& name) const { return frame.savePng(pixel_check::outputFile(name)); }
 
-    // Runs frames until done() holds, at most limit of them; loads finish on loader threads, so
-    // this waits a little between frames.
+    // Runs frames until done() holds, at most limit of them; the window's engine does not wait
+    // for its loader threads, so this lets them work between frames.
     template <class F>
     bool framesUntil(F done, int limit = 2000) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return testing_support::runUntil(*engine, done, limit, testing_support::Pace::WaitForLoaders);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+        for (int i = 0; i < n; ++i) engine->frame(testing_support::FRAME_SECONDS);
     }
 
     // Opens T on layer and runs frames until it is shown (its open clip has ended).
     template <class T>
     T* openShown(UiLayer layer = UiLayer::Normal) {
-        T* proxy = ui->open<T>(layer);
-        engine::Handle<BaseUiProxy> h(proxy);
-        EXPECT_TRUE(framesUntil([h] { return h && h->uiState() == UiState::Resume; }));
-        return proxy;
+        return testing_support::openShown<T>(*engine, *ui, layer, 2000, testing_support::Pace::WaitForLoaders);
     }
 
     // A sky where the level scene would be, under every screen of the normal layer.

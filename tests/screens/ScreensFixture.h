@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include <glm/glm.hpp>
 
@@ -24,9 +22,9 @@
 #include "engine/ui/UiSystem.h"
 #include "screens/SmallScreenTypes.h"
 #include "support/RecordingHost.h"
+#include "support/ScreenHarness.h"
 #include "support/TestEngine.h"
 #include "ui/MrUi.h"
-#include "screens/ScreenNodes.h"
 #include "ui/UiRootBuilder.h"
 
 namespace screens_test {
@@ -57,42 +55,25 @@ protected:
         ui = UiRootBuilder::build().ui;
     }
 
-    // Runs frames until done() holds; loads finish on loader threads, so this waits a little
-    // between frames, at most a generous number of them.
+    // Runs frames until done() holds, at most FRAME_CAP of them; true when it held.
     template <class F>
     bool framesUntil(F done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
+        return runUntil(done);
     }
 
     // Opens T on layer and runs frames until it is shown (its open clip has ended).
     template <class T>
     T* openShown(UiLayer layer = UiLayer::Normal) {
-        T* proxy = ui->open<T>(layer);
-        engine::Handle<BaseUiProxy> h(proxy);
-        EXPECT_TRUE(framesUntil([h] { return !h || h->uiState() == UiState::Resume; }))
-            << "the screen " << proxy->getUiPath() << " never finished opening";
-        return proxy;
+        return testing_support::openShown<T>(engine, *ui, layer, FRAME_CAP);
     }
 
     // The view of a shown screen, as its class.
     template <class V>
     static V* viewOf(BaseUiProxy* proxy) {
-        return screen_nodes::viewOf<V>(proxy);
+        return testing_support::viewOf<V>(proxy);
     }
 
-    // The screen point of a node's centre.
-    static glm::vec2 centreOf(const engine::Node* node) {
-        return screen_nodes::centreOf(node);
-    }
-
-    void tap(glm::vec2 at) {
-        engine::Input::current()->injectTap(at.x, at.y);
-        frames(1);
-    }
+    using TestEngine::tap;
     void tap(const engine::Node* node) { tap(centreOf(node)); }
 
     testing_support::RecordingHost* host = nullptr;

@@ -72,8 +72,7 @@ TEST_F(SmallScreensPixelTest, TheTitleWithAToastAndTheSettingsScreenDrawAsDesign
     ASSERT_TRUE(savePng("ui_index.png"));
 
     engine::Node* indexRoot = index->baseUi->node();
-    const int golden = count(indexRoot->find("title/voxel"), [](Rgb p) { return p.r > 200 && p.g > 170 && p.b < 110; });
-    EXPECT_GT(golden, 2000) << "the golden VOXEL of the title";
+    EXPECT_GT(count(indexRoot->find("title/voxel"), golden), 2000) << "the golden VOXEL of the title";
     const int outline = count(indexRoot->find("title/hammer"), [](Rgb p) { return p.r < 60 && p.g < 80 && p.b > 90; });
     EXPECT_GT(outline, 500) << "the dark blue outline of HAMMER";
     const Rgb hint = frame.at(centreOf(indexRoot->find("hint")) + glm::vec2(-120, 0));

@@ -91,7 +91,6 @@ TEST_F(UiGameRunPixelTest, TheHudCrosshairAndKeyRowDrawOverTheLevel) {
     EXPECT_GT(count(view->node()->find("hud/btnPause"), blue), 1000) << "the blue pause button";
     auto orange = [](Rgb p) { return p.r > 220 && p.g > 120 && p.g < 220 && p.b < 90; };
     EXPECT_GT(count(view->node()->find("hud/btnRestart"), orange), 1000) << "the orange restart button";
-    auto golden = [](Rgb p) { return p.r > 220 && p.g > 160 && p.b < 100; };
     EXPECT_GT(count(view->connKeys.get(), golden), 300) << "two golden keys";
     EXPECT_GT(count(view->anchorVertical->node(), white), 600) << "the vertical line's bright core";
     EXPECT_GT(count(view->anchorHorizontal->node(), white), 600) << "the horizontal line's bright core";

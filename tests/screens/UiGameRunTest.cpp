@@ -4,10 +4,8 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PlayFixture.h"
@@ -78,21 +76,15 @@ protected:
         restart();
     }
 
-    // Runs frames until done() holds, waiting a little between them for loader threads.
+    // Runs frames until done() holds, at most limit of them; true when it held.
     template <class F>
     bool settle(F done, int limit = 3000) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
+        return runUntil(done, limit);
     }
 
     // Opens the aiming display and runs frames until it is shown.
     UiGameRun* openRun() {
-        proxy = ui->open<UiGameRunProxy>();
-        engine::Handle<BaseUiProxy> h(proxy);
-        EXPECT_TRUE(settle([h] { return !h || h->uiState() == UiState::Resume; })) << "the screen never opened";
+        proxy = openShown<UiGameRunProxy>();
         view = viewOf<UiGameRun>(proxy);
         EXPECT_NE(view, nullptr);
         return view;

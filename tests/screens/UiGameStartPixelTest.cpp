@@ -78,7 +78,6 @@ TEST_F(UiGameStartPixelTest, TheCountersCardsAndPlayButtonDrawOverTheLevel) {
 
     EXPECT_EQ(view->txtGold->text(), "12.5K");
     EXPECT_EQ(view->txtDiamond->text(), "860");
-    auto golden = [](Rgb p) { return p.r > 200 && p.g > 150 && p.b < 120; };
     EXPECT_GT(count(view->txtGold->node(), golden), 150) << "the golden digits of the gold counter";
     auto green = [](Rgb p) { return p.g > p.r + 50 && p.g > p.b + 50; };
     EXPECT_GT(count(view->node()->find("btnPlay"), green), 15000) << "the green PLAY button";

@@ -63,7 +63,6 @@ TEST_F(UiResultKeyPixelTest, TheChestsTheKeysAndAnOpenedCellDrawAsDesigned) {
     ASSERT_TRUE(savePng("ui_result_key.png"));
 
     auto purple = [](Rgb p) { return p.b > 170 && p.r > 50 && p.r < 170 && p.g < 130; };
-    auto golden = [](Rgb p) { return p.r > 200 && p.g > 140 && p.b < 110; };
     for (const auto& cell : view->keyRewardCells)
         EXPECT_GT(count(cell->imgFrame->node(), purple), 3000) << "a face-down chest card";
     EXPECT_GT(count(view->node()->find("panel/header"), golden), 2500) << "the golden title bar";

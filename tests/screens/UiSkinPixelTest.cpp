@@ -79,7 +79,6 @@ TEST_F(UiSkinPixelTest, TheCardsTheButtonsAndAWonHammerDrawAsDesigned) {
     frames(5);
     ASSERT_TRUE(savePng("ui_skin.png"));
 
-    auto golden = [](Rgb p) { return p.r > 200 && p.g > 140 && p.b < 110; };
     auto slate = [](Rgb p) { return p.b > 80 && p.b < 170 && p.r < 95 && p.g < 115 && p.b > p.r + 30; };
     auto light = [](Rgb p) { return p.r > 200 && p.g > 215 && p.b > 235; };
     auto green = [](Rgb p) { return p.g > 150 && p.r < 200 && p.b < 140 && p.g > p.r + 25; };

@@ -1,17 +1,24 @@
-// TestEngine: a headless engine for tests, with a helper to run frames.
+// TestEngine: a headless engine for tests, with the harness's frame runs and taps on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <glm/vec2.hpp>
+
 #include "engine/app/Engine.h"
+#include "engine/app/Input.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
+#include "support/Harness.h"
 
 namespace testing_support {
 
 class TestEngine : public ::testing::Test {
 protected:
-    static constexpr float FRAME = 1.0f / 60.0f;
+    static constexpr float FRAME = FRAME_SECONDS;
+    // The frames a run until a condition takes at most unless it says otherwise: 50 s of game
+    // time, far more than any load or screen clip here needs.
+    static constexpr int FRAME_CAP = 3000;
 
     TestEngine() : engine(makeConfig()) {}
 
@@ -26,6 +33,25 @@ protected:
     void frames(int n = 1, float dt = FRAME) {
         for (int i = 0; i < n; ++i) engine.frame(dt);
     }
+
+    // Runs frames until done() holds, at most frameCap of them; true when it held.
+    template <class F>
+    bool runUntil(F&& done, int frameCap = FRAME_CAP) {
+        return testing_support::runUntil(engine, done, frameCap);
+    }
+
+    // Taps a screen point (pixels, origin bottom-left) and runs the frame that takes it; needs
+    // the input installed.
+    void tap(glm::vec2 at) {
+        if (!engine::Input::current()) {
+            ADD_FAILURE() << "a tap needs the input: install it in the fixture";
+            return;
+        }
+        tapAt(engine, at);
+    }
+
+    // The screen point of a UI node's centre.
+    static glm::vec2 centreOf(const engine::Node* node) { return testing_support::centreOf(node); }
 
     engine::World& world() { return engine.world(); }
 

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/MrEvent.h"
@@ -147,15 +145,10 @@ protected:
         }
     }
 
-    // Runs frames until done() holds; loads finish on loader threads, so this waits a little
-    // between frames, at most a generous number of them.
+    // Runs frames until done() holds, at most FRAME_CAP of them; true when it held.
     template <class F>
     bool framesUntil(F done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
+        return runUntil(done);
     }
 
     // Runs frames until the proxy's template has arrived (its state left Default).

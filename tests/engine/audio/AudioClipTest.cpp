@@ -15,6 +15,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/res/ResourceSystem.h"
+#include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "WavWriter.h"
 
@@ -105,27 +106,19 @@ TEST(AudioClipDecode, BadFilesAreRefusedWithAReason) {
 class AudioClipResourceTest : public testing_support::TestEngine {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vh-audio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_FALSE(root.empty());
         resources = &engine.addSystem(std::make_unique<engine::ResourceSystem>(root))->resources();
         device = engine.addSystem(std::make_unique<engine::AudioDevice>());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
 
+    // Runs frames until the request completes (a headless frame waits for the loader threads).
     template <class Request>
     void waitFor(const Request& request) {
-        for (int i = 0; i < 5000 && !request->done(); ++i) {
-            frames(1);
-            usleep(1000);
-        }
-        ASSERT_TRUE(request->done());
+        ASSERT_TRUE(runUntil([&] { return request->done(); }, 5000));
     }
 
-    fs::path root;
+    testing_support::TempFolder folder;
+    const fs::path root = folder.path();
     engine::Resources* resources = nullptr;
     engine::AudioDevice* device = nullptr;
 };
@@ -167,9 +160,9 @@ TEST_F(AudioClipResourceTest, MissingAndUndecodableClipsCompleteEmpty) {
 }
 
 TEST(AudioClipRegistration, AResourcesOfItsOwnCanLoadClips) {
-    std::string pattern = (fs::temp_directory_path() / "vh-audio-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const testing_support::TempFolder folder;
+    const fs::path& root = folder.path();
+    ASSERT_FALSE(root.empty());
     audio_test::writeFile(root / "a/b.wav", audio_test::makeWav(audio_test::sine(0.1, 44100, 440, 0.5), 44100, 1, WavFormat::Pcm16));
     {
         engine::Resources resources(root);
@@ -183,7 +176,6 @@ TEST(AudioClipRegistration, AResourcesOfItsOwnCanLoadClips) {
         ASSERT_NE(request->result(), nullptr) << request->error();
         EXPECT_EQ(request->result()->name(), "a/b");
     }
-    fs::remove_all(root);
 }
 
 // The clips the game plays ("audio/sound/<name>") are shipped as generated WAVs.

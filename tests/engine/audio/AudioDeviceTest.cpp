@@ -17,6 +17,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "WavWriter.h"
 
@@ -49,15 +50,8 @@ private:
 class AudioMixerTest : public testing_support::TestEngine {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vh-mixer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        output = folder / "mix.raw";
-    }
-    void TearDown() override {
-        // The device (closing the file) goes with the engine; the folder after it.
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        ASSERT_FALSE(folder.path().empty());
+        output = folder.path() / "mix.raw";
     }
 
     // Opens the mixer on the disk driver, writing into output.
@@ -104,7 +98,8 @@ protected:
         return p;
     }
 
-    fs::path folder;
+    // Removed before the base class's engine closes the device and its file, which Linux allows.
+    testing_support::TempFolder folder;
     fs::path output;
 };
 

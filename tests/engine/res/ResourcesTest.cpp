@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using engine::BytesAsset;
@@ -42,18 +42,13 @@ struct PairAsset {
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vh-res-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _temp = pattern;
-        _root = _temp / "resources";
+        ASSERT_FALSE(_temp.path().empty());
+        _root = _temp.path() / "resources";
         fs::create_directories(_root);
         resources = std::make_unique<Resources>(_root);
     }
-    void TearDown() override {
-        resources.reset();
-        std::error_code ignored;
-        fs::remove_all(_temp, ignored);
-    }
+    // The loader goes before the folder it reads.
+    void TearDown() override { resources.reset(); }
 
     // Writes a file under the resources root (or, with a path starting "../", beside it).
     fs::path write(const std::string& relative, const std::string& content) {
@@ -80,12 +75,12 @@ protected:
     }
 
     const fs::path& root() const { return _root; }
-    const fs::path& temp() const { return _temp; }
+    const fs::path& temp() const { return _temp.path(); }
 
     std::unique_ptr<Resources> resources;
 
 private:
-    fs::path _temp;
+    testing_support::TempFolder _temp;
     fs::path _root;
 };
 

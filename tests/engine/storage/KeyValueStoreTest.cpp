@@ -23,31 +23,15 @@
 #include <unistd.h>
 
 #include "support/EnvironmentOverride.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
 
 namespace {
 
-// A fresh folder under the system's temp folder, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vh-store-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(_path, ignored);
-    }
-    const fs::path& path() const { return _path; }
-
-private:
-    fs::path _path;
-};
-
 using testing_support::EnvironmentOverride;
+using testing_support::TempFolder;
 
 mode_t modeOf(const fs::path& path) {
     struct stat status {};

@@ -2,8 +2,6 @@
 // atlas files), opens with its clip, and its controls answer taps on the virtual screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
@@ -18,14 +16,7 @@ namespace {
 
 using engine::Node;
 
-class ExampleScreenTest : public testing_support::UiFixture {
-protected:
-    glm::vec2 centreOf(Node* node) {
-        glm::vec3 c[4];
-        node->getComponent<engine::RectTransform>()->worldCorners(c);
-        return glm::vec2(c[0] + c[2]) * 0.5f;
-    }
-};
+class ExampleScreenTest : public testing_support::UiFixture {};
 
 TEST_F(ExampleScreenTest, TheExampleScreenOpensWithItsClipAndAnswersTapsHeadless) {
     if (const std::string missing = testing_support::missingExampleResources(); !missing.empty()) GTEST_SKIP() << missing;
@@ -35,10 +26,7 @@ TEST_F(ExampleScreenTest, TheExampleScreenOpensWithItsClipAndAnswersTapsHeadless
 
     engine::LogCapture log;
     auto request = resources.load<engine::Template>("ui/examples/UiSample");
-    for (int i = 0; i < 2000 && !request->done(); ++i) {
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    runUntil([&] { return request->done(); });
     ASSERT_TRUE(request->result()) << request->error();
     Node* root = request->result()->instantiate(canvasNode);
     auto* view = root->getComponent<testing_support::ExampleView>();

@@ -3,12 +3,10 @@
 // path while the rest works, and templates loaded as resources together with what they name.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
@@ -74,13 +72,10 @@ protected:
                      R"( "events": [{"time": 0.2, "function": "event_run"}]})");
     }
 
-    // Runs frames until the request completes (the loader threads take real time).
+    // Runs frames until the request completes (a headless frame waits for the loader threads).
     template <class R>
     void waitFor(const R& request) {
-        for (int i = 0; i < 2000 && !request->done(); ++i) {
-            frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        runUntil([&] { return request->done(); });
     }
 
     std::shared_ptr<Template> parse(const std::string& json, const std::string& path = "ui/Test") {
@@ -216,6 +211,36 @@ TEST_F(TemplateTest, BadDataIsReportedWithTheTemplatePathAndTheNameWhileTheRestW
     EXPECT_EQ(view->calls, std::vector<std::string>{"Broken:run"});
     EXPECT_NE(root->find("typo"), nullptr);
     EXPECT_NE(root->find("noSprite")->getComponent<engine::Image>(), nullptr);
+}
+
+TEST_F(TemplateTest, InlineClipsBelongToTheNodeTheyAreWrittenAtAndABadOneIsReportedThere) {
+    folder.write("ui/parts/Pulse.json",
+                 R"({"name": "pulse", "components": [{"type": "Animation", "clips": [{"name": "beat", "length": 0.25}]}]})");
+    const auto clips = parse(R"({"name": "Clips", "children": [
+      {"name": "a", "components": [{"type": "Animation", "clips": [{"name": "fade", "length": 0.5}]}]},
+      {"name": "b", "components": [{"type": "Animation", "clips": [{"name": "bad", "wrap": "sideways"}]}]},
+      {"name": "c", "components": [{"type": "Animation", "clips": [{"name": "fade", "length": 2}]}]},
+      {"template": "ui/parts/Pulse", "name": "first"},
+      {"template": "ui/parts/Pulse", "name": "second",
+       "components": [{"type": "Animation", "clips": [{"name": "beat", "length": 4}]}]}
+    ]})", "ui/Clips");
+    for (int instance = 0; instance < 2; ++instance) {
+        engine::LogCapture log;
+        Node* root = clips->instantiate(canvasNode);
+        EXPECT_FLOAT_EQ(root->find("a")->getComponent<engine::Animation>()->clipLength("fade"), 0.5f);
+        EXPECT_FALSE(root->find("b")->getComponent<engine::Animation>()->hasClip("bad"));
+        EXPECT_FLOAT_EQ(root->find("c")->getComponent<engine::Animation>()->clipLength("fade"), 2.0f);
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(log.lines()[0].find("Clips/b: Animation.clips: unknown wrap mode \"sideways\""), std::string::npos)
+            << log.lines()[0];
+        // A nested template's clip is its own in each place it is included; the second place
+        // adds an Animation of its own after the nested one.
+        EXPECT_FLOAT_EQ(root->find("first")->getComponent<engine::Animation>()->clipLength("beat"), 0.25f);
+        const auto animations = root->find("second")->getComponents<engine::Animation>();
+        ASSERT_EQ(animations.size(), 2u);
+        EXPECT_FLOAT_EQ(animations[0]->clipLength("beat"), 0.25f);
+        EXPECT_FLOAT_EQ(animations[1]->clipLength("beat"), 4.0f);
+    }
 }
 
 // Text that is not a template at all is refused as a whole, always as the documented

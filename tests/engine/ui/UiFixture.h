@@ -47,10 +47,6 @@ protected:
     glm::vec2 screenAt(glm::vec2 canvasOffset) const {
         return glm::vec2(engine::Screen::size()) * 0.5f + canvasOffset * canvas->scaleFactor();
     }
-    void tap(glm::vec2 screen) {
-        input->injectTap(screen.x, screen.y);
-        frames(1);
-    }
     // Down at from, moves in steps frames to to, up there.
     void drag(glm::vec2 from, glm::vec2 to, int steps = 6) {
         input->injectPointer(engine::PointerPhase::Down, from);

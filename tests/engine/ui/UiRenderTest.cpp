@@ -9,12 +9,10 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
@@ -31,6 +29,8 @@
 #include "engine/ui/UiSystem.h"
 #include "ExampleView.h"
 #include "support/FrameCapture.h"
+#include "support/Harness.h"
+#include "support/Palette.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ using namespace engine;
 using testing_support::ExampleView;
 using testing_support::resourcesRoot;
 
+using testing_support::centreOf;
 using testing_support::Rgb;
 
 class UiRenderTest : public ::testing::Test {
@@ -67,14 +68,7 @@ protected:
     bool savePng(const fs::path& file) const { return frame.savePng(file); }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-    }
-
-    // The screen point of a node's centre.
-    static glm::vec2 centreOf(Node* node) {
-        glm::vec3 c[4];
-        node->getComponent<RectTransform>()->worldCorners(c);
-        return glm::vec2(c[0] + c[2]) * 0.5f;
+        for (int i = 0; i < n; ++i) engine->frame(testing_support::FRAME_SECONDS);
     }
 
     std::unique_ptr<Engine> engine;
@@ -90,10 +84,7 @@ TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTap
     Node* canvasNode = engine->world().createNode("Canvas");
     canvasNode->addComponent<Canvas>();
     auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
-    for (int i = 0; i < 2000 && !request->done(); ++i) {
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    testing_support::runUntil(*engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
     ASSERT_TRUE(request->result()) << request->error();
     Node* root = request->result()->instantiate(canvasNode);
     auto* view = root->getComponent<ExampleView>();
@@ -126,7 +117,7 @@ TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTap
             for (int x = static_cast<int>(c[0].x); x < static_cast<int>(c[2].x); ++x) n += test(at({x, y}));
         return n;
     };
-    const int golden = count(root->find("topBar/gold/amount"), [](Rgb p) { return p.r > 200 && p.g > 120 && p.b < 90; });
+    const int golden = count(root->find("topBar/gold/amount"), palette::golden<Rgb>);
     EXPECT_GT(golden, 100);
     const int white = count(root->find("toast"), [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; });
     EXPECT_GT(white, 60) << "the Chinese toast text shows";
