@@ -20,10 +20,11 @@ geometry() {
     xwininfo -name "Voxel Hammer" 2>/dev/null |
         awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { if (w) print w "x" h }'
 }
-# until_geometry WxH: waits up to 30 s for the window to have that size.
+# until_geometry WxH: waits up to 60 s for the window to have that size (a start on a machine
+# loaded by a parallel test run once took longer than 30 s to show its window).
 until_geometry() {
     tries=0
-    while [ "$tries" -lt 150 ]; do
+    while [ "$tries" -lt 300 ]; do
         [ "$(geometry)" = "$1" ] && return 0
         sleep 0.2
         tries=$((tries + 1))
