@@ -3,6 +3,7 @@
 #include "app/ControlsHelp.h"
 
 #include "app/Demo.h"
+#include "engine/text/NumberChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +19,7 @@ namespace {
 
 template <class T>
 bool parseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = engine::fromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 
