@@ -14,6 +14,9 @@ with its DevTools port, and drives one page through the DevTools protocol:
   3. a reload with after_reload.script: the gold and the level the bot left must be there again,
      read back from the browser's IndexedDB; then a touch on the title screen (a real touch
      event of the browser's) must start the level.
+  4. background.script: the page is hidden for a second (its visibility as a browser tab in the
+     background reports it) and shown again: the game time must stand still meanwhile, and the
+     hidden page must have written the save (the focus loss is kept at once, as on a phone).
 
 Pictures go to --out (default BUILD_DIR/test-shots). Only the standard library is used: the
 DevTools protocol over a small WebSocket client, PNGs read with zlib. Exits 0 when every check
@@ -39,6 +42,13 @@ import urllib.request
 import zlib
 
 VIEWPORT = (412, 915)  # CSS pixels of a common phone
+# What a browser tab says when it goes to the background or comes back: its visibility and the
+# event, as the page's listeners (SDL's and the engine's) read them.
+VISIBILITY = """(function (hidden) {
+    Object.defineProperty(document, 'hidden', {value: hidden, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: hidden ? 'hidden' : 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+})(%s)"""
 
 
 class WebSocket:
@@ -374,6 +384,19 @@ def main():
                                 any(t.startswith("fail") for t in lines), 90, "the level after the touch")
         check(any(t.startswith("ok waitEvent LEVEL_RESTART") for _, t in page.console),
               "a touch starts the level (%s)" % "; ".join(t for _, t in page.console[-3:]))
+        # 4. The page in the background.
+        page.open(base + "?script=background.script")
+        first = page.wait_for(lambda lines: next(iter(dumps(lines)), None), 60, "the first dump")
+        writes = page.evaluate("Module.vhPersisted || 0")
+        page.evaluate(VISIBILITY % "true")
+        page.pump(1.0)
+        hidden_writes = page.evaluate("Module.vhPersisted || 0")
+        page.evaluate(VISIBILITY % "false")
+        second = page.wait_for(lambda lines: dumps(lines)[1] if len(dumps(lines)) > 1 else None, 60, "the second dump")
+        passed = second["time"] - first["time"]
+        print("page test: %.2f s of game time passed in the 2 s the run waited, 1 s of it hidden" % passed)
+        check(passed < 1.6, "the game pauses while the page is hidden")
+        check(hidden_writes > writes, "the hidden page wrote the save (%d writes before, %d after)" % (writes, hidden_writes))
         errors = [t for _, t in page.console if t.startswith("exception:")]
         check(not errors, "no uncaught exception in the page (%s)" % "; ".join(errors))
     finally:
