@@ -4,8 +4,10 @@
 //   - keeps the saved game: the folder /data lives in the browser's IndexedDB. It is read back
 //     before main() runs, and written back whenever the game commits (Module.vhPersist, called by
 //     engine::platform::persistUserData), one write at a time;
-//   - scales the canvas to fit the browser window, portrait at 9:16, letterboxed on a wide one.
-// (The audio, which browsers start suspended, SDL resumes at the first key, click or touch.)
+//   - scales the canvas to fit the browser window, portrait at 9:16, letterboxed on a wide one;
+//   - resumes the audio, which browsers start suspended, at the first tap, click or key. SDL's
+//     own resume listens for touchstart, which is no user activation to a browser (a touch
+//     activates at its end), so on a phone the sound would never start.
 //
 // The address may carry, for tests and tools: "seed=N" (--seed N), "autoplay=N" (--autoplay N, the
 // bot plays N levels) and "script=NAME", a script of commands (README: Scripts and the bot)
@@ -92,4 +94,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener('resize', fitCanvas);
   Module['postRun'] = Module['postRun'] || [];
   Module['postRun'].push(fitCanvas);
+
+  function resumeAudio() {
+    var sdl = Module['SDL2'];
+    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+  }
+  ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (name) {
+    document.addEventListener(name, resumeAudio, true);
+  });
 })();

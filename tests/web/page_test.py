@@ -13,7 +13,7 @@ with its DevTools port, and drives one page through the DevTools protocol:
      must show the level (not blank, unlike the title).
   3. a reload with after_reload.script: the gold and the level the bot left must be there again,
      read back from the browser's IndexedDB; then a touch on the title screen (a real touch
-     event of the browser's) must start the level.
+     event of the browser's) must start the level and unlock the sound.
   4. background.script: the page is hidden for a second (its visibility as a browser tab in the
      background reports it) and shown again: the game time must stand still meanwhile, and the
      hidden page must have written the save (the focus loss is kept at once, as on a phone).
@@ -384,6 +384,9 @@ def main():
                                 any(t.startswith("fail") for t in lines), 90, "the level after the touch")
         check(any(t.startswith("ok waitEvent LEVEL_RESTART") for _, t in page.console),
               "a touch starts the level (%s)" % "; ".join(t for _, t in page.console[-3:]))
+        # SDL_mixer plays through the page's audio context, which runs once a tap has come.
+        audio = page.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+        check(audio == "running", "the sound plays after the tap (audio context: %s)" % audio)
         # 4. The page in the background.
         page.open(base + "?script=background.script")
         first = page.wait_for(lambda lines: next(iter(dumps(lines)), None), 60, "the first dump")
