@@ -5,6 +5,7 @@
 #include "app/Demo.h"
 #include "app/ScriptDriver.h"
 #include "engine/text/Catalogue.h"
+#include "engine/text/NumberChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +21,7 @@ namespace {
 
 template <class T>
 bool parseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = engine::fromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
 

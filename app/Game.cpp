@@ -30,6 +30,7 @@
 #include "ui/proxies/UiToastProxy.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
+#include "engine/app/Platform.h"
 #include "engine/app/UserFile.h"
 #include "engine/app/UserFolders.h"
 #include "engine/app/Window.h"
@@ -55,6 +56,8 @@ std::filesystem::path dataFolder(const CommandLine& cl) {
 
 std::filesystem::path resourcesRoot(const CommandLine& cl) {
     if (!cl.resourcesDir.empty()) return cl.resourcesDir;
+    // The page's resources are packed beside it and appear at a fixed folder.
+    if constexpr (engine::platform::BROWSER) return engine::platform::WEB_RESOURCES;
     // VH_INSTALLED_RESOURCES is where the install puts them, relative to the installed program.
     std::filesystem::path root = engine::Resources::findDefaultRoot({}, VH_INSTALLED_RESOURCES);
     if (root.empty())
@@ -201,7 +204,9 @@ int runGame(const CommandLine& cl) {
     const bool automated = cl.frames >= 0 || !cl.scriptFile.empty() || cl.autoplay > 0 ||
                            !cl.screenshotPath.empty() || cl.sandbox || !cl.demo.empty();
     const bool windowGiven = cl.windowWidth > 0 && cl.windowHeight > 0;
-    const bool remember = !cl.headless && !automated && !windowGiven && !cl.fullscreen;
+    // The page fits the browser's window each time: there is no window to remember.
+    const bool remember =
+        !engine::platform::BROWSER && !cl.headless && !automated && !windowGiven && !cl.fullscreen;
     const std::filesystem::path configFolder = engine::UserFolders::config();
     WindowSettings saved;
     if (!cl.headless && !automated && !windowGiven) saved = WindowSettings::load(configFolder);
@@ -219,7 +224,9 @@ int runGame(const CommandLine& cl) {
     config.frameLogPath = cl.frameLogFile;
     config.frameSummary = cl.frameSummary;
 
-    engine::Engine engine(config);
+    // On the heap: in the browser the engine outlives this call (below).
+    auto running = std::make_unique<engine::Engine>(config);
+    engine::Engine& engine = *running;
     // Asked for a record that cannot be written: say so now rather than measure for nothing.
     if (!cl.frameLogFile.empty() && !engine.frameLog()->writing()) return 1;
     const std::filesystem::path root = resourcesRoot(cl);
@@ -310,6 +317,13 @@ int runGame(const CommandLine& cl) {
     if (!cl.scriptFile.empty()) ScriptDriver::start(std::move(commands), std::cout);
     if (cl.autoplay > 0) Autoplay::start(cl.autoplay, std::cout);
     int status = engine.run();
+    if (engine::platform::BROWSER && engine.window()) {
+        // The page runs the engine's frames from now on (Engine::run), until it closes: it keeps
+        // the engine, and the trace being written.
+        static_cast<void>(running.release());
+        static_cast<void>(trace.release());
+        return status;
+    }
     if (remember && engine.window()) {
         const glm::ivec2 size = engine.window()->windowedSize();
         WindowSettings left{size.x, size.y, engine.window()->fullscreen()};

@@ -19,6 +19,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/app/Screen.h"
+#include "engine/text/NumberChars.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
@@ -33,7 +34,7 @@ namespace {
 
 bool parseNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::fromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

@@ -1,4 +1,9 @@
-# Every external library comes from Debian's packages (scripts/packages.txt).
+# Every external library comes from Debian's packages (scripts/packages.txt); for the browser,
+# from Debian's source packages built by scripts/web-deps (cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+    include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/text/NumberChars.h"
+
 namespace {
 
 // Longer decimal tails than this are cut: no label shows them, and it bounds the buffers.
@@ -100,7 +102,7 @@ std::string magnitudeDigits(double a, int decimals) {
     // double with that few binary fraction digits has; then those digits are exact and the
     // rounding can be done on them. Otherwise to_chars's correct rounding has no tie to break.
     if (fractionalBits(a) <= decimals + 1) {
-        auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals + 1);
+        auto r = engine::doubleToChars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals + 1);
         std::string digits(buffer.data(), r.ptr);
         const char last = digits.back();
         digits.pop_back();
@@ -108,7 +110,7 @@ std::string magnitudeDigits(double a, int decimals) {
         if (last >= '5') incrementLastDigit(digits);
         return digits;
     }
-    auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals);
+    auto r = engine::doubleToChars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals);
     return std::string(buffer.data(), r.ptr);
 }
 
@@ -132,7 +134,7 @@ bool allZero(const std::string& digits) {
 std::string general(double value) {
     if (auto s = special(value)) return *s;
     char buffer[64];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto r = engine::doubleToChars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string text(buffer, r.ptr);
     const size_t e = text.find('e');
     const int exponent = std::atoi(text.c_str() + e + 1);
@@ -142,7 +144,7 @@ std::string general(double value) {
         if (exp.size() < 2) exp.insert(exp.begin(), '0');
         return mantissa + "E" + (exponent < 0 ? "-" : "+") + exp;
     }
-    r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    r = engine::doubleToChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, r.ptr);
 }
 

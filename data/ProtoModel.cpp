@@ -1,6 +1,6 @@
 #include "data/ProtoModel.h"
 
-#include <bit>
+#include "engine/text/NumberChars.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,9 +15,9 @@ namespace {
 struct PositionHash {
     size_t operator()(const glm::vec3& p) const noexcept {
         // + 0.0f folds -0 into +0, which compare equal and so must hash alike.
-        const uint64_t x = std::bit_cast<uint32_t>(p.x + 0.0f);
-        const uint64_t y = std::bit_cast<uint32_t>(p.y + 0.0f);
-        const uint64_t z = std::bit_cast<uint32_t>(p.z + 0.0f);
+        const uint64_t x = engine::floatBits(p.x + 0.0f);
+        const uint64_t y = engine::floatBits(p.y + 0.0f);
+        const uint64_t z = engine::floatBits(p.z + 0.0f);
         uint64_t h = x * 0x9E3779B97F4A7C15ull;
         h ^= (y + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
         h ^= (z + 0x165667B19E3779F9ull + (h << 6) + (h >> 2)) * 0x9E3779B97F4A7C15ull;

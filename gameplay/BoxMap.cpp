@@ -1,13 +1,13 @@
 #include "gameplay/BoxMap.h"
 
-#include <bit>
+#include "engine/text/NumberChars.h"
 
 namespace {
 
 uint64_t bitsOf(float f) {
     // 0 and -0 compare equal, so they must hash alike.
     if (f == 0.0f) f = 0.0f;
-    return std::bit_cast<uint32_t>(f);
+    return engine::floatBits(f);
 }
 
 } // namespace

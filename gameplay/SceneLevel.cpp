@@ -16,6 +16,7 @@
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
 #include "data/MrData.h"
+#include "engine/text/NumberChars.h"
 #include "engine/app/Screen.h"
 #include "engine/render/Material.h"
 #include "engine/render/VoxelGridRenderer.h"
@@ -41,7 +42,7 @@ size_t boxName(const glm::vec3& p, char* out) {
         // Whole numbers, all the game ships, print as integers; -0 prints as 0 either way.
         const auto [end, ec] = v == std::floor(v) && std::fabs(v) < 1e9f
                                    ? std::to_chars(at, out + 48, static_cast<long long>(v))
-                                   : std::to_chars(at, out + 48, v);
+                                   : engine::floatToChars(at, out + 48, v);
         if (ec == std::errc()) at = end;
     }
     return static_cast<size_t>(at - out);
@@ -485,7 +486,8 @@ SceneLevel::LinkIndex SceneLevel::makeLinkIndex(const std::vector<glm::vec3>& po
     index.lo = lo;
     index.strideY = dims.x;
     index.strideZ = dims.x * dims.y;
-    index.steps = {index.strideY, -index.strideY, -1, 1, index.strideZ, -index.strideZ};
+    const auto y = static_cast<std::ptrdiff_t>(index.strideY), z = static_cast<std::ptrdiff_t>(index.strideZ);
+    index.steps = {y, -y, -1, 1, z, -z};
     _linkIndex.assign(static_cast<size_t>(cells), BuildingLinks::NONE);
     for (size_t i = 0; i < count; ++i) _linkIndex[static_cast<size_t>(index.cellOf(positions[i]))] = static_cast<uint32_t>(i);
     return index;

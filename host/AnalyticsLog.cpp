@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "engine/app/UserFile.h"
 #include "engine/log/Log.h"
 #include "engine/time/UtcClock.h"
@@ -57,7 +61,7 @@ bool AnalyticsLog::rotate() {
 }
 
 void AnalyticsLog::append(const std::string& kind, const nlohmann::ordered_json& fields) {
-    if (!open()) return;
+    if (!toConsole() && !open()) return;
     using engine::UtcClock;
     nlohmann::ordered_json line;
     line["t"] = static_cast<double>(UtcClock::nowTicks() - UtcClock::UNIX_EPOCH_TICKS) /
@@ -65,6 +69,12 @@ void AnalyticsLog::append(const std::string& kind, const nlohmann::ordered_json&
     line["kind"] = kind;
     for (const auto& [key, value] : fields.items()) line[key] = value;
     const std::string text = line.dump() + '\n';
+    if (toConsole()) {
+#ifdef __EMSCRIPTEN__
+        emscripten_log(EM_LOG_CONSOLE, "analytics %s", line.dump().c_str());
+#endif
+        return;
+    }
     // A line longer than the whole limit still goes into a file of its own.
     if (_size > 0 && _size + text.size() > _maxBytes && !rotate()) return;
     size_t written = 0;

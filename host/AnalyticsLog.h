@@ -8,6 +8,9 @@
 // its place is refused rather than followed. It does not grow without end: a line that would take
 // it past maxBytes first moves it to "<file>.1" (replacing the older one there), so at most two
 // files of maxBytes each are kept.
+//
+// In the browser page an AnalyticsLog made without a file writes its lines to the browser's
+// console instead ("analytics {...}"), where a tester of the page looks.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,8 @@ public:
     AnalyticsLog& operator=(const AnalyticsLog&) = delete;
 
     const std::filesystem::path& file() const { return _file; }
+    // The lines go to the browser console: the page's log has no file.
+    bool toConsole() const { return _file.empty(); }
     // Where the previous file goes when the log moves on: "<file>.1".
     std::filesystem::path previousFile() const;
 

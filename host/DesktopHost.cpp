@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/Engine.h"
+#include "engine/app/Platform.h"
 #include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
@@ -18,7 +19,7 @@ void DesktopHostMap::put(const std::string& key, const std::string& value) {
 DesktopHost::DesktopHost(std::filesystem::path dataFolder, std::optional<std::filesystem::path> hostFile,
                          const std::filesystem::path& configFolder)
     : _settings(hostFile ? HostSettings::load(*hostFile, true) : HostSettings::loadDefault(configFolder, dataFolder)),
-      _analytics(dataFolder / "analytics.jsonl"),
+      _analytics(engine::platform::BROWSER ? std::filesystem::path() : dataFolder / "analytics.jsonl"),
       _random(std::random_device{}()) {}
 
 DesktopHost* DesktopHost::install(engine::Engine& engine, const std::filesystem::path& dataFolder,

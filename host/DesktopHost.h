@@ -23,6 +23,10 @@
 // "<data folder>/host.json" (HostSettings::loadDefault). The same host
 // runs windowed and headless: its clock is game time.
 //
+// The browser page has no host application either, and uses this one as its host: the same
+// timed advertisements (drawn by the game's overlay), its settings the defaults (the page has no
+// host.json), and the analytics lines written to the browser console rather than to a file.
+//
 // Install it with DesktopHost::install(engine, ...); without it (--no-host) the engine has no
 // host and every host call fails.
 #pragma once

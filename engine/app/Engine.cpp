@@ -1,6 +1,10 @@
 #include "engine/app/Engine.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -230,19 +234,19 @@ void Engine::frame(float deltaSeconds) {
     _times.swapMs = (swapDone - drawDone) * 1000.0;
 }
 
-int Engine::run() {
-    int64_t ran = 0;
-    if (_window)
-        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->warmUp();
-    while (!_quitting && (_config.frames < 0 || ran < _config.frames)) {
-        frame();
-        ++ran;
-        if (_window && _config.paceToDisplay && !_quitting) {
-            const double waitStart = realSeconds();
-            FramePacer::sleepUntil(waitStart + FramePacer::sleepTime(_frameStart, waitStart, _refreshHz));
-            _times.idleMs += (realSeconds() - waitStart) * 1000.0;
-        }
+bool Engine::running() const { return !_quitting && (_config.frames < 0 || _framesRun < _config.frames); }
+
+void Engine::runFrame() {
+    frame();
+    ++_framesRun;
+    if (_window && _config.paceToDisplay && !_quitting) {
+        const double waitStart = realSeconds();
+        FramePacer::sleepUntil(waitStart + FramePacer::sleepTime(_frameStart, waitStart, _refreshHz));
+        _times.idleMs += (realSeconds() - waitStart) * 1000.0;
     }
+}
+
+int Engine::finishRun() {
     // Quitting is the app going to the background for good: components hear the focus loss
     // (the offline clock is written then), and the frame's writes are committed.
     if (_focused) {
@@ -255,6 +259,43 @@ int Engine::run() {
         if (_config.frameSummary) std::fputs(_frameLog->summary().c_str(), stderr);
     }
     return _exitStatus;
+}
+
+int Engine::run() {
+    _framesRun = 0;
+    if (_window)
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->warmUp();
+#ifdef __EMSCRIPTEN__
+    if (_window) {
+        // The browser paces the frames (its animation frame) and must get control back between
+        // them: the loop is handed to it and run() returns at once, the engine living on.
+        _config.paceToDisplay = false;
+        emscripten_set_visibilitychange_callback(
+            this, false, [](int, const EmscriptenVisibilityChangeEvent* event, void* engine) -> EM_BOOL {
+                auto* self = static_cast<Engine*>(engine);
+                // A page in the background gets no more animation frames: the focus loss is
+                // handled, and the save written, in a frame of its own right now, as a phone
+                // does when the app leaves the screen.
+                self->setWindowFocus(!event->hidden);
+                if (event->hidden && !self->_quitting) self->frame();
+                return false;
+            });
+        emscripten_set_main_loop_arg(
+            [](void* engine) {
+                auto* self = static_cast<Engine*>(engine);
+                if (self->running()) {
+                    self->runFrame();
+                    return;
+                }
+                emscripten_cancel_main_loop();
+                self->finishRun();
+            },
+            this, 0, false);
+        return 0;
+    }
+#endif
+    while (running()) runFrame();
+    return finishRun();
 }
 
 } // namespace engine

@@ -94,7 +94,10 @@ public:
 
     // Opens the window (windowed mode). False, with an error logged, when that fails.
     bool openWindow();
-    // Runs frames until quit() or the frame limit; returns the process exit status.
+    // Runs frames until quit() or the frame limit; returns the process exit status. In the
+    // browser a windowed run hands its frames to the page's animation frame and returns 0 at
+    // once: the engine must then outlive the call (the page owns it until it closes), and the
+    // end of the run (quit()) is handled in its last frame.
     int run();
     // One frame of the given length in seconds.
     void frame(float deltaSeconds);
@@ -132,6 +135,12 @@ public:
     void updateWhilePaused(Component* component);
 
 private:
+    // Whether run() goes on: no quit() yet and frames left.
+    bool running() const;
+    // One frame of run(), paced to the display.
+    void runFrame();
+    // What run() does after its last frame; returns the exit status.
+    int finishRun();
     void pollEvents();
     void handleWindowEvent(const SDL_Event& event);
     void setWindowFocus(bool focused);
@@ -151,6 +160,7 @@ private:
     std::unique_ptr<Window> _window;
     std::vector<std::function<void(const SDL_Event&)>> _eventListeners;
     float _accumulator = 0;
+    int64_t _framesRun = 0;
     double _sinceStartup = 0;
     double _lastRealSeconds = -1;
     bool _quitting = false;

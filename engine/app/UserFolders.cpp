@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "engine/app/Platform.h"
+
 namespace fs = std::filesystem;
 
 namespace engine {
@@ -36,8 +38,15 @@ fs::path gameFolder(const char* variable, const fs::path& fallback) {
 
 } // namespace
 
-fs::path UserFolders::data() { return gameFolder("XDG_DATA_HOME", fs::path(".local") / "share"); }
+// The page keeps both in its one folder that IndexedDB holds.
+fs::path UserFolders::data() {
+    if constexpr (platform::BROWSER) return platform::WEB_DATA;
+    return gameFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+}
 
-fs::path UserFolders::config() { return gameFolder("XDG_CONFIG_HOME", ".config"); }
+fs::path UserFolders::config() {
+    if constexpr (platform::BROWSER) return platform::WEB_DATA;
+    return gameFolder("XDG_CONFIG_HOME", ".config");
+}
 
 } // namespace engine

@@ -1,10 +1,11 @@
 #include "engine/app/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 
+#include "engine/app/Platform.h"
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
 
@@ -23,9 +24,16 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
                    " (no display? try --headless)");
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -50,6 +58,9 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     }
     window->_windowedSize = {width, height};
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A resizable canvas is stretched over the whole browser window by SDL; the page keeps the
+    // portrait size it was opened at and scales it to fit instead (web/page.js).
+    if constexpr (platform::BROWSER) flags &= ~static_cast<Uint32>(SDL_WINDOW_RESIZABLE);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = width, h = height;
     // Opened over the whole display, so that it covers it also where no window manager does it.
     if (fullscreen && SDL_GetDisplayBounds(0, &display) == 0) {

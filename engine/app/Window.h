@@ -1,4 +1,5 @@
-// Window: the SDL window with its OpenGL 3.3 core context (functions loaded through epoxy).
+// Window: the SDL window with its OpenGL context: 3.3 core on the desktop (functions loaded through
+// epoxy), OpenGL ES 3.0 (WebGL 2) in the browser.
 // Portrait by default; resizable. Used by the Engine in windowed mode only.
 //
 // Fullscreen is the desktop's (no mode change). Going fullscreen first moves and sizes the window

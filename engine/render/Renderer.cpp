@@ -1,6 +1,6 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <string>
@@ -91,11 +91,14 @@ bool Renderer::ensureGl(Window& window) {
     if (_gl) return true;
     if (_glFailed) return false;
     _glFailed = true; // until everything below has worked
+#ifndef __EMSCRIPTEN__
+    // (WebGL 2 is OpenGL ES 3.0, which has everything the renderer uses of 3.3 core.)
     if (epoxy_gl_version() < 33) {
         Log::error("render: OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                    std::to_string(epoxy_gl_version() % 10) + "; nothing will be drawn");
         return false;
     }
+#endif
     auto gl = std::make_unique<Gl>();
     if (!gl->lit.compile("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT) ||
         !gl->shadow.compile("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT) ||

@@ -1,7 +1,7 @@
 // Reading the finished frame back and writing it as PNG.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The sun's shadow map: fitting it to what the camera sees, and drawing the casters into it.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // once into each framebuffer they draw into. Mesa's software renderer compiles a shader again for
 // each new combination of state at its first draw (tens of milliseconds each), which otherwise
 // lands on the first frame of the title and on the first start of a level.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 
@@ -68,7 +68,13 @@ void ShaderProgram::release() {
     _locations.clear();
 }
 
-const char* ShaderProgram::versionLine() { return "#version 330 core\n"; }
+const char* ShaderProgram::versionLine() {
+#ifdef __EMSCRIPTEN__
+    return "#version 300 es\n";
+#else
+    return "#version 330 core\n";
+#endif
+}
 
 bool ShaderProgram::compile(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource) {
     release();

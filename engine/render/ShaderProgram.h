@@ -25,7 +25,8 @@ public:
     ShaderProgram(ShaderProgram&& other) noexcept;
     ShaderProgram& operator=(ShaderProgram&& other) noexcept;
 
-    // The line put in front of every source ("#version 330 core\n").
+    // The line put in front of every source: "#version 330 core\n" on the desktop, "#version
+    // 300 es\n" in the browser (WebGL 2); the sources themselves are the same.
     static const char* versionLine();
 
     // Compiles and links; false, with the compiler's log sent to Log::error under name, when

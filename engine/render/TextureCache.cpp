@@ -1,6 +1,6 @@
 #include "engine/render/TextureCache.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstring>
 #include <vector>

@@ -7,7 +7,7 @@
 namespace engine {
 
 ResourceWorkers::ResourceWorkers(int threadCount) {
-    const int count = std::max(threadCount, 1);
+    const int count = std::max(threadCount, 0);
     _threads.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) _threads.emplace_back([this] { run(); });
 }
@@ -31,6 +31,16 @@ void ResourceWorkers::submit(std::function<void()> task) {
         _queue.push_back(std::move(task));
     }
     _wake.notify_one();
+}
+
+void ResourceWorkers::runQueued() {
+    if (!_threads.empty()) return;
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(_mutex);
+        tasks.swap(_queue);
+    }
+    for (auto& task : tasks) task();
 }
 
 void ResourceWorkers::run() {

@@ -462,6 +462,8 @@ void Resources::startLoadAll(std::type_index type, const std::string& folder, Li
 size_t Resources::pump() {
     State& s = *_state;
     assert(s.onMainThread() && "Resources is used from the main thread");
+    // Without loader threads the loads requested before this pump are read and decoded now.
+    s.workers.runQueued();
     // Both lists are taken before any callback runs, so what the callbacks start waits for the next pump.
     std::vector<State::Ready> ready = std::move(s.ready);
     s.ready.clear();
@@ -509,6 +511,7 @@ size_t Resources::pump() {
 void Resources::waitForLoaders() {
     State& s = *_state;
     const uint64_t submitted = s.nextJob - 1;
+    s.workers.runQueued();
     std::unique_lock lock(s.inbox->mutex);
     s.inbox->posted.wait(lock, [&] { return s.inbox->postedCount >= submitted; });
 }

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/Platform.h"
 #include "engine/res/LoadOptions.h"
 #include "engine/res/ResourceLimits.h"
 #include "engine/res/ResourceRequest.h"
@@ -39,8 +40,9 @@ public:
     using Bytes = std::vector<uint8_t>;
 
     // root: the folder the paths are relative to; it may be missing (then every load fails).
+    // loaderThreads 0 reads and decodes on the main thread, in pump().
     // Registers the built-in types TextAsset, BytesAsset and ImageAsset.
-    explicit Resources(std::filesystem::path root, int loaderThreads = 2);
+    explicit Resources(std::filesystem::path root, int loaderThreads = platform::LOADER_THREADS);
     // Stops the loader threads; pending requests are dropped without calling their callbacks.
     ~Resources();
     Resources(const Resources&) = delete;

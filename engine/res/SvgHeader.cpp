@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/res/ResourceLimits.h"
+#include "engine/text/NumberChars.h"
 
 namespace engine {
 namespace {
@@ -100,7 +101,7 @@ std::vector<float> SvgHeader::numbersIn(std::string_view text) {
         size_t at = i;
         if (text[at] == '+') ++at;
         float v = 0.0f;
-        const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), v);
+        const auto [end, ec] = floatFromChars(text.data() + at, text.data() + text.size(), v);
         if (ec == std::errc::result_out_of_range) {
             // Too large, or too small to tell from zero: the sign and the magnitude still count.
             const bool negative = text[at] == '-';

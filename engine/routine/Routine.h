@@ -13,11 +13,26 @@
 #pragma once
 
 #include <concepts>
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace engine::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+} // namespace engine::coro
+#else
+// The browser build's libc++ (emscripten 3.1.6) has the coroutine library only as the older
+// std::experimental one, which its clang takes for C++20 coroutines as well.
+#include <experimental/coroutine>
+namespace engine::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+} // namespace engine::coro
+#endif
 
 namespace engine {
 
@@ -39,9 +54,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
         // Every co_await inside a routine goes through here, so that handles, nested routines
@@ -49,7 +64,7 @@ public:
         template <class T>
         auto await_transform(T&& value);
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : _h(h) {}

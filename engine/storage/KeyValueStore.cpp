@@ -279,7 +279,7 @@ bool KeyValueStore::findPending(std::string_view key, const Pending*& value) con
     return _pendingRemoveAll;
 }
 
-void KeyValueStore::flush() {
+bool KeyValueStore::flush() {
     // The frame's reads end here, so that the next frame sees what other processes committed.
     if (!sqlite3_get_autocommit(_db)) {
         const int result = step(COMMIT);
@@ -289,13 +289,14 @@ void KeyValueStore::flush() {
             if (!sqlite3_get_autocommit(_db)) step(ROLLBACK);
         }
     }
-    if (_pending.empty() && !_pendingRemoveAll) return;
+    if (_pending.empty() && !_pendingRemoveAll) return false;
     // Whatever a damaged file would take, it could lose again; the run goes on from memory.
-    if (_damaged) return;
-    if (!commitPending()) return;
+    if (_damaged) return false;
+    if (!commitPending()) return false;
     _pending.clear();
     _pendingRemoveAll = false;
     _commitFailing = false;
+    return true;
 }
 
 bool KeyValueStore::commitPending() {

@@ -88,8 +88,8 @@ public:
 
     // Commits the writes not yet committed, if any, all or none of them; those of a failed commit
     // are tried again at the next flush. Called by the frame loop once at the end of every frame;
-    // cheap when nothing was written.
-    void flush();
+    // cheap when nothing was written. True when it committed writes to the file.
+    bool flush();
 
     // Checks the whole file for damage SQLite can see (its quick_check): empty when the file is
     // sound, else the first problem found. A damaged store writes nothing more to its file, and

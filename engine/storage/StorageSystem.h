@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/app/EngineSystem.h"
+#include "engine/app/Platform.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace engine {
@@ -32,8 +33,9 @@ public:
     // True when the throwaway store stands in for a saved game found damaged.
     bool damaged() const { return _damaged; }
 
+    // In the browser a frame that committed also has the page write its save back to IndexedDB.
     void endFrame() override {
-        if (_store) _store->flush();
+        if (_store && _store->flush() && _persistent) platform::persistUserData();
     }
 
 private:

@@ -1,17 +1,39 @@
 #include "engine/text/FontLibrary.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
+#include "engine/app/Platform.h"
 #include "engine/log/Log.h"
 
 namespace engine {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Fonts fontconfig lists for a family; enough to find one for any script the game writes.
 constexpr int MAX_CANDIDATES = 24;
+#endif
 
 bool isLayoutOnly(char32_t c) { return c < 0x20 || c == 0x20 || c == 0xA0 || c == 0x3000 || (c >= 0x200B && c <= 0x200D); }
+
+#ifdef __EMSCRIPTEN__
+// The page has no fontconfig: the fonts packed with it, in the order the desktop's fontconfig
+// gives them for sans-serif, which is the only family the game asks for. The regular and the
+// bold DejaVu face, then WenQuanYi Micro Hei for the Chinese texts.
+struct ShippedFont {
+    const char* file;
+    bool bold;
+};
+constexpr ShippedFont SHIPPED_FONTS[] = {
+    {"DejaVuSans.ttf", false},
+    {"DejaVuSans-Bold.ttf", true},
+    {"wqy-microhei.ttc", false},
+};
+// The size a face is opened at to ask which characters it has (any size answers the same).
+constexpr int PROBE_SIZE = 16;
+#endif
 
 } // namespace
 
@@ -21,7 +43,9 @@ FontLibrary& FontLibrary::instance() {
 }
 
 FontLibrary::FontLibrary() {
+#ifndef __EMSCRIPTEN__
     FcInit();
+#endif
     _ttfReady = TTF_WasInit() > 0 || TTF_Init() == 0;
     if (!_ttfReady) Log::error(std::string("fonts: SDL2_ttf failed to start: ") + TTF_GetError());
 }
@@ -31,8 +55,10 @@ FontLibrary::~FontLibrary() {
     if (TTF_WasInit() > 0)
         for (auto& [key, font] : _fonts)
             if (font) TTF_CloseFont(font);
+#ifndef __EMSCRIPTEN__
     for (auto& [key, list] : _families)
         for (auto& c : list) FcCharSetDestroy(c.charset);
+#endif
 }
 
 std::vector<char32_t> FontLibrary::codePoints(std::string_view s) {
@@ -62,7 +88,18 @@ const std::vector<FontLibrary::Candidate>& FontLibrary::candidates(std::string_v
     auto key = std::make_pair(std::string(family), bold);
     if (auto it = _families.find(key); it != _families.end()) return it->second;
     std::vector<Candidate>& list = _families[key];
-
+#ifdef __EMSCRIPTEN__
+    // The bold face first when bold is asked for, as fontconfig sorts them.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ShippedFont& shipped : SHIPPED_FONTS) {
+            if (shipped.bold != (bold == (pass == 0))) continue;
+            Candidate c;
+            c.face = {std::string(platform::WEB_FONTS) + "/" + shipped.file, 0, shipped.bold};
+            if (!font(c.face, PROBE_SIZE, 0, false)) continue;
+            list.push_back(std::move(c));
+        }
+    return list;
+#else
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(key.first.c_str()));
     if (!pattern) return list;
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -92,6 +129,16 @@ const std::vector<FontLibrary::Candidate>& FontLibrary::candidates(std::string_v
     }
     FcPatternDestroy(pattern);
     return list;
+#endif
+}
+
+bool FontLibrary::covers(const Candidate& candidate, char32_t ch) {
+#ifdef __EMSCRIPTEN__
+    TTF_Font* probe = font(candidate.face, PROBE_SIZE, 0, false);
+    return probe && TTF_GlyphIsProvided32(probe, static_cast<Uint32>(ch));
+#else
+    return FcCharSetHasChar(candidate.charset, ch);
+#endif
 }
 
 FontFace FontLibrary::faceFor(std::string_view family, bool bold, std::string_view utf8) {
@@ -99,7 +146,8 @@ FontFace FontLibrary::faceFor(std::string_view family, bool bold, std::string_vi
     if (list.empty()) {
         if (!_reported[std::string(family)]) {
             _reported[std::string(family)] = true;
-            Log::error("fonts: fontconfig has no font for \"" + std::string(family) + "\"");
+            Log::error("fonts: " + std::string(platform::BROWSER ? "the page packs" : "fontconfig has") + " no font for \"" +
+                       std::string(family) + "\"");
         }
         return {};
     }
@@ -111,7 +159,7 @@ FontFace FontLibrary::faceFor(std::string_view family, bool bold, std::string_vi
         for (char32_t ch : chars) {
             if (isLayoutOnly(ch)) continue;
             ++needed;
-            if (FcCharSetHasChar(c.charset, ch)) ++covered;
+            if (covers(c, ch)) ++covered;
         }
         if (covered == needed) return c.face;
         if (covered > bestCovered) {

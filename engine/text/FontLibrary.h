@@ -4,13 +4,15 @@
 // character set covers every character of the text, so a Chinese line ("当前无广告") falls back to
 // a CJK face while digits keep the preferred one. Collections (.ttc) are opened at the matched
 // face's index. Fonts stay open for the life of the process. Main thread only (SDL2_ttf is not
-// thread-safe).
+// thread-safe). In the browser, where there is no fontconfig, the candidates are the fonts packed
+// with the page (platform::WEB_FONTS), and a face's own character map says what it covers.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 struct _TTF_Font;
@@ -24,7 +26,13 @@ struct FontFace {
     bool bold = false; // the face itself is bold (otherwise bold is drawn by SDL2_ttf)
 
     bool valid() const { return !file.empty(); }
-    friend auto operator<=>(const FontFace&, const FontFace&) = default;
+    // Spelled out: the browser build's libc++ has no operator<=> for std::string to default from.
+    friend bool operator==(const FontFace& a, const FontFace& b) {
+        return a.file == b.file && a.index == b.index && a.bold == b.bold;
+    }
+    friend bool operator<(const FontFace& a, const FontFace& b) {
+        return std::tie(a.file, a.index, a.bold) < std::tie(b.file, b.index, b.bold);
+    }
 };
 
 class FontLibrary {
@@ -50,9 +58,11 @@ private:
 
     struct Candidate {
         FontFace face;
-        _FcCharSet* charset = nullptr; // owned copy
+        _FcCharSet* charset = nullptr; // owned copy (fontconfig only)
     };
     const std::vector<Candidate>& candidates(std::string_view family, bool bold);
+    // Whether the candidate's face has a glyph for ch.
+    bool covers(const Candidate& candidate, char32_t ch);
 
     std::map<std::pair<std::string, bool>, std::vector<Candidate>, std::less<>> _families;
     std::map<std::tuple<FontFace, int, int, bool>, _TTF_Font*> _fonts;

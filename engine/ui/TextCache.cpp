@@ -44,7 +44,9 @@ size_t TextCache::KeyHash::operator()(const Key& key) const {
     hashIn(h, std::hash<std::string>()(s.family));
     hashIn(h, static_cast<size_t>(s.pixelSize) * 31 + static_cast<size_t>(s.bold) * 7 + static_cast<size_t>(s.lineAlign));
     hashIn(h, static_cast<size_t>(s.outline) * 131 + static_cast<size_t>(s.wrapWidth));
-    hashIn(h, (static_cast<size_t>(pack(s.fill)) << 32) | pack(s.outlineColor));
+    // Apart: size_t has 32 bits in the browser build.
+    hashIn(h, pack(s.fill));
+    hashIn(h, pack(s.outlineColor));
     return h;
 }
 

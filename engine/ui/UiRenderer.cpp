@@ -1,6 +1,6 @@
 #include "engine/ui/UiRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/res/ImageAsset.h"
 #include "engine/ui/UiDrawList.h"
 
@@ -53,7 +54,7 @@ void main() {
 )";
 
 unsigned compile(GLenum kind, const char* body) {
-    const std::string source = std::string("#version 330 core\n") + body;
+    const std::string source = std::string(ShaderProgram::versionLine()) + body;
     const GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);

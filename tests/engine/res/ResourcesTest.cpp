@@ -503,6 +503,51 @@ TEST_F(ResourcesTest, ALaterModuleRegistersItsOwnTypeDecodedOffTheMainThread) {
     EXPECT_EQ(all->result()->front().asset, good->result());
 }
 
+// The browser page has no loader threads: the main thread reads and decodes in the pump after the
+// load, and what a completion starts waits for the pump after that, as with threads.
+TEST_F(ResourcesTest, WithoutLoaderThreadsThePumpAfterTheLoadReadsAndDecodesOnTheMainThread) {
+    resources = std::make_unique<Resources>(root(), 0);
+    resources->registerType<PairAsset>(
+        "PairAsset", {".pair"}, [](const Resources::Bytes& bytes, const fs::path&) -> std::shared_ptr<PairAsset> {
+            const std::string text(bytes.begin(), bytes.end());
+            const size_t comma = text.find(',');
+            if (comma == std::string::npos) throw std::runtime_error("no comma");
+            return std::make_shared<PairAsset>(
+                PairAsset{text.substr(0, comma), text.substr(comma + 1), std::this_thread::get_id()});
+        });
+    write("p/a.pair", "left,right");
+    write("p/broken.pair", "no separator");
+    write("b.txt", "second");
+
+    std::shared_ptr<engine::ResourceRequest<TextAsset>> started;
+    auto pair = resources->load<PairAsset>("p/a");
+    auto broken = resources->load<PairAsset>("p/broken");
+    auto all = resources->loadAll<PairAsset>("p");
+    pair->then([&](const std::shared_ptr<const PairAsset>&) { started = resources->load<TextAsset>("b"); });
+    EXPECT_FALSE(pair->done());
+
+    resources->pump();
+    ASSERT_TRUE(pair->done());
+    ASSERT_TRUE(pair->result()) << pair->error();
+    EXPECT_EQ(pair->result()->left, "left");
+    EXPECT_EQ(pair->result()->decodedOn, std::this_thread::get_id());
+    EXPECT_TRUE(broken->failed());
+    EXPECT_NE(broken->error().find("no comma"), std::string::npos) << broken->error();
+    ASSERT_TRUE(all->done());
+    ASSERT_TRUE(all->result());
+    EXPECT_EQ(all->result()->size(), 1u);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(started->done());
+
+    // waitForLoaders does the waiting work itself rather than wait for threads that are not there.
+    resources->waitForLoaders();
+    resources->pump();
+    ASSERT_TRUE(started->done());
+    ASSERT_TRUE(started->result());
+    EXPECT_EQ(started->result()->text, "second");
+    EXPECT_EQ(resources->pendingCount(), 0u);
+}
+
 TEST_F(ResourcesTest, AFileOverItsTypesLimitFailsUnreadWithTheLimitInTheReason) {
     // Sparse files: as large as their size says, without costing disk or memory unless read.
     const fs::path big = write("data/big.json", "");
