@@ -141,6 +141,7 @@ void Engine::frame() {
 void Engine::finishFrameTimes(double now) {
     if (_frameLog) {
         _times.wallMs = (now - _frameStart) * 1000.0;
+        _times.play = _playPhase;
         _frameLog->add(_times);
     }
     _frameStart = -1;
