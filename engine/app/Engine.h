@@ -173,6 +173,8 @@ private:
     // The window needs a drawn frame whatever the systems say (the first frame, a resize, an
     // expose); the number of the last frame drawn.
     bool _redraw = true;
+    // A frame was drawn and handed to the driver, and waits to be shown (see frame()).
+    bool _swapPending = false;
     int64_t _lastDrawn = -1;
 };
 
