@@ -22,6 +22,7 @@
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/LooseBoxBudget.h"
@@ -114,10 +115,15 @@ void SceneLevel::onDestroy() {
 void SceneLevel::start() { _growRoutine = startRoutine(growPools()); }
 
 void SceneLevel::update() {
-    if ((_playPhase == PlayPhase::Start || _playPhase == PlayPhase::Collapse) && _modelShown && !isLookAniming &&
-        isReadyToBreak())
-        setPlayPhase(PlayPhase::Aim);
+    const bool waiting = _playPhase == PlayPhase::Start || _playPhase == PlayPhase::Collapse ||
+                         _playPhase == PlayPhase::Ready || _playPhase == PlayPhase::Aim;
+    if (!waiting || !_modelShown || isLookAniming || !isReadyToBreak()) return;
+    // The display's note may come before or after this update in a frame.
+    const bool shown = engine::Time::frameCount() - _aimingShownFrame <= 1;
+    setPlayPhase(shown ? PlayPhase::Aim : PlayPhase::Ready);
 }
+
+void SceneLevel::noteAimingShown() { _aimingShownFrame = engine::Time::frameCount(); }
 
 void SceneLevel::setPlayPhase(PlayPhase phase) {
     _playPhase = phase;
@@ -126,6 +132,7 @@ void SceneLevel::setPlayPhase(PlayPhase phase) {
     switch (phase) {
     case PlayPhase::None: engine->setPlayPhase(nullptr); break;
     case PlayPhase::Start: engine->setPlayPhase("start"); break;
+    case PlayPhase::Ready: engine->setPlayPhase("ready"); break;
     case PlayPhase::Aim: engine->setPlayPhase("aim"); break;
     case PlayPhase::Swing: engine->setPlayPhase("swing"); break;
     case PlayPhase::Collapse: engine->setPlayPhase("collapse"); break;

@@ -175,8 +175,12 @@ public:
     // The phase of play the level's frames belong to, for the frame log (--frame-log): the build
     // and reveal of a level until the camera stands, aiming, a swing from its launch to the
     // hammer's end, the collapse after it until aiming can start again, the end of a level.
-    enum class PlayPhase { None, Start, Aim, Swing, Collapse, End };
+    // Ready: the level could be aimed at, but the aiming display is not up (the start screen
+    // covers it).
+    enum class PlayPhase { None, Start, Ready, Aim, Swing, Collapse, End };
     PlayPhase playPhase() const { return _playPhase; }
+    // The aiming display is up in this frame; it says so every frame it is.
+    void noteAimingShown();
 
     // The body still lacks boxes that the current level or the next one builds with, and they
     // are being copied a slice a frame (growPools). A build before then copies the rest at once,
@@ -274,6 +278,7 @@ private:
     double _buildingUnitHp = 0;
     bool _modelShown = false;
     PlayPhase _playPhase = PlayPhase::None;
+    int64_t _aimingShownFrame = -2;
     // The end of the last launch has been handled: a further "HAMMER_END" before the next
     // launch belongs to no swing and decides nothing.
     bool _swingEndHandled = false;
