@@ -420,10 +420,14 @@ engine::Routine SceneLevel::growPools() {
         if (!body || !data || !data->isDataLoaded || data->levelInfoList().empty()) continue;
         // The level being played and the one after it, as a won level leads to it; a key level
         // may hold one key box; a spare of each kind stays hidden to be copied from later.
+        // Pools never shrink: once they hold what this level and the next want, they do until
+        // the level changes.
+        const int32_t current = data->currLevelIndex();
+        if (current == _poolsGrownFor) continue;
         std::array<size_t, BOX_KINDS> target{};
         const int levels = static_cast<int>(data->levelInfoList().size());
         for (int step = 0; step < 2; ++step) {
-            const ProtoLevel* level = data->levelInfoList()[static_cast<size_t>((data->currLevelIndex() + step) % levels)];
+            const ProtoLevel* level = data->levelInfoList()[static_cast<size_t>((current + step) % levels)];
             const ProtoModel* model = level ? data->modelInfoMap().find(level->modelname()) : nullptr;
             const int voxels = model ? static_cast<int>(model->Blocks.size() / 3) : 0;
             const std::array<int, BOX_KINDS> wanted = boxesWanted(level, voxels, 1);
@@ -440,6 +444,7 @@ engine::Routine SceneLevel::growPools() {
         // Short while a slice was used up; a kind that cannot grow (none hidden to copy) is
         // left to the build.
         _poolsShort = budget <= 0;
+        _poolsGrownFor = _poolsShort ? -1 : current;
         if (!poolsMatch(*body)) _pools.body = nullptr;
     }
 }

@@ -284,8 +284,10 @@ private:
     bool _swingEndHandled = false;
     engine::RoutineHandle _resetRoutine;
     engine::RoutineHandle _growRoutine;
-    // Until growPools has looked, the pools count as short.
+    // Until growPools has looked, the pools count as short; the level index they were last
+    // found full for (-1: none).
     bool _poolsShort = true;
+    int32_t _poolsGrownFor = -1;
     // Game time at which the pending loss label is due; the label waits for the last break.
     float _hpChangeDue = 0;
     bool _hpChangePending = false;
