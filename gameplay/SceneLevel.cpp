@@ -16,13 +16,15 @@
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
 #include "data/MrData.h"
-#include "engine/text/NumberChars.h"
+#include "engine/app/Engine.h"
 #include "engine/app/Screen.h"
 #include "engine/render/Material.h"
 #include "engine/render/VoxelGridRenderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
+#include "engine/text/NumberChars.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/LooseBoxBudget.h"
@@ -102,12 +104,41 @@ void SceneLevel::awake() {
 
 void SceneLevel::onDestroy() {
     ISingleton<SceneLevel>::onDestroy();
+    setPlayPhase(PlayPhase::None);
     if (MrEvent* bus = MrEvent::PeekInstance()) {
         bus->off(GameEvent::BOX_BROKEN, this, &SceneLevel::breakBox);
         bus->off(GameEvent::BOX_GROUND, this, &SceneLevel::groundBox);
         bus->off(GameEvent::LEVEL_RESTART, this, &SceneLevel::resetLevel);
         bus->off(GameEvent::HAMMER_BALANCE, this, &SceneLevel::breakGroup);
         bus->off(GameEvent::HAMMER_END, this, &SceneLevel::onHammerEnd);
+    }
+}
+
+void SceneLevel::start() { _growRoutine = startRoutine(growPools()); }
+
+void SceneLevel::update() {
+    const bool waiting = _playPhase == PlayPhase::Start || _playPhase == PlayPhase::Collapse ||
+                         _playPhase == PlayPhase::Ready || _playPhase == PlayPhase::Aim;
+    if (!waiting || !_modelShown || isLookAniming || !isReadyToBreak()) return;
+    // The display's note may come before or after this update in a frame.
+    const bool shown = engine::Time::frameCount() - _aimingShownFrame <= 1;
+    setPlayPhase(shown ? PlayPhase::Aim : PlayPhase::Ready);
+}
+
+void SceneLevel::noteAimingShown() { _aimingShownFrame = engine::Time::frameCount(); }
+
+void SceneLevel::setPlayPhase(PlayPhase phase) {
+    _playPhase = phase;
+    engine::Engine* engine = engine::Engine::current();
+    if (!engine) return;
+    switch (phase) {
+    case PlayPhase::None: engine->setPlayPhase(nullptr); break;
+    case PlayPhase::Start: engine->setPlayPhase("start"); break;
+    case PlayPhase::Ready: engine->setPlayPhase("ready"); break;
+    case PlayPhase::Aim: engine->setPlayPhase("aim"); break;
+    case PlayPhase::Swing: engine->setPlayPhase("swing"); break;
+    case PlayPhase::Collapse: engine->setPlayPhase("collapse"); break;
+    case PlayPhase::End: engine->setPlayPhase("end"); break;
     }
 }
 
@@ -129,6 +160,7 @@ void SceneLevel::resetLevel() {
     engine::Node* body = tranBuildingBody.get();
     if (!base || !body) return;
 
+    setPlayPhase(PlayPhase::Start);
     // A reveal still running from the last build would show boxes of this one.
     _resetRoutine.stop();
     _modelShown = false;
@@ -166,19 +198,8 @@ void SceneLevel::resetLevel() {
                                                        engine::Screen::height(), cameraFieldOfView));
 
     // 6.-7. Boxes by kind.
-    const int n = static_cast<int>(positions.size());
-    const int k = data->isCurrKeyReward() ? 1 : 0;
-    std::array<int, BOX_KINDS> wanted{};
-    switch (level ? level->type() : 0) {
-    case TYPE_DEFAULT: wanted[KIND_BRICK] = n; break;
-    case TYPE_KEY:
-        // A key level without voxels asks for no key box and no negative number of bricks.
-        wanted[KIND_KEY] = std::min(k, n);
-        wanted[KIND_BRICK] = n - wanted[KIND_KEY];
-        break;
-    case TYPE_DIAMOND: wanted[KIND_DIAMOND] = n; break;
-    default: break;
-    }
+    const std::array<int, BOX_KINDS> wanted =
+        boxesWanted(level, static_cast<int>(positions.size()), data->isCurrKeyReward() ? 1 : 0);
     // Every box leaves play before any is placed again: the reveal shows the new building from
     // nothing, and a box that is hidden while it is placed neither moves in the physics world
     // nor is drawn. The rest of the body (the grid, the win effect) is hidden with them until
@@ -236,6 +257,21 @@ void SceneLevel::showTitle() {
     // The body's node stands at the middle of its height plus one (see resetLevel).
     const glm::vec3 top = body->position() + UP * ((height + 1.0f) * 0.5f);
     head->hangStill(top + UP * (height * TITLE_HAMMER_GAP), height * TITLE_CHAIN_LENGTH);
+}
+
+auto SceneLevel::boxesWanted(const ProtoLevel* level, int n, int k) -> std::array<int, BOX_KINDS> {
+    std::array<int, BOX_KINDS> wanted{};
+    switch (level ? level->type() : 0) {
+    case TYPE_DEFAULT: wanted[KIND_BRICK] = n; break;
+    case TYPE_KEY:
+        // A key level without voxels asks for no key box and no negative number of bricks.
+        wanted[KIND_KEY] = std::min(k, n);
+        wanted[KIND_BRICK] = n - wanted[KIND_KEY];
+        break;
+    case TYPE_DIAMOND: wanted[KIND_DIAMOND] = n; break;
+    default: break;
+    }
+    return wanted;
 }
 
 std::vector<glm::vec3> SceneLevel::modelPositions(const ProtoModel& model) {
@@ -355,14 +391,24 @@ void SceneLevel::takeKind(engine::Node& body, int kind, int count, std::vector<B
     if (taken == wanted || pool.empty()) return;
     // Too few: copies of the last one, which is hidden by now, so that none of them enters the
     // physics world on the spot of its original.
+    copyBoxes<T>(body, kind, wanted, std::numeric_limits<int>::max(), false, &out);
+}
+
+template <class T>
+int SceneLevel::copyBoxes(engine::Node& body, int kind, size_t count, int budget, bool onlyHidden,
+                          std::vector<BuildingBox*>* out) {
+    std::vector<BuildingBox*>& pool = _pools.kinds[static_cast<size_t>(kind)];
+    if (pool.empty() || pool.size() >= count) return 0;
     T* host = static_cast<T*>(pool.back());
     engine::Node* hostNode = host->node();
+    if (onlyHidden && hostNode->activeSelf()) return 0;
     size_t hostIndex = 0;
     for (T* t : hostNode->getComponents<T>()) {
         if (t == host) break;
         ++hostIndex;
     }
-    while (pool.size() < wanted) {
+    int made = 0;
+    while (pool.size() < count && made < budget) {
         engine::Node* copy = hostNode->clone(&body);
         const std::vector<T*> copies = copy->getComponents<T>();
         if (hostIndex >= copies.size()) {
@@ -372,7 +418,49 @@ void SceneLevel::takeKind(engine::Node& body, int kind, int count, std::vector<B
         }
         pool.push_back(copies[hostIndex]);
         _pools.children.push_back(copy);
-        out.push_back(copies[hostIndex]);
+        if (out) out->push_back(copies[hostIndex]);
+        ++made;
+    }
+    return made;
+}
+
+engine::Routine SceneLevel::growPools() {
+    for (;;) {
+        co_await engine::nextFrame();
+        // Copies cost frame time: never while the player aims or watches a swing.
+        if (_playPhase == PlayPhase::Aim || _playPhase == PlayPhase::Swing || _playPhase == PlayPhase::Collapse)
+            continue;
+        engine::Node* body = tranBuildingBody.get();
+        MrData* data = MrData::GetInstance();
+        if (!body || !data || !data->isDataLoaded || data->levelInfoList().empty()) continue;
+        // The level being played and the one after it, as a won level leads to it; a key level
+        // may hold one key box; a spare of each kind stays hidden to be copied from later.
+        // Pools never shrink: once they hold what this level and the next want, they do until
+        // the level changes.
+        const int32_t current = data->currLevelIndex();
+        if (current == _poolsGrownFor) continue;
+        std::array<size_t, BOX_KINDS> target{};
+        const int levels = static_cast<int>(data->levelInfoList().size());
+        for (int step = 0; step < 2; ++step) {
+            const ProtoLevel* level = data->levelInfoList()[static_cast<size_t>((current + step) % levels)];
+            const ProtoModel* model = level ? data->modelInfoMap().find(level->modelname()) : nullptr;
+            const int voxels = model ? static_cast<int>(model->Blocks.size() / 3) : 0;
+            const std::array<int, BOX_KINDS> wanted = boxesWanted(level, voxels, 1);
+            for (int kind = 0; kind < BOX_KINDS; ++kind)
+                if (wanted[static_cast<size_t>(kind)] > 0)
+                    target[static_cast<size_t>(kind)] = std::max(target[static_cast<size_t>(kind)],
+                                                                 static_cast<size_t>(wanted[static_cast<size_t>(kind)]) + 1);
+        }
+        if (!poolsMatch(*body)) scanPools(*body);
+        int budget = POOL_GROWTH_PER_FRAME;
+        budget -= copyBoxes<BuildingBrick>(*body, KIND_BRICK, target[KIND_BRICK], budget, true, nullptr);
+        budget -= copyBoxes<BuildingKey>(*body, KIND_KEY, target[KIND_KEY], budget, true, nullptr);
+        budget -= copyBoxes<BuildingDiamond>(*body, KIND_DIAMOND, target[KIND_DIAMOND], budget, true, nullptr);
+        // Short while a slice was used up; a kind that cannot grow (none hidden to copy) is
+        // left to the build.
+        _poolsShort = budget <= 0;
+        _poolsGrownFor = _poolsShort ? -1 : current;
+        if (!poolsMatch(*body)) _pools.body = nullptr;
     }
 }
 

@@ -39,6 +39,7 @@ class CameraShake;
 class HammerHead;
 class LooseBoxBudget;
 struct ProtoModel;
+class ProtoLevel;
 
 class SceneLevel : public ISingleton<SceneLevel> {
 public:
@@ -132,6 +133,9 @@ public:
 
     void awake() override;
     void onDestroy() override;
+    // Marks the frames in which aiming starts again (see PlayPhase).
+    void update() override;
+    void start() override;
 
     // --- building (SceneLevel.cpp) ------------------------------------------------------
     // Builds the current level's building; handler of "LEVEL_RESTART".
@@ -191,7 +195,26 @@ public:
     static constexpr float TITLE_HAMMER_GAP = 0.35f;
     static constexpr float TITLE_CHAIN_LENGTH = 0.6f;
 
+    // The phase of play the level's frames belong to, for the frame log (--frame-log): the build
+    // and reveal of a level until the camera stands, aiming, a swing from its launch to the
+    // hammer's end, the collapse after it until aiming can start again, the end of a level.
+    // Ready: the level could be aimed at, but the aiming display is not up (the start screen
+    // covers it).
+    enum class PlayPhase { None, Start, Ready, Aim, Swing, Collapse, End };
+    PlayPhase playPhase() const { return _playPhase; }
+    // The aiming display is up in this frame; it says so every frame it is.
+    void noteAimingShown();
+
+    // The body still lacks boxes that the current level or the next one builds with, and they
+    // are being copied a slice a frame (growPools). A build before then copies the rest at once,
+    // in its own frame: the title waits for this before it asks for the first build.
+    bool isGrowingPools() const { return _poolsShort && !_growRoutine.isDone(); }
+    // Copies of a box made per frame while the pools grow: some 3-4 ms of a frame here.
+    static constexpr int POOL_GROWTH_PER_FRAME = 1500;
+
 private:
+    void setPlayPhase(PlayPhase phase);
+
     // Box kinds in the order the build takes them: bricks, key boxes, diamond boxes.
     static constexpr int KIND_BRICK = 0;
     static constexpr int KIND_KEY = 1;
@@ -219,6 +242,18 @@ private:
     // are too few (none when there is none at all); renames the ones left over.
     template <class T>
     void takeKind(engine::Node& body, int kind, int count, std::vector<BuildingBox*>& out);
+    // Adds copies of the kind's last box to its pool until it holds count or budget copies are
+    // made, appending them to out when given; the number made. With onlyHidden, a last box in
+    // play is not copied (its copy would stand in the world where it stands).
+    template <class T>
+    int copyBoxes(engine::Node& body, int kind, size_t count, int budget, bool onlyHidden,
+                  std::vector<BuildingBox*>* out);
+    // The boxes of each kind a level of `boxes` voxels builds (keyBoxes: the key boxes a key
+    // level holds); none for no level.
+    static std::array<int, BOX_KINDS> boxesWanted(const ProtoLevel* level, int boxes, int keyBoxes);
+    // Grows the pools towards the boxes the current level and the next one want, and one
+    // hidden spare of each kind to copy later, outside play only (routine, endless).
+    engine::Routine growPools();
     // The boxes of every kind, bricks first, then key boxes, then diamond boxes; taken says how
     // many of each it found or made.
     std::vector<BuildingBox*> takeBoxes(engine::Node& body, const std::array<int, BOX_KINDS>& wanted,
@@ -274,10 +309,17 @@ private:
     int32_t _totalBoxCount = 0;
     double _buildingUnitHp = 0;
     bool _modelShown = false;
+    PlayPhase _playPhase = PlayPhase::None;
+    int64_t _aimingShownFrame = -2;
     // The end of the last launch has been handled: a further "HAMMER_END" before the next
     // launch belongs to no swing and decides nothing.
     bool _swingEndHandled = false;
     engine::RoutineHandle _resetRoutine;
+    engine::RoutineHandle _growRoutine;
+    // Until growPools has looked, the pools count as short; the level index they were last
+    // found full for (-1: none).
+    bool _poolsShort = true;
+    int32_t _poolsGrownFor = -1;
     // Game time at which the pending loss label is due; the label waits for the last break.
     float _hpChangeDue = 0;
     bool _hpChangePending = false;

@@ -106,6 +106,7 @@ engine::Routine SceneLevel::doBreakBuilding(glm::vec2 screenPos) {
     const float baseY = tranBuildingBase ? tranBuildingBase->position().y : 0.0f;
     hitPoint.y = std::max(hitPoint.y, baseY + head->node()->localScale().y * 0.5f);
     _firstHitPending = true;
+    setPlayPhase(PlayPhase::Swing);
     head->hitBuildinng(hitPoint);
     MrAudio::GetInstance()->playSound("sound/hammer");
     engine::Handle<engine::Node> anchor = anchorTarget;
@@ -356,6 +357,7 @@ void SceneLevel::onHammerEnd() {
     // One outcome per swing: a second end of the same swing would finish the level twice.
     if (_swingEndHandled) return;
     _swingEndHandled = true;
+    setPlayPhase(PlayPhase::Collapse);
     if (HammerHead* head = hammerHead.get())
         if (engine::Node* hang = head->hang.get()) {
             const glm::vec3 lifted = hammerHangPos + UP * 100.0f;
@@ -370,6 +372,7 @@ void SceneLevel::onHammerEnd() {
         }
     if (currBoxCount() > 0) {
         lookAt(initCameraPos());
+        if (currHammerCount <= 0) setPlayPhase(PlayPhase::End);
         MrEvent::GetInstance()->dispatch(currHammerCount > 0 ? GameEvent::LEVEL_CONTINUE : GameEvent::LEVEL_FINISH);
         return;
     }
@@ -380,4 +383,7 @@ void SceneLevel::onHammerEnd() {
     });
 }
 
-void SceneLevel::delayFinish() { MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH); }
+void SceneLevel::delayFinish() {
+    setPlayPhase(PlayPhase::End);
+    MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_FINISH);
+}

@@ -140,6 +140,8 @@ void UiGameRun::event_nextStep() {
 
 void UiGameRun::update() {
     if (uiState() != UiState::Resume) return;
+    // The frame log counts these frames as aiming.
+    if (SceneLevel* level = SceneLevel::PeekInstance()) level->noteAimingShown();
     const engine::Input* input = engine::Input::current();
     if (input && input->keyPressed(SDLK_SPACE) && takesTapsAtCentre()) event_nextStep();
 }

@@ -145,6 +145,7 @@ void Engine::frame() {
 void Engine::finishFrameTimes(double now) {
     if (_frameLog) {
         _times.wallMs = (now - _frameStart) * 1000.0;
+        _times.play = _playPhase;
         _frameLog->add(_times);
     }
     _frameStart = -1;
@@ -166,13 +167,21 @@ void Engine::frame(float deltaSeconds) {
     _times.frame = Time::frameCount();
     _times.gameTime = Time::time();
 
-    double updateDone = 0, physicsDone = 0, inputDone = 0;
+    double updateDone = 0, physicsDone = 0, inputDone = 0, swapDone = 0;
+    double swapMs = 0;
     if (paused) {
         std::erase_if(_pausedUpdates, [](const Handle<Component>& h) { return !h.get(); });
         const std::vector<Handle<Component>> drivers = _pausedUpdates;
         for (const Handle<Component>& h : drivers)
             if (Component* c = h.get(); c && c->isActiveAndEnabled()) c->update();
-        inputDone = physicsDone = updateDone = realSeconds();
+        inputDone = physicsDone = swapDone = realSeconds();
+        if (_swapPending) {
+            _window->swap();
+            _swapPending = false;
+            swapDone = realSeconds();
+            swapMs = (swapDone - physicsDone) * 1000.0;
+        }
+        updateDone = swapDone;
     } else {
         // 1. input, scene loads, finished asynchronous work
         _world->performPendingLoads();
@@ -192,6 +201,17 @@ void Engine::frame(float deltaSeconds) {
         if (steps == _config.maxFixedStepsPerFrame) _accumulator = std::min(_accumulator, Time::fixedDeltaTime);
         physicsDone = realSeconds();
         _times.fixedSteps = steps;
+        // The picture drawn last frame is shown only now: the software renderer rasterises on
+        // threads of its own, and it has done so while the fixed steps ran, instead of the swap
+        // waiting for it after the drawing. The picture shows the fixed steps' time later, not a
+        // frame later.
+        swapDone = physicsDone;
+        if (_swapPending) {
+            _window->swap();
+            _swapPending = false;
+            swapDone = realSeconds();
+            swapMs = (swapDone - physicsDone) * 1000.0;
+        }
 
         // 3. updates
         _world->startAndUpdate();
@@ -203,7 +223,7 @@ void Engine::frame(float deltaSeconds) {
     }
 
     // 4. draw
-    double drawDone = updateDone, swapDone = updateDone;
+    double drawDone = updateDone;
     if (_window) {
         // Every system prepares, so none may be cut short by another's answer. A frame is drawn
         // every REDRAW_FRAMES all the same: a picture gone stale through something no system
@@ -213,14 +233,14 @@ void Engine::frame(float deltaSeconds) {
         if (changed) {
             _window->clear(Window::CLEAR_COLOR[0], Window::CLEAR_COLOR[1], Window::CLEAR_COLOR[2]);
             for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
+            _window->finishDrawing();
+            _swapPending = true;
             drawDone = realSeconds();
-            _window->present();
-            swapDone = realSeconds();
             _times.drawn = true;
             _redraw = false;
             _lastDrawn = _times.frame;
         } else {
-            drawDone = swapDone = realSeconds();
+            drawDone = realSeconds();
         }
     }
 
@@ -228,10 +248,10 @@ void Engine::frame(float deltaSeconds) {
     _world->processDestroyed();
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->endFrame();
     const double end = realSeconds();
-    _times.updateMs = ((inputDone - start) + (updateDone - physicsDone) + (end - swapDone)) * 1000.0;
+    _times.updateMs = ((inputDone - start) + (updateDone - swapDone) + (end - drawDone)) * 1000.0;
     _times.physicsMs = (physicsDone - inputDone) * 1000.0;
     _times.renderMs = (drawDone - updateDone) * 1000.0;
-    _times.swapMs = (swapDone - drawDone) * 1000.0;
+    _times.swapMs = swapMs;
 }
 
 bool Engine::running() const { return !_quitting && (_config.frames < 0 || _framesRun < _config.frames); }
@@ -247,6 +267,11 @@ void Engine::runFrame() {
 }
 
 int Engine::finishRun() {
+    // The last picture drawn is shown before the end.
+    if (_swapPending) {
+        _window->swap();
+        _swapPending = false;
+    }
     // Quitting is the app going to the background for good: components hear the focus loss
     // (the offline clock is written then), and the frame's writes are committed.
     if (_focused) {

@@ -108,6 +108,11 @@ public:
     // when the next frame starts (a frame's wall time runs to the next one's start) or when
     // run() returns.
     FrameLog* frameLog() { return _frameLog.get(); }
+    // The game's word for the phase of play the frames from now on belong to ("aim", "swing",
+    // ...), written with every frame of the frame log; kept until set again. It must be static
+    // text (a literal): the log keeps the pointer. nullptr says "-" (no phase).
+    void setPlayPhase(const char* phase) { _playPhase = phase ? phase : "-"; }
+    const char* playPhase() const { return _playPhase; }
     // Whether the last frame was drawn and shown (false headless, and when no system's picture
     // had changed).
     bool lastFrameDrawn() const { return _times.drawn; }
@@ -172,11 +177,14 @@ private:
     std::unique_ptr<FrameLog> _frameLog;
     // The frame whose times wait for the next frame's start; when it started on the real clock.
     FrameTimes _times;
+    const char* _playPhase = "-";
     double _frameStart = -1;
     double _refreshHz = 60.0;
     // The window needs a drawn frame whatever the systems say (the first frame, a resize, an
     // expose); the number of the last frame drawn.
     bool _redraw = true;
+    // A frame was drawn and handed to the driver, and waits to be shown (see frame()).
+    bool _swapPending = false;
     int64_t _lastDrawn = -1;
 };
 

@@ -4,15 +4,19 @@
 // measured in the window: every figure is read from the real frame loop.
 //
 // The file is tab-separated text under one header line starting with "#":
-//   frame  time  wall_ms  update_ms  physics_ms  render_ms  swap_ms  idle_ms  steps  drawn
+//   frame  time  wall_ms  update_ms  physics_ms  render_ms  swap_ms  idle_ms  steps  drawn  play
 // frame is Time::frameCount(); time the frame's game time (Time::time(), seconds); wall_ms the
 // time from this frame's start to the next one's (the interval the eye sees); update_ms the
 // input, update and end-of-frame work (frame steps 1, 3 and 5); physics_ms the fixed steps (step
-// 2); render_ms the drawing up to the swap; swap_ms the buffer swap; idle_ms the rest of the
+// 2); render_ms the drawing, handed to the driver at its end; swap_ms the buffer swap that shows
+// the picture drawn the frame before, done right after this frame's fixed steps (the software
+// renderer rasterises it meanwhile, so this is what is left to wait); idle_ms the rest of the
 // frame spent waiting for the display's rate; steps the fixed steps run; drawn 1 when the frame
-// was drawn and shown, 0 when it showed the picture of the frame before. Lines are buffered and
-// written every second of frames and at close, so the log costs next to nothing and a killed run
-// loses only its last lines.
+// was drawn (and is shown at the next frame's swap), 0 when the picture of the frame before
+// stays; play the game's word for what the frame was part of (Engine::setPlayPhase: "aim",
+// "swing", "collapse", "start", ...; "-" when the game said nothing), so that a tool can sort
+// frames by phase of play. Lines are buffered and written every second of frames and at close,
+// so the log costs next to nothing and a killed run loses only its last lines.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +38,8 @@ struct FrameTimes {
     double idleMs = 0;
     int fixedSteps = 0;
     bool drawn = false;
+    // Static text, never freed: the play phase in force when the frame ended.
+    const char* play = "-";
 };
 
 class FrameLog {

@@ -180,8 +180,15 @@ void Window::clear(float r, float g, float b) {
 }
 
 void Window::present() {
-    if (_beforePresent) _beforePresent();
-    SDL_GL_SwapWindow(_window);
+    finishDrawing();
+    swap();
 }
+
+void Window::finishDrawing() {
+    if (_beforePresent) _beforePresent();
+    glFlush();
+}
+
+void Window::swap() { SDL_GL_SwapWindow(_window); }
 
 } // namespace engine

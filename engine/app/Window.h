@@ -59,6 +59,12 @@ public:
     void clear(float r, float g, float b);
     // Runs the before-present callback, then shows the frame.
     void present();
+    // present() in two halves: finishDrawing() runs the before-present callback and hands the
+    // frame's drawing to the driver (glFlush), so that a software renderer rasterises it on its
+    // own threads while the caller goes on; swap() then shows it. Nothing may be drawn between
+    // the two.
+    void finishDrawing();
+    void swap();
     // Called at the end of every frame's drawing, right before it is shown: the one moment the
     // whole frame can be read back (screenshots). One callback; an empty one removes it.
     void setBeforePresent(std::function<void()> callback) { _beforePresent = std::move(callback); }

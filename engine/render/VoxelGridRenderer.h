@@ -12,7 +12,7 @@
 // each cell's colour comes from the mesh's cell shades (a texture of the chunk's colours) when the
 // cells of a mesh differ in colour, from the vertices when they are all alike. So the picture is
 // the one the separate faces gave, at a fraction of the vertices (the shipped fortress: 36,006
-// faces, 7,898 quads). A material with a texture merges only when its textureScale is whole, so
+// faces, 6,901 quads). A material with a texture merges only when its textureScale is whole, so
 // that the texture repeats once per face as before.
 //
 // Cell p (integer coordinates) is the unit box centred at p in the node's local space; move,
@@ -21,11 +21,13 @@
 // multiplies the material's colour. A hidden cell is drawn as if it were absent, and uncovers its
 // neighbours' faces; showing it again covers them.
 //
-// The grid is cut into chunks of 8³ cells, each with its own meshes (one per material used in
-// it). Changing a cell marks its chunk dirty, and the neighbouring chunks when the cell lies on a
-// chunk border (their faces and shading depend on it); the renderer rebuilds dirty chunks once
-// per frame before drawing, so many changes in one frame cost one rebuild per chunk. Rebuilding
-// needs no GL and runs the same way headless (tests count faces there).
+// The grid is cut into chunks of 16³ cells, each with its own meshes (one per material used in
+// it): each mesh is a draw call, and the software renderer's cost per call outweighs the larger
+// rebuilds (the fortress: 132 calls a frame with its shadows, 504 with chunks of 8³). Changing a
+// cell marks its chunk dirty, and the neighbouring chunks when the cell lies on a chunk border
+// (their faces and shading depend on it); the renderer rebuilds dirty chunks once per frame
+// before drawing, so many changes in one frame cost one rebuild per chunk. Rebuilding needs no
+// GL and runs the same way headless (tests count faces there).
 #pragma once
 
 #include <array>
@@ -44,7 +46,7 @@ namespace engine {
 
 class VoxelGridRenderer : public Component {
 public:
-    static constexpr int CHUNK_SIZE = 8;
+    static constexpr int CHUNK_SIZE = 16;
 
     // One mesh to draw: the faces of one chunk that use one material.
     struct ChunkMesh {

@@ -247,7 +247,8 @@ TEST_F(LevelBuildTest, BoxesAreReusedAcrossLevelsAndTheSpareOnesHiddenUnderASpar
         }
     }
     EXPECT_EQ(shown, 8);
-    EXPECT_EQ(spare, 19);
+    // The 27 of the larger level and the spare the pools keep to copy from, less the 8 in use.
+    EXPECT_EQ(spare, 20);
     EXPECT_EQ(grid->cellCount(), 8u);
     // Back to the larger level: the same boxes serve again, none is made anew.
     MrData::GetInstance()->setCurrLevelIndex(0);

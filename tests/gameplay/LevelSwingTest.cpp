@@ -142,9 +142,10 @@ TEST_F(LevelSwingTest, ALargeCollapseIsCountedAtOnceAndLetOutWithinTheBudget) {
         EXPECT_FALSE(b->breakBox());
     }
     // The oldest frozen boxes beyond the cap were recycled. The brick template is one of the
-    // level's boxes; the key and diamond templates stay hidden.
+    // level's boxes; the key and diamond templates stay hidden, and so does the brick the pools
+    // keep to copy from.
     EXPECT_GE(hidden, 292 - 200 - 20);
-    EXPECT_EQ(hidden + frozen, 292 + 2);
+    EXPECT_EQ(hidden + frozen, 292 + 3);
 }
 
 TEST_F(LevelSwingTest, ATapStrikesWhenTheLevelIsReadyAndOnlyThen) {

@@ -33,10 +33,23 @@ private:
     double _seconds;
 };
 
+// Says the game is in a swing from the given frame on, as a game's controller would.
+class SwingFrom : public engine::EngineSystem {
+public:
+    explicit SwingFrom(int64_t frame) : _frame(frame) {}
+    void beginFrame() override {
+        if (engine::Time::frameCount() == _frame) engine::Engine::current()->setPlayPhase("swing");
+    }
+
+private:
+    int64_t _frame;
+};
+
 struct Line {
     long long frame = 0;
     double time = 0, wall = 0, update = 0, physics = 0, render = 0, swap = 0, idle = 0;
     int steps = 0, drawn = 0;
+    std::string play;
 };
 
 std::vector<Line> readLog(const std::filesystem::path& file, std::string& header) {
@@ -47,10 +60,11 @@ std::vector<Line> readLog(const std::filesystem::path& file, std::string& header
     while (std::getline(in, text)) {
         std::istringstream row(text);
         Line l;
-        row >> l.frame >> l.time >> l.wall >> l.update >> l.physics >> l.render >> l.swap >> l.idle >> l.steps >> l.drawn;
+        row >> l.frame >> l.time >> l.wall >> l.update >> l.physics >> l.render >> l.swap >> l.idle >> l.steps >> l.drawn >>
+            l.play;
         EXPECT_FALSE(row.fail()) << "unreadable line: " << text;
         std::string extra;
-        EXPECT_FALSE(row >> extra) << "more than ten fields: " << text;
+        EXPECT_FALSE(row >> extra) << "more than eleven fields: " << text;
         lines.push_back(l);
     }
     return lines;
@@ -61,6 +75,7 @@ TEST(FrameLogTest, AHeadlessRunWritesALineForEveryFrameWithItsPhases) {
     const auto file = folder.path() / "frames.tsv";
     constexpr int FRAMES = 150; // more than one write interval
     constexpr double STEP_SECONDS = 0.0003;
+    constexpr int SWING_FROM = 100;
     {
         engine::EngineConfig config;
         config.headless = true;
@@ -68,6 +83,7 @@ TEST(FrameLogTest, AHeadlessRunWritesALineForEveryFrameWithItsPhases) {
         config.frameLogPath = file.string();
         engine::Engine engine(config);
         engine.addSystem(std::make_unique<SlowStep>(STEP_SECONDS));
+        engine.addSystem(std::make_unique<SwingFrom>(SWING_FROM));
         ASSERT_NE(engine.frameLog(), nullptr);
         EXPECT_EQ(engine.run(), 0);
         EXPECT_EQ(engine.frameLog()->frames(), static_cast<size_t>(FRAMES));
@@ -92,6 +108,8 @@ TEST(FrameLogTest, AHeadlessRunWritesALineForEveryFrameWithItsPhases) {
         EXPECT_GE(l.wall + 0.002, l.update + l.physics + l.render + l.swap + l.idle);
         EXPECT_GE(l.physics + 0.002, l.steps * STEP_SECONDS * 1000.0);
         EXPECT_LT(l.wall, 60'000.0);
+        // The phase of play in force: none said until the swing starts, then kept.
+        EXPECT_EQ(l.play, l.frame < SWING_FROM ? "-" : "swing");
         steps += l.steps;
     }
     // 150 frames of 1/60 s hold 2.5 s of game time: 125 fixed steps of 0.02 s, give or take one.

@@ -220,6 +220,9 @@ TEST_F(VoxelGridRendererTest, DrawsOnlyTheFacesNoNeighbourCoversMergedIntoQuads)
         size_t quads; // the faces merged, counted by hand
     };
     const Cells cube = block({0, 0, 0}, {2, 2, 2});
+    constexpr int N = VoxelGridRenderer::CHUNK_SIZE;
+    // Quads stop at chunk borders: each side of a 20-wide block is cut into this many squared.
+    constexpr size_t bands = (20 + N - 1) / N;
     const Case cases[] = {
         {"one box", {{0, 0, 0}}, 6, 6},
         {"two side by side", {{0, 0, 0}, {1, 0, 0}}, 10, 6},
@@ -237,12 +240,11 @@ TEST_F(VoxelGridRendererTest, DrawsOnlyTheFacesNoNeighbourCoversMergedIntoQuads)
         {"3x3x3 without an edge's middle", without(cube, {{1, 0, 0}}), 54 - 2 + 4, 14},
         // A side with a hole (four quads around it), five faces inside.
         {"3x3x3 without a face's centre", without(cube, {{1, 1, 0}}), 54 - 1 + 5, 14},
-        // Chunks are 8 wide: each side of the 20-wide block is 3 x 3 quads.
-        {"a 20x20x20 building", block({0, 0, 0}, {19, 19, 19}), 6 * 400, 6 * 9},
+        {"a 20x20x20 building", block({0, 0, 0}, {19, 19, 19}), 6 * 400, 6 * bands * bands},
         // These pairs touch across chunk borders, also at negative cells; quads stop there.
-        {"two across a chunk border", {{7, 0, 0}, {8, 0, 0}}, 10, 10},
+        {"two across a chunk border", {{N - 1, 0, 0}, {N, 0, 0}}, 10, 10},
         {"two across the origin", {{-1, 0, 0}, {0, 0, 0}}, 10, 10},
-        {"2x2x2 around a chunk corner", block({7, 7, 7}, {8, 8, 8}), 24, 24},
+        {"2x2x2 around a chunk corner", block({N - 1, N - 1, N - 1}, {N, N, N}), 24, 24},
         {"2x2x2 around the origin", block({-1, -1, -1}, {0, 0, 0}), 24, 24},
     };
     for (const Case& c : cases) {
@@ -290,11 +292,13 @@ TEST_F(VoxelGridRendererTest, IncrementalRebuildsMatchABuildFromScratch) {
     VoxelGridRenderer* grid = makeGrid(cells);
     std::mt19937 rng(7);
     for (int round = 0; round < 12; ++round) {
-        // Knock out a few boxes, some on chunk borders (7/8 and 15/16), as a swing would.
+        // Knock out a few boxes, some on either side of a chunk border, as a swing would.
+        constexpr int N = VoxelGridRenderer::CHUNK_SIZE;
+        static_assert(N < 20, "the block spans a chunk border");
         for (int i = 0; i < 1 + round % 4; ++i) {
             std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
             glm::ivec3 c = cells[pick(rng)];
-            if (i == 0) c.x = (round % 2) ? 7 : 16;
+            if (i == 0) c.x = (round % 2) ? N - 1 : N;
             if (std::find(cells.begin(), cells.end(), c) == cells.end()) continue;
             EXPECT_TRUE(grid->removeCell(c));
             cells = without(cells, {c});
@@ -310,16 +314,17 @@ TEST_F(VoxelGridRendererTest, IncrementalRebuildsMatchABuildFromScratch) {
 }
 
 TEST_F(VoxelGridRendererTest, AChangeRebuildsOnlyTheChunksThatDependOnIt) {
-    VoxelGridRenderer* grid = makeGrid(block({0, 0, 0}, {23, 23, 23})); // 3 x 3 x 3 chunks
+    constexpr int N = VoxelGridRenderer::CHUNK_SIZE;
+    VoxelGridRenderer* grid = makeGrid(block({0, 0, 0}, {3 * N - 1, 3 * N - 1, 3 * N - 1})); // 3 x 3 x 3 chunks
     struct Case {
         glm::ivec3 cell;
         uint64_t chunks;
     };
     const Case cases[] = {
-        {{11, 11, 11}, 1}, // inside the middle chunk
-        {{8, 11, 11}, 2},  // on a face of it
-        {{8, 8, 11}, 4},   // on an edge
-        {{8, 8, 8}, 8},    // on a corner
+        {{N + 3, N + 3, N + 3}, 1}, // inside the middle chunk
+        {{N, N + 3, N + 3}, 2},     // on a face of it
+        {{N, N, N + 3}, 4},         // on an edge
+        {{N, N, N}, 8},             // on a corner
     };
     for (const Case& c : cases) {
         const uint64_t before = grid->chunkRebuilds();
