@@ -1,3 +1,4 @@
+#include "core/SingletonInstance.h"
 #include "gameplay/SceneLevel.h"
 
 #include <charconv>
@@ -24,6 +25,8 @@
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/LooseBoxBudget.h"
+
+template SceneLevel* ISingleton<SceneLevel>::CreateInstance();
 
 namespace {
 

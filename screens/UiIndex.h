@@ -4,7 +4,7 @@
 // layer NormalAlert, which itself waits for the level scene.
 #pragma once
 
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUi.h"
 
 class UiIndex : public BaseUi {

@@ -15,7 +15,7 @@
 
 #include "engine/scene/Handle.h"
 #include "engine/ui/Animation.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUi.h"
 #include "ui/ImageText.h"
 
