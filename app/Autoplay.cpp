@@ -19,6 +19,7 @@
 #include "engine/app/Input.h"
 #include "engine/app/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"

@@ -9,6 +9,7 @@
 #include "core/MrEvent.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/text/Catalogue.h"
 #include "engine/time/Time.h"

@@ -19,6 +19,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel3D.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 

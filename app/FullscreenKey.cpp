@@ -5,6 +5,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/app/Window.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 
 FullscreenKey* FullscreenKey::install() {

@@ -21,6 +21,7 @@
 #include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "data/ParCheck.h"
+#include "engine/scene/Node.h"
 #include "host/DesktopHost.h"
 #include "screens/ScreenTypes.h"
 #include "ui/AdOverlay.h"

@@ -20,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "engine/storage/StorageSystem.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"

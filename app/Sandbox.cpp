@@ -13,6 +13,7 @@
 #include "engine/app/Input.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
 #include "gameplay/LevelTapStrike.h"
 #include "gameplay/SceneLevel.h"
 

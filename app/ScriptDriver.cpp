@@ -21,6 +21,7 @@
 #include "engine/app/Screen.h"
 #include "engine/text/NumberChars.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/time/Time.h"
 #include "engine/time/UtcClock.h"

@@ -8,6 +8,7 @@
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "engine/app/Engine.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "engine/storage/StorageSystem.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/LevelScene.h"

@@ -25,6 +25,7 @@
 
 #include "LevelBenchScene.h"
 #include "data/ProtoModel.h"
+#include "engine/scene/Node.h"
 #include "gameplay/BuildingBox.h"
 #include "BenchWindow.h"
 #include "engine/app/Engine.h"

@@ -24,6 +24,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/VoxelGridRenderer.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/app/Engine.h"
+#include "engine/scene/Node.h"
 #include "engine/time/Time.h"
 
 namespace {

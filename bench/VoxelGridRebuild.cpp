@@ -10,6 +10,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/render/VoxelGridRenderer.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

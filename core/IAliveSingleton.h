@@ -5,6 +5,10 @@
 
 #include "core/ISingleton.h"
 
+// Moves the top-level tree of the component's node into the scene that survives scene loads
+// (Node::dontDestroyOnLoad); out of line, so that the singletons' header needs no Node.h.
+void keepAcrossSceneLoads(engine::Component& component);
+
 template <class T>
 class IAliveSingleton : public ISingleton<T> {
 public:
@@ -12,6 +16,6 @@ public:
     // that node out of its parent to the top level: only whole top-level trees can persist.
     void awake() override {
         ISingleton<T>::awake();
-        this->node()->dontDestroyOnLoad();
+        keepAcrossSceneLoads(*this);
     }
 };

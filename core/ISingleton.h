@@ -8,12 +8,9 @@
 // or onDestroy() calls the base version first.
 #pragma once
 
-#include <cassert>
-
 #include "core/TypeName.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-#include "engine/scene/World.h"
 
 template <class T>
 class ISingleton : public engine::Component {
@@ -24,14 +21,7 @@ public:
     // end of the frame, as any object stays usable until then.
     static T* GetInstance() {
         if (T* existing = _instance.get()) return existing;
-        engine::World* world = engine::World::current();
-        assert(world && "GetInstance needs a running engine");
-        if (!world) return nullptr;
-        engine::Node* node = world->createNode(typeNameOf<T>());
-        T* created = node->addComponent<T>();
-        // A T whose awake forgot the base step still ends up in the slot.
-        _instance = created;
-        return created;
+        return CreateInstance();
     }
 
     // The registered T, or nullptr; never creates one. For teardown paths (an owner removing
@@ -48,4 +38,11 @@ public:
 protected:
     // Plain static slot: all game code runs on the main thread.
     static inline engine::Handle<T> _instance;
+
+private:
+    // Makes the instance GetInstance returns when there is none. Defined in
+    // core/SingletonInstance.h, which only the class's own .cpp includes, to instantiate it
+    // there ("template MrEvent* ISingleton<MrEvent>::CreateInstance();"): the many files that
+    // call GetInstance need not see the scene graph.
+    static T* CreateInstance();
 };

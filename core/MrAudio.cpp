@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "core/MrNative.h"
+#include "core/SingletonInstance.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioClip.h"
+
+template MrAudio* ISingleton<MrAudio>::CreateInstance();
 
 std::string MrAudio::clipPath(const std::string& name) { return "audio/" + name; }
 

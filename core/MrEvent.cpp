@@ -1,4 +1,7 @@
 #include "core/MrEvent.h"
+#include "core/SingletonInstance.h"
+
+template MrEvent* ISingleton<MrEvent>::CreateInstance();
 
 void MrEvent::on(std::string_view key, const EventHandler<>& cb) {
     if (auto* list = entry<>(key)) add(*list, cb);

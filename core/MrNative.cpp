@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/SingletonInstance.h"
 #include "engine/app/Engine.h"
 #include "engine/host/HostInterface.h"
 #include "engine/storage/StorageSystem.h"
+
+template MrNative* ISingleton<MrNative>::CreateInstance();
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "core/VaskSdkUtil.h"
 
 #include "engine/host/HostInterface.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 
 namespace {

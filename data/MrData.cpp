@@ -1,4 +1,5 @@
 // MrData: the persistent player values, the current level and the skins.
+#include "core/SingletonInstance.h"
 #include "data/MrData.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include "core/MrNative.h"
 #include "core/Saturating.h"
 #include "engine/log/Log.h"
+
+template MrData* ISingleton<MrData>::CreateInstance();
 
 namespace {
 

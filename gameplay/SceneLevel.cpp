@@ -1,3 +1,4 @@
+#include "core/SingletonInstance.h"
 #include "gameplay/SceneLevel.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/LooseBoxBudget.h"
+
+template SceneLevel* ISingleton<SceneLevel>::CreateInstance();
 
 namespace {
 

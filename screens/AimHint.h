@@ -8,8 +8,8 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/TypeBuilder.h"
 
 class UiGameRun;
 

@@ -14,12 +14,15 @@
 #include "data/MrData.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/TypeBuilder.h"
 #include "ui/ImageText.h"
+
+namespace engine {
+class Node;
+}
 
 class HammerUpgradeItem : public engine::Component {
 public:

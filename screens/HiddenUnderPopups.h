@@ -8,7 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 
 class HiddenUnderPopups : public engine::Component {
 public:

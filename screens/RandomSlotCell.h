@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/scene/Handle.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/TypeBuilder.h"
 #include "ui/ImageText.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 // of its own; nothing in the game opens it yet.
 #pragma once
 
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUi.h"
 
 class UiFortune : public BaseUi {

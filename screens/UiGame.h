@@ -15,11 +15,14 @@
 
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/TypeBuilder.h"
 #include "ui/BaseUi.h"
+
+namespace engine {
+class Node;
+}
 
 class UiGame : public BaseUi {
 public:

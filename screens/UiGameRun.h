@@ -21,15 +21,18 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
-#include "engine/ui/TypeBuilder.h"
 #include "ui/BaseUi.h"
 #include "ui/ImageText.h"
+
+namespace engine {
+class Node;
+}
 
 // What the crosshair is doing.
 enum class AnchorStatus : int32_t {

@@ -15,12 +15,15 @@
 
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "screens/HammerUpgradeItem.h"
 #include "ui/BaseUi.h"
 #include "ui/ImageText.h"
+
+namespace engine {
+class Node;
+}
 
 class UiGameStart : public BaseUi {
 public:

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/routine/Routine.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUi.h"
 
 class UiIndex : public BaseUi {

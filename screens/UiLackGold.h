@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/scene/Handle.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUi.h"
 #include "ui/ImageText.h"
 

@@ -1,3 +1,4 @@
+#include "engine/scene/Node.h"
 #include "screens/UiResultFail.h"
 
 #include "core/GameEvent.h"

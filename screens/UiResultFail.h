@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteSheet.h"
-#include "engine/ui/TypeBuilder.h"
 #include "screens/UiResultBase.h"
 #include "ui/ImageText.h"
+
+namespace engine {
+class Node;
+}
 
 class UiResultFail : public UiResultBase {
 public:

@@ -10,8 +10,8 @@
 
 #include "data/LevelMap.pb.h"
 #include "engine/scene/Handle.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/TypeBuilder.h"
 #include "ui/BaseUi.h"
 
 class UiResultSkin : public BaseUi {

@@ -10,7 +10,7 @@
 
 #include "engine/scene/Handle.h"
 #include "engine/ui/Animation.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "screens/UiResultBase.h"
 #include "ui/ImageText.h"
 

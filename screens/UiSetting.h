@@ -6,9 +6,9 @@
 #pragma once
 
 #include "engine/scene/Handle.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/ui/TypeBuilder.h"
 #include "ui/BaseUi.h"
 
 class UiSetting : public BaseUi {

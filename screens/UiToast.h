@@ -17,10 +17,13 @@
 #include "core/MrNative.h"
 
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUi.h"
+
+namespace engine {
+class Node;
+}
 
 class UiToast : public BaseUi {
 public:

@@ -19,7 +19,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Animation.h"
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/BaseUiProxy.h"
 
 class BaseUi : public engine::Component {

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/GlyphText.h"
 
 class ImageText : public GlyphText {
@@ -19,9 +19,11 @@ public:
         t.prop("texture", &GlyphText::texture)
             .prop("sprites", &GlyphText::sprites)
             .custom("text", engine::PropertyKind::Value,
-                    [](T& self, const nlohmann::json& j, engine::BindContext&) -> std::string {
+                    // j is the template's JSON value: generic, since its type is complete only
+                    // where the component types are registered.
+                    [](T& self, const auto& j, engine::BindContext&) -> std::string {
                         if (!j.is_string()) return "expected a string";
-                        self.setTextLater(j.get<std::string>());
+                        self.setTextLater(j.template get<std::string>());
                         return {};
                     });
     }

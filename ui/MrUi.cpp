@@ -1,8 +1,11 @@
+#include "core/SingletonInstance.h"
 #include "ui/MrUi.h"
 
 #include <algorithm>
 
 #include "engine/ui/RectTransform.h"
+
+template MrUi* ISingleton<MrUi>::CreateInstance();
 
 // --- opening -------------------------------------------------------------------------------
 

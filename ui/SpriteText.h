@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "engine/ui/TypeBuilder.h"
+#include "engine/ui/ComponentRegistry.h"
 #include "ui/GlyphText.h"
 
 namespace engine {
@@ -27,9 +27,11 @@ public:
             .prop("sprites", &GlyphText::sprites)
             .prop("pixelsPerUnit", &SpriteText::pixelsPerUnit)
             .custom("text", engine::PropertyKind::Value,
-                    [](T& self, const nlohmann::json& j, engine::BindContext&) -> std::string {
+                    // j is the template's JSON value: generic, since its type is complete only
+                    // where the component types are registered.
+                    [](T& self, const auto& j, engine::BindContext&) -> std::string {
                         if (!j.is_string()) return "expected a string";
-                        self.setTextLater(j.get<std::string>());
+                        self.setTextLater(j.template get<std::string>());
                         return {};
                     });
     }

@@ -1,3 +1,4 @@
+#include "engine/scene/Node.h"
 #include "ui/UiGameExtension.h"
 
 #include <algorithm>

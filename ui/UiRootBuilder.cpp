@@ -1,3 +1,4 @@
+#include "engine/scene/Node.h"
 #include "ui/UiRootBuilder.h"
 
 #include "engine/scene/World.h"

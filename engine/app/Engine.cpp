@@ -12,6 +12,7 @@
 #include "engine/app/FramePacer.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Component.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 

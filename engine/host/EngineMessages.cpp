@@ -5,6 +5,7 @@
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 
 namespace engine {

@@ -18,6 +18,7 @@
 #include "engine/render/TextLabel3D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/res/ImageAsset.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 namespace {

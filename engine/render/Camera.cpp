@@ -8,6 +8,7 @@
 
 #include "engine/app/Screen.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -17,6 +17,7 @@
 #include "engine/render/RenderShaders.h"
 #include "engine/render/VoxelGridRenderer.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "engine/time/Time.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/res/ImageAsset.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 namespace {

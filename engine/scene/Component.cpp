@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 
 namespace engine {

@@ -86,8 +86,13 @@ public:
     // Readable name of the concrete class ("BuildingBox"), without namespace.
     std::string typeName() const;
 
-    template <class T>
-    T* getComponent() const;
+    // The node's first live component of type T (Node::getComponent). Node comes in as a
+    // template parameter so that this header needs no Node.h; a file that calls this includes
+    // Node.h (without it the call does not compile).
+    template <class T, class N = Node>
+    T* getComponent() const {
+        return _node ? static_cast<N*>(_node)->template getComponent<T>() : nullptr;
+    }
 
 private:
     friend class Node;
@@ -113,10 +118,3 @@ private:
 };
 
 } // namespace engine
-
-#include "engine/scene/Node.h"
-
-template <class T>
-T* engine::Component::getComponent() const {
-    return _node ? _node->getComponent<T>() : nullptr;
-}

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -214,12 +215,6 @@ unsigned componentHooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) hooks |= HOOK_LATE_UPDATE;
     return hooks;
 }
-
-} // namespace engine
-
-#include "engine/scene/Component.h"
-
-namespace engine {
 
 template <class T, class... Args>
 T* Node::addComponent(Args&&... args) {

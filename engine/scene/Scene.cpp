@@ -4,6 +4,9 @@
 
 namespace engine {
 
+// Out of line, as the destructor: either one destroys the roots, which needs Node.
+Scene::Scene(std::string name) : _name(std::move(name)) {}
+
 Scene::~Scene() = default;
 
 std::vector<Node*> Scene::roots() const {

@@ -1,3 +1,4 @@
+#include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>

@@ -12,10 +12,12 @@
 
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Handle.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
+
+class Component;
+class Node;
 
 // Completion of a scene load; done once the scene's builder has run.
 struct SceneLoad {

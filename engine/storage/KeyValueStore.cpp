@@ -38,8 +38,9 @@ constexpr const char* SCHEMA =
 constexpr const char* STATEMENT_SQL[] = {
     "SELECT 1 FROM entries WHERE key = ?1",
     "SELECT kind, value FROM entries WHERE key = ?1",
-    "INSERT INTO entries(key, kind, value) VALUES (?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    // One statement over two lines: the parentheses tell clang the joined literals are meant.
+    ("INSERT INTO entries(key, kind, value) VALUES (?1, ?2, ?3)"
+     " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
     "DELETE FROM entries WHERE key = ?1",
     "DELETE FROM entries",
     "BEGIN DEFERRED",

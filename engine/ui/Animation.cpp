@@ -97,7 +97,7 @@ bool Animation::play(std::string_view name) {
     const int i = indexOf(name);
     if (i < 0) return false;
     _queue.clear();
-    start(i);
+    startState(i);
     return true;
 }
 
@@ -106,7 +106,7 @@ bool Animation::play() { return !_states.empty() && play(_states.front().clip->n
 bool Animation::playQueued(std::string_view name) {
     const int i = indexOf(name);
     if (i < 0) return false;
-    if (_current < 0) start(i);
+    if (_current < 0) startState(i);
     else _queue.push_back(i);
     return true;
 }
@@ -117,7 +117,7 @@ void Animation::stop() {
     _queue.clear();
 }
 
-void Animation::start(int index) {
+void Animation::startState(int index) {
     ++_generation;
     _current = index;
     State& s = _states[static_cast<size_t>(index)];
@@ -259,7 +259,7 @@ void Animation::advance(float dt) {
     if (!_queue.empty()) {
         const int next = _queue.front();
         _queue.pop_front();
-        start(next);
+        startState(next);
     }
 }
 

@@ -84,7 +84,8 @@ public:
 
 private:
     int indexOf(std::string_view name) const;
-    void start(int index);
+    // Plays state index from its start (not Component::start, which it would hide).
+    void startState(int index);
     void resolveTargets(int index);
     void apply(int index, float clipTime);
     // Fires the events of the playing state between two of its times; false when a handler

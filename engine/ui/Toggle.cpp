@@ -1,3 +1,4 @@
+#include "engine/scene/Node.h"
 #include "engine/ui/Toggle.h"
 
 #include "engine/ui/Graphic.h"

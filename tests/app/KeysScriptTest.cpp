@@ -66,7 +66,9 @@ TEST_P(KeysScriptTest, TheKeyDoesWhatTheScreenShownAsksFor) {
     EXPECT_EQ(run(c.script), 0) << printed;
     const std::string last = lastLine();
     EXPECT_NE(last.find(c.lastHas), std::string::npos) << c.what << "\n" << printed;
-    if (*c.lastLacks) EXPECT_EQ(last.find(c.lastLacks), std::string::npos) << c.what << "\n" << printed;
+    if (*c.lastLacks) {
+        EXPECT_EQ(last.find(c.lastLacks), std::string::npos) << c.what << "\n" << printed;
+    }
 }
 
 const std::string SETTINGS_OPEN = std::string(INTO_LEVEL) + "key escape\nwait 1\npress UiGameStart/topBar/btnSetting\nwait 1\n";

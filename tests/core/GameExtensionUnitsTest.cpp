@@ -8,6 +8,7 @@
 
 #include "core/GameExtension.h"
 #include "engine/render/TextLabel3D.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/AlivedObject.h"
 #include "core/IAliveSingleton.h"
 #include "core/ISingleton.h"
+#include "core/SingletonInstance.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -31,6 +32,13 @@ public:
     static bool slotFilled() { return static_cast<bool>(_instance); }
     int value = 0;
 };
+
+} // namespace
+
+template Controller* ISingleton<Controller>::CreateInstance();
+template Manager* ISingleton<Manager>::CreateInstance();
+
+namespace {
 
 // Top-level nodes of that name in every loaded scene.
 int rootsNamed(engine::World& world, const std::string& name) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Launcher.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/WavWriter.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 

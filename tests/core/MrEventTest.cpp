@@ -5,6 +5,7 @@
 
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/GameExtension.h"
 #include "core/VaskSdkUtil.h"
 #include "engine/host/EngineMessages.h"
+#include "engine/scene/Node.h"
 #include "support/RecordingHost.h"
 #include "support/TestEngine.h"
 

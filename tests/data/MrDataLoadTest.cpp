@@ -7,6 +7,7 @@
 
 #include "MrDataTestFixture.h"
 #include "core/Launcher.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

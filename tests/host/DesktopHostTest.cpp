@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "engine/host/EngineMessages.h"
+#include "engine/scene/Node.h"
 #include "engine/time/Time.h"
 #include "engine/time/UtcClock.h"
 #include "host/DesktopHost.h"

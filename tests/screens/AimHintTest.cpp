@@ -6,6 +6,7 @@
 #include "data/MrData.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TypeBuilder.h"
 #include "gameplay/SceneLevel.h"
 #include "screens/AimHint.h"
 #include "screens/UiGameRun.h"

@@ -18,6 +18,7 @@
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
+#include "engine/ui/TypeBuilder.h"
 #include "engine/ui/UiSystem.h"
 #include "screens/SmallScreenTypes.h"
 #include "screens/UiGame.h"

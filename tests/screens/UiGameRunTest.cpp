@@ -14,6 +14,7 @@
 #include "core/MrEvent.h"
 #include "data/LevelMapExtension.h"
 #include "data/MrData.h"
+#include "engine/ui/TypeBuilder.h"
 #include "gameplay/SceneLevel.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

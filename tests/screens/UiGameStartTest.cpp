@@ -22,6 +22,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "engine/ui/ComponentRegistry.h"
+#include "engine/ui/TypeBuilder.h"
 #include "screens/HammerUpgradeItem.h"
 #include "screens/RandomSlotCell.h"
 #include "screens/UiGameStart.h"

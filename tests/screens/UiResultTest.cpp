@@ -29,6 +29,7 @@
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TypeBuilder.h"
 #include "screens/UiResultDiamond.h"
 #include "screens/UiResultFail.h"
 #include "screens/UiResultSucc.h"

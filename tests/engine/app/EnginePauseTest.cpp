@@ -11,6 +11,7 @@
 #include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/Node.h"
 #include "engine/time/Time.h"
 #include "../audio/WavWriter.h"
 #include "support/TestEngine.h"

@@ -8,6 +8,7 @@
 
 #include "engine/app/Input.h"
 #include "engine/app/Screen.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

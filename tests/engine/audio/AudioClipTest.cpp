@@ -15,6 +15,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "WavWriter.h"

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/scene/Node.h"
 #include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "WavWriter.h"

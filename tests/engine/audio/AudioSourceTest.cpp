@@ -10,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 #include "WavWriter.h"
 

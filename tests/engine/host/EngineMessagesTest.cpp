@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/host/EngineMessages.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "engine/physics/HingeJoint.h"
 #include "PhysicsFixture.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsFixture.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

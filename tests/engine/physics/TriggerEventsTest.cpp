@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "engine/render/TextLabel3D.h"
 #include "engine/res/ImageAsset.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

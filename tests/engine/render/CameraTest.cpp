@@ -6,6 +6,7 @@
 
 #include "engine/app/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/res/ResourceSystem.h"
+#include "engine/scene/Node.h"
 #include "engine/time/Random.h"
 #include "support/TestEngine.h"
 

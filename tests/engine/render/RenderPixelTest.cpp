@@ -31,6 +31,7 @@
 #include "engine/res/ResourceSystem.h"
 
 #include "PixelCheck.h"
+#include "engine/scene/Node.h"
 
 namespace {
 

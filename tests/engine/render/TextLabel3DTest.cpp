@@ -12,6 +12,7 @@
 #include "engine/render/TextLabel3D.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/res/ImageAsset.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "engine/render/VoxelGridRenderer.h"
 #include "engine/res/ImageAsset.h"
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

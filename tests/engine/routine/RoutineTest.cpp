@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

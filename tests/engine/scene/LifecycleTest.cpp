@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -219,7 +220,9 @@ TEST_F(LifecycleTest, ComponentsThatCannotStartYetLeaveTheStartQueueAndStartOnce
         EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("w.start")), 0);
         EXPECT_EQ(world().startQueueSize(), 0u);
         c.wake(parent, node, waiting.front(), elsewhere);
-        if (std::string(c.how) == "enabled") EXPECT_EQ(world().startQueueSize(), 1u);
+        if (std::string(c.how) == "enabled") {
+            EXPECT_EQ(world().startQueueSize(), 1u);
+        }
         frames(1);
         const long started = std::count(calls.begin(), calls.end(), std::string("w.start"));
         EXPECT_EQ(started, std::string(c.how) == "enabled" ? 1 : 1000);

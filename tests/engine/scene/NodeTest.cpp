@@ -1,6 +1,7 @@
 // Hierarchy, transforms, cloning and scene loads of the scene graph.
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/scene/Node.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Node moves through the frame loop: advanced once per frame, silent once the node is gone.
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/scene/Node.h"
 #include "engine/tween/NodeTweens.h"
 #include "support/TestEngine.h"
 

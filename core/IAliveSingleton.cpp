@@ -1,0 +1,7 @@
+#include "core/IAliveSingleton.h"
+
+#include "engine/scene/Node.h"
+
+void keepAcrossSceneLoads(engine::Component& component) {
+    component.node()->dontDestroyOnLoad();
+}
