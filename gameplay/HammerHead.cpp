@@ -20,6 +20,7 @@
 
 namespace {
 
+const glm::vec3 UP(0, 1, 0);
 const glm::vec3 DOWN(0, -1, 0);
 const glm::vec3 BACK(0, 0, -1);
 
