@@ -129,8 +129,8 @@ void Autoplay::readLevelStart() {
     if (!level || !data || !level->isModelShown()) return;
     _restartSeen = false;
     const ProtoLevel* info = data->levelInfo();
-    _attempt = Attempt{info ? info->level() : 0, info ? info->type() : 0, level->currHammerCount,
-                       level->totalBoxCount(), true};
+    _attempt = Attempt{info ? info->level() : 0, info ? info->type() : 0, level->currHammerCount, level->totalBoxCount(),
+                       true};
 }
 
 void Autoplay::noteResult(bool won) {
@@ -235,8 +235,8 @@ bool Autoplay::act() {
     if (ui_targets::shownView<UiResultKeyProxy, BaseUi>()) return openKeyCells();
     if (ui_targets::shownView<UiResultSuccProxy, BaseUi>() || ui_targets::shownView<UiResultDiamondProxy, BaseUi>()) {
         noteResult(true);
-        const bool tapped = tapButton(ui_targets::shownView<UiResultSuccProxy, BaseUi>() ? "UiResultSucc" : "UiResultDiamond",
-                                      "event_confirm");
+        const bool tapped = tapButton(
+            ui_targets::shownView<UiResultSuccProxy, BaseUi>() ? "UiResultSucc" : "UiResultDiamond", "event_confirm");
         // Only a result not yet reported is reported: a tap again on a screen slow to close is not
         // a second level played.
         if (tapped && _resultNoted) _reportFrame = frame + 3;
@@ -344,7 +344,8 @@ bool Autoplay::aim(UiGameRun& run) {
         _target = {s.x + jitter(_aimNoise), s.y + jitter(_aimNoise)};
         _hasTarget = true;
     }
-    engine::Node* line = run.status() == AnchorStatus::Horizontal ? nodeOf(run.anchorVertical) : nodeOf(run.anchorHorizontal);
+    engine::Node* line = run.status() == AnchorStatus::Horizontal ? nodeOf(run.anchorVertical)
+                                                                  : nodeOf(run.anchorHorizontal);
     if (!line) return false;
     const float at = run.status() == AnchorStatus::Horizontal ? line->position().x : line->position().y;
     const float goal = run.status() == AnchorStatus::Horizontal ? _target.x : _target.y;

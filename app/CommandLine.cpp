@@ -86,8 +86,7 @@ const std::vector<Option>& options() {
     static const std::vector<Option> table = {
         flag("--help", "show this help and exit", &CommandLine::help),
         flag("--version", "print the program's name and version and exit", &CommandLine::version),
-        flag("--verbose", "also log information lines (folders and files used, fallbacks taken)",
-             &CommandLine::verbose),
+        flag("--verbose", "also log information lines (folders and files used, fallbacks taken)", &CommandLine::verbose),
         flag("--quiet", "log errors only, no warnings", &CommandLine::quiet),
         flag("--headless", "run without window, OpenGL or audio device, on a fixed frame time", &CommandLine::headless),
         {"--frames", "N", "run N frames, then exit",
@@ -139,13 +138,11 @@ const std::vector<Option>& options() {
                                                          : "--lang needs a language code such as en or zh, not " + quoted(v);
          }},
         flag("--no-host", "run without a host: every advertisement fails, every query is false", &CommandLine::noHost),
-        flag("--sandbox", "show a level without the screens: click to strike (see Controls)",
-             &CommandLine::sandbox),
+        flag("--sandbox", "show a level without the screens: click to strike (see Controls)", &CommandLine::sandbox),
         {"--level", "N", "the level the sandbox starts at, from 1 (default: the saved level)",
          [](Reading& r, std::string_view v) {
-             return parseNumber(v, r.cl.level) && r.cl.level >= 1
-                        ? std::string()
-                        : "--level needs a level number from 1, not " + quoted(v);
+             return parseNumber(v, r.cl.level) && r.cl.level >= 1 ? std::string()
+                                                                  : "--level needs a level number from 1, not " + quoted(v);
          }},
         {"--trace", "FILE", "write one JSON line per event dispatch (frame, game time, channel key) to FILE",
          [](Reading& r, std::string_view v) {
@@ -168,9 +165,8 @@ const std::vector<Option>& options() {
              &CommandLine::parFile),
         {"--solve", "LEVEL", "find the aim points that clear LEVEL in the fewest swings, print them, exit",
          [](Reading& r, std::string_view v) {
-             return parseNumber(v, r.cl.solve) && r.cl.solve >= 1
-                        ? std::string()
-                        : "--solve needs a level number from 1, not " + quoted(v);
+             return parseNumber(v, r.cl.solve) && r.cl.solve >= 1 ? std::string()
+                                                                  : "--solve needs a level number from 1, not " + quoted(v);
          }},
         {"--grades", "P,S,G", "the power, size and gold grades --solve plays with (default 0,0,0)",
          [](Reading& r, std::string_view v) {
@@ -237,8 +233,9 @@ constexpr size_t HELP_COLUMN = 22;
 } // namespace
 
 std::string CommandLine::usage() {
-    std::string text = "Usage: voxel-hammer [options]\n"
-                       "Options take their value as --opt VALUE or --opt=VALUE.\n";
+    std::string text =
+        "Usage: voxel-hammer [options]\n"
+        "Options take their value as --opt VALUE or --opt=VALUE.\n";
     for (const Option& option : options()) {
         std::string left = "  " + std::string(option.name);
         if (!option.valueName.empty()) left += " " + std::string(option.valueName);
@@ -250,36 +247,38 @@ std::string CommandLine::usage() {
             start = end + 1;
         }
     }
-    text += "\n"
-            "Script commands (--script FILE, one per line, '#' starts a comment):\n";
+    text +=
+        "\n"
+        "Script commands (--script FILE, one per line, '#' starts a comment):\n";
     text += ScriptDriver::commandHelp();
     text += CONTROLS_HELP;
-    text += "\n"
-            "Exit status:\n"
-            "  0   the game ended normally\n"
-            "  1   it could not run (no display, no usable data folder, content that does not load),\n"
-            "      a --script command failed, the --autoplay bot got stuck or --validate found errors\n"
-            "  2   a command line or script it cannot read\n"
-            "\n"
-            "Files:\n"
-            "  $XDG_DATA_HOME/voxel-hammer/\n"
-            "                      the data folder (default ~/.local/share/voxel-hammer/, or\n"
-            "                      --data-dir): store.db, the saved game; analytics.jsonl, what\n"
-            "                      the desktop host received\n"
-            "  $XDG_CONFIG_HOME/voxel-hammer/host.json\n"
-            "                      the desktop host's settings (default ~/.config/voxel-hammer/\n"
-            "                      host.json), JSON with // and /* */ comments; read from the data\n"
-            "                      folder when it is not here; --host FILE overrides both\n"
-            "\n"
-            "Environment:\n"
-            "  XDG_DATA_HOME, XDG_CONFIG_HOME, HOME\n"
-            "                      where the data and configuration folders are\n"
-            "  TMPDIR              where a throwaway store goes when the data folder cannot be used\n"
-            "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
-            "                      the preferred languages, when --lang does not say\n"
-            "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
-            "                      SDL's video and audio drivers (offscreen, dummy, ...); its other\n"
-            "                      variables, such as SDL_GAMECONTROLLERCONFIG, apply as well\n";
+    text +=
+        "\n"
+        "Exit status:\n"
+        "  0   the game ended normally\n"
+        "  1   it could not run (no display, no usable data folder, content that does not load),\n"
+        "      a --script command failed, the --autoplay bot got stuck or --validate found errors\n"
+        "  2   a command line or script it cannot read\n"
+        "\n"
+        "Files:\n"
+        "  $XDG_DATA_HOME/voxel-hammer/\n"
+        "                      the data folder (default ~/.local/share/voxel-hammer/, or\n"
+        "                      --data-dir): store.db, the saved game; analytics.jsonl, what\n"
+        "                      the desktop host received\n"
+        "  $XDG_CONFIG_HOME/voxel-hammer/host.json\n"
+        "                      the desktop host's settings (default ~/.config/voxel-hammer/\n"
+        "                      host.json), JSON with // and /* */ comments; read from the data\n"
+        "                      folder when it is not here; --host FILE overrides both\n"
+        "\n"
+        "Environment:\n"
+        "  XDG_DATA_HOME, XDG_CONFIG_HOME, HOME\n"
+        "                      where the data and configuration folders are\n"
+        "  TMPDIR              where a throwaway store goes when the data folder cannot be used\n"
+        "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+        "                      the preferred languages, when --lang does not say\n"
+        "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
+        "                      SDL's video and audio drivers (offscreen, dummy, ...); its other\n"
+        "                      variables, such as SDL_GAMECONTROLLERCONFIG, apply as well\n";
     return text;
 }
 

@@ -157,8 +157,8 @@ void setUpStartUp(bool languageGiven) {
 // One JSON line per dispatch: frame, game time and channel key, in the order they happened.
 void startTrace(std::FILE* file) {
     MrEvent::setDispatchObserver([file](const std::string& key) {
-        std::fprintf(file, "{\"frame\":%lld,\"time\":%.4f,\"key\":%s}\n",
-                     static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), jsonString(key).c_str());
+        std::fprintf(file, "{\"frame\":%lld,\"time\":%.4f,\"key\":%s}\n", static_cast<long long>(engine::Time::frameCount()),
+                     engine::Time::time(), jsonString(key).c_str());
     });
 }
 
@@ -202,12 +202,11 @@ int runGame(const CommandLine& cl) {
     // The window as the player left it, unless the command line says otherwise. Runs driven by a
     // script, the bot, a frame limit or a screenshot neither read nor write it: they come out the
     // same on every machine, and leave the player's window alone.
-    const bool automated = cl.frames >= 0 || !cl.scriptFile.empty() || cl.autoplay > 0 ||
-                           !cl.screenshotPath.empty() || cl.sandbox || !cl.demo.empty();
+    const bool automated = cl.frames >= 0 || !cl.scriptFile.empty() || cl.autoplay > 0 || !cl.screenshotPath.empty() ||
+                           cl.sandbox || !cl.demo.empty();
     const bool windowGiven = cl.windowWidth > 0 && cl.windowHeight > 0;
     // The page fits the browser's window each time: there is no window to remember.
-    const bool remember =
-        !engine::platform::BROWSER && !cl.headless && !automated && !windowGiven && !cl.fullscreen;
+    const bool remember = !engine::platform::BROWSER && !cl.headless && !automated && !windowGiven && !cl.fullscreen;
     const std::filesystem::path configFolder = engine::UserFolders::config();
     WindowSettings saved;
     if (!cl.headless && !automated && !windowGiven) saved = WindowSettings::load(configFolder);

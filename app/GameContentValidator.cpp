@@ -70,7 +70,18 @@ namespace {
 // cannot be drawn pass.
 constexpr float SPRITE_DENSITY = 1.0f;
 
-enum class Kind { GameData, Template, Example, AnimationClip, SpriteSheet, AudioClip, Material, Particles, HammerModel, Catalogue };
+enum class Kind {
+    GameData,
+    Template,
+    Example,
+    AnimationClip,
+    SpriteSheet,
+    AudioClip,
+    Material,
+    Particles,
+    HammerModel,
+    Catalogue
+};
 
 // Which kind of resource each folder holds; the deepest folder that holds a file decides.
 struct Folder {
@@ -78,13 +89,21 @@ struct Folder {
     Kind kind;
 };
 constexpr Folder FOLDERS[] = {
-    {"data/model", Kind::GameData},   {"data/proto", Kind::GameData},      {"ui", Kind::Template},
+    {"data/model", Kind::GameData},
+    {"data/proto", Kind::GameData},
+    {"ui", Kind::Template},
     // The engine's example screen of the template format: its view belongs to the engine's own
     // tests, so the game cannot build it; it is decoded only.
     {"ui/examples", Kind::Example},
-    {"ui/anim", Kind::AnimationClip}, {"ui/sprites", Kind::SpriteSheet},   {"ui/font", Kind::SpriteSheet},
-    {"img", Kind::SpriteSheet},       {"audio", Kind::AudioClip},          {"material", Kind::Material},
-    {"fx", Kind::Particles},          {"model/hammer", Kind::HammerModel}, {"text", Kind::Catalogue},
+    {"ui/anim", Kind::AnimationClip},
+    {"ui/sprites", Kind::SpriteSheet},
+    {"ui/font", Kind::SpriteSheet},
+    {"img", Kind::SpriteSheet},
+    {"audio", Kind::AudioClip},
+    {"material", Kind::Material},
+    {"fx", Kind::Particles},
+    {"model/hammer", Kind::HammerModel},
+    {"text", Kind::Catalogue},
 };
 
 std::optional<Kind> kindOf(std::string_view relative) {
@@ -135,8 +154,7 @@ std::vector<Screen> screens() {
 
 class Validation {
 public:
-    Validation(const fs::path& root, ContentReport& report)
-        : _engine(headless()), _report(report) {
+    Validation(const fs::path& root, ContentReport& report) : _engine(headless()), _report(report) {
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
         _resources = &_engine.addSystem(std::make_unique<engine::ResourceSystem>(root, threads))->resources();
         std::error_code ec;
@@ -216,8 +234,8 @@ private:
     void load(const std::string& file, const std::string& path, Check<T> check) {
         ++_pending;
         auto request = _resources->load<T>(path);
-        request->then([this, file, path, check = std::move(check), weak = std::weak_ptr(request)](
-                          const std::shared_ptr<const T>& asset) {
+        request->then([this, file, path, check = std::move(check),
+                       weak = std::weak_ptr(request)](const std::shared_ptr<const T>& asset) {
             --_pending;
             if (asset) {
                 if (check) check(file, asset);
@@ -235,8 +253,8 @@ private:
     void need(const std::string& who, const std::string& path, Check<T> check = {}) {
         ++_pending;
         auto request = _resources->load<T>(path);
-        request->then([this, who, path, check = std::move(check), weak = std::weak_ptr(request)](
-                          const std::shared_ptr<const T>& asset) {
+        request->then([this, who, path, check = std::move(check),
+                       weak = std::weak_ptr(request)](const std::shared_ptr<const T>& asset) {
             --_pending;
             if (asset) {
                 if (check) check(fileOf<T>(path), asset);
@@ -320,28 +338,33 @@ private:
                     _report.warning(relative + ": the game reads only data/proto/LevelMap from this folder");
                 break;
             case Kind::Template:
-                sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {
-                    _templates.emplace_back(f, t);
-                });
+                sweepFile<engine::Template>(file, relative, path,
+                                            [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {
+                                                _templates.emplace_back(f, t);
+                                            });
                 break;
             case Kind::Example:
-                sweepFile<engine::Template>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {
-                    for (const std::string& problem : t->problems()) _report.error(f + ": " + shorten(problem));
-                });
+                sweepFile<engine::Template>(file, relative, path,
+                                            [this](const std::string& f, const std::shared_ptr<const engine::Template>& t) {
+                                                for (const std::string& problem : t->problems())
+                                                    _report.error(f + ": " + shorten(problem));
+                                            });
                 break;
             case Kind::AnimationClip: sweepFile<engine::AnimationClip>(file, relative, path, {}); break;
             case Kind::SpriteSheet: sweepFile<engine::SpriteSheet>(file, relative, path, {}); break;
             case Kind::AudioClip: sweepFile<engine::AudioClip>(file, relative, path, {}); break;
             case Kind::Material:
-                sweepFile<engine::Material>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const engine::Material>& m) {
-                    checkTexture(f + ": \"texture\"", m->texture);
-                });
+                sweepFile<engine::Material>(file, relative, path,
+                                            [this](const std::string& f, const std::shared_ptr<const engine::Material>& m) {
+                                                checkTexture(f + ": \"texture\"", m->texture);
+                                            });
                 break;
             case Kind::Particles:
-                sweepFile<engine::ParticleSettings>(file, relative, path,
-                                                    [this](const std::string& f, const std::shared_ptr<const engine::ParticleSettings>& s) {
-                                                        checkTexture(f + ": \"texture\"", s->texture);
-                                                    });
+                sweepFile<engine::ParticleSettings>(
+                    file, relative, path,
+                    [this](const std::string& f, const std::shared_ptr<const engine::ParticleSettings>& s) {
+                        checkTexture(f + ": \"texture\"", s->texture);
+                    });
                 break;
             case Kind::Catalogue:
                 if (file.extension() != ".json" || !engine::Catalogue::isLanguageCode(file.stem().string())) {
@@ -351,10 +374,12 @@ private:
                 _catalogues[file.stem().string()] = engine::Catalogue::readFile(file, relative);
                 break;
             case Kind::HammerModel:
-                sweepFile<HammerSkinModel>(file, relative, path, [this](const std::string& f, const std::shared_ptr<const HammerSkinModel>& m) {
-                    for (const HammerSkinModel::Piece& piece : m->pieces)
-                        if (piece.material) checkTexture(f + ": look \"" + piece.look + "\": \"texture\"", piece.material->texture);
-                });
+                sweepFile<HammerSkinModel>(
+                    file, relative, path, [this](const std::string& f, const std::shared_ptr<const HammerSkinModel>& m) {
+                        for (const HammerSkinModel::Piece& piece : m->pieces)
+                            if (piece.material)
+                                checkTexture(f + ": look \"" + piece.look + "\": \"texture\"", piece.material->texture);
+                    });
                 break;
             }
         }
@@ -396,7 +421,8 @@ private:
     void checkReferences(const GameDataCheck& data) {
         for (const Screen& s : screens()) {
             need<engine::Template>("screen " + std::string(s.proxy), s.path,
-                                   [this, proxy = std::string(s.proxy)](const std::string& file, const std::shared_ptr<const engine::Template>& t) {
+                                   [this, proxy = std::string(s.proxy)](const std::string& file,
+                                                                        const std::shared_ptr<const engine::Template>& t) {
                                        engine::Node* root = instantiate(file, *t);
                                        if (!root) return;
                                        if (!root->getComponent<BaseUi>())
@@ -426,7 +452,8 @@ private:
     void checkCatalogues() {
         for (const char* key : GameTexts::ALL) _namedKeys.try_emplace(key, "the code");
         if (!_catalogues.contains(engine::Catalogue::FALLBACK))
-            _report.error(catalogueFile(engine::Catalogue::FALLBACK) + ": missing; its English texts stand in for every other language");
+            _report.error(catalogueFile(engine::Catalogue::FALLBACK) +
+                          ": missing; its English texts stand in for every other language");
         std::map<std::string, std::string> keys; // every key, with the first catalogue that has it
         for (const auto& [code, file] : _catalogues) {
             for (const std::string& problem : file.problems) _report.error(problem);
@@ -523,7 +550,7 @@ int validateGameContent(const fs::path& resourcesRoot, std::ostream& out) {
         validation.run();
         files = validation.files();
     }
-    out << "content check of " << resourcesRoot.string() << ": " << files << " files, " << report.errors()
-        << " errors, " << report.warnings() << " warnings\n";
+    out << "content check of " << resourcesRoot.string() << ": " << files << " files, " << report.errors() << " errors, "
+        << report.warnings() << " warnings\n";
     return report.errors();
 }

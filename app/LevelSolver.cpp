@@ -139,7 +139,7 @@ std::vector<glm::vec2> aimCandidates(const SceneLevel& level, int tries) {
 } // namespace
 
 LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vector<glm::vec2>& aims, bool wantCandidates,
-                                       bool rollOut) {
+                                        bool rollOut) {
     Replay out;
     ScratchFolder store;
     if (store.path().empty()) {
@@ -169,7 +169,8 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
         return out;
     }
     const auto& levels = data->levelInfoList();
-    const auto found = std::find_if(levels.begin(), levels.end(), [&](const ProtoLevel* l) { return l->level() == options.level; });
+    const auto found = std::find_if(levels.begin(), levels.end(),
+                                    [&](const ProtoLevel* l) { return l->level() == options.level; });
     if (found == levels.end()) {
         out.error = "there is no level " + std::to_string(options.level);
         return out;
@@ -211,7 +212,9 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
     };
     // Ready: the building stands revealed, the camera is in the overview and the hammer hangs.
     auto waitReady = [&] {
-        for (int i = 0; i < MAX_WAIT_FRAMES && alive && !(alive->isModelShown() && !alive->isLookAniming && alive->isReadyToBreak()); ++i)
+        for (int i = 0;
+             i < MAX_WAIT_FRAMES && alive && !(alive->isModelShown() && !alive->isLookAniming && alive->isReadyToBreak());
+             ++i)
             engine.frame();
         return alive && alive->isModelShown() && !alive->isLookAniming && alive->isReadyToBreak();
     };
@@ -231,7 +234,7 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
         for (int i = 0; i < MAX_SWING_FRAMES && alive && !decided; ++i) engine.frame();
         if (!alive || !decided) {
             out.error = "a swing was not decided within 30 s of game time (hammer status " +
-                        std::to_string(alive && alive->hammerHead ? static_cast<int>(alive->hammerHead->getStatus()) : -1) + 
+                        std::to_string(alive && alive->hammerHead ? static_cast<int>(alive->hammerHead->getStatus()) : -1) +
                         ", " + std::to_string(alive ? alive->currBoxCount() : -1) + " boxes standing)";
             return false;
         }
@@ -342,8 +345,8 @@ LevelSolver::Solution LevelSolver::solve(const Options& options) {
 void LevelSolver::print(const Options& options, const Solution& solution, std::ostream& out) {
     char line[240];
     const Replay& r = solution.best;
-    std::snprintf(line, sizeof line, "solve level %d, grades %d,%d,%d: %d boxes, %d swings", options.level, options.grades[0],
-                  options.grades[1], options.grades[2], r.boxesTotal, r.swingsGiven);
+    std::snprintf(line, sizeof line, "solve level %d, grades %d,%d,%d: %d boxes, %d swings", options.level,
+                  options.grades[0], options.grades[1], options.grades[2], r.boxesTotal, r.swingsGiven);
     out << line << "\n";
     for (size_t i = 0; i < r.swings.size(); ++i) {
         const Swing& s = r.swings[i];
@@ -355,8 +358,8 @@ void LevelSolver::print(const Options& options, const Solution& solution, std::o
         std::snprintf(line, sizeof line, "cleared in %zu of %d swings; par %zu", r.swings.size(), r.swingsGiven,
                       r.swings.size());
     else
-        std::snprintf(line, sizeof line, "not cleared: %d of %d boxes broken in %d swings; par none", r.boxesTotal - r.standing(),
-                      r.boxesTotal, r.swingsGiven);
+        std::snprintf(line, sizeof line, "not cleared: %d of %d boxes broken in %d swings; par none",
+                      r.boxesTotal - r.standing(), r.boxesTotal, r.swingsGiven);
     out << line << "\n";
     std::snprintf(line, sizeof line, "search: %d plays, %.1f s", solution.replays, solution.seconds);
     out << line << "\n";

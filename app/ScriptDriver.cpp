@@ -53,9 +53,8 @@ struct KeyName {
     int key;
 };
 constexpr KeyName KEYS[] = {
-    {"escape", SDLK_ESCAPE}, {"back", SDLK_AC_BACK}, {"enter", SDLK_RETURN}, {"space", SDLK_SPACE},
-    {"up", SDLK_UP},         {"down", SDLK_DOWN},    {"left", SDLK_LEFT},    {"right", SDLK_RIGHT},
-    {"f11", SDLK_F11},       {"pause", SDLK_PAUSE},
+    {"escape", SDLK_ESCAPE}, {"back", SDLK_AC_BACK}, {"enter", SDLK_RETURN}, {"space", SDLK_SPACE}, {"up", SDLK_UP},
+    {"down", SDLK_DOWN},     {"left", SDLK_LEFT},    {"right", SDLK_RIGHT},  {"f11", SDLK_F11},     {"pause", SDLK_PAUSE},
 };
 
 int keyCode(const std::string& name) {
@@ -146,8 +145,8 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
          "window does; while paused, wait counts the run's time and tap, press\n"
          "and key fail",
          checkFocus, false, &ScriptDriver::beginFocus, nullptr},
-        {"key", "NAME", 1, 1, "press a key: escape, back, enter, space, up, down, left, right, f11,\npause", checkKey,
-         true, &ScriptDriver::beginKey, nullptr},
+        {"key", "NAME", 1, 1, "press a key: escape, back, enter, space, up, down, left, right, f11,\npause", checkKey, true,
+         &ScriptDriver::beginKey, nullptr},
         {"clock", "+SECONDS", 1, 1,
          "move the clock forward (offline time; 0 to 3155760000, 100 years; the\n"
          "clock stops at the end of year 9999)",
@@ -160,8 +159,7 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
 
 const ScriptDriver::Command* ScriptDriver::find(const ScriptCommand& c) {
     for (const Command& command : commands())
-        if (c.name == command.name && c.args.size() >= command.minArgs && c.args.size() <= command.maxArgs)
-            return &command;
+        if (c.name == command.name && c.args.size() >= command.minArgs && c.args.size() <= command.maxArgs) return &command;
     return nullptr;
 }
 
@@ -181,7 +179,8 @@ std::string ScriptDriver::commandHelp() {
         const std::string_view help = command.help;
         for (size_t start = 0; start <= help.size();) {
             const size_t end = std::min(help.find('\n', start), help.size());
-            text += (start == 0 ? left : std::string(HELP_COLUMN, ' ')) + std::string(help.substr(start, end - start)) + "\n";
+            text += (start == 0 ? left : std::string(HELP_COLUMN, ' ')) + std::string(help.substr(start, end - start)) +
+                    "\n";
             start = end + 1;
         }
     }
@@ -231,8 +230,9 @@ void ScriptDriver::onDestroy() {
 void ScriptDriver::listenFor(const std::string& name) {
     for (const auto& l : _listeners)
         if (l.first == name) return;
-    auto handler = std::make_shared<EventHandler<>>(this, static_cast<int>(_listeners.size()),
-                                                    [this, name] { _heard.push_back({++_seq, name}); });
+    auto handler = std::make_shared<EventHandler<>>(this, static_cast<int>(_listeners.size()), [this, name] {
+        _heard.push_back({++_seq, name});
+    });
     MrEvent::GetInstance()->on(name, *handler);
     _listeners.emplace_back(name, std::move(handler));
 }

@@ -21,8 +21,8 @@ bool readSide(const nlohmann::json& j, const char* key, int& out, std::string& e
     const nlohmann::json& v = j[key];
     if (!v.is_number_integer() || v.get<long long>() < WindowSettings::MIN_SIDE ||
         v.get<long long>() > WindowSettings::MAX_SIDE) {
-        error = std::string("\"") + key + "\" is not a number of pixels from " +
-                std::to_string(WindowSettings::MIN_SIDE) + " to " + std::to_string(WindowSettings::MAX_SIDE);
+        error = std::string("\"") + key + "\" is not a number of pixels from " + std::to_string(WindowSettings::MIN_SIDE) +
+                " to " + std::to_string(WindowSettings::MAX_SIDE);
         return false;
     }
     out = v.get<int>();

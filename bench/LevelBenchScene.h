@@ -148,7 +148,8 @@ public:
     // Frames until the building is revealed and the camera has settled; the slowest frame (ms).
     double waitForReveal() {
         double worst = 0;
-        for (int i = 0; i < 10000 && !(level->isModelShown() && !level->isLookAniming); ++i) worst = std::max(worst, frame());
+        for (int i = 0; i < 10000 && !(level->isModelShown() && !level->isLookAniming); ++i)
+            worst = std::max(worst, frame());
         return worst;
     }
 

@@ -62,6 +62,24 @@ void BM_LevelResetAfterCollapse(benchmark::State& state) { runReset(state, Start
 
 } // namespace
 
-BENCHMARK(BM_LevelResetFirst)->Name("LevelReset/first")->Arg(20)->Arg(32)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelResetRebuild)->Name("LevelReset/rebuild")->Arg(20)->Arg(32)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelResetAfterCollapse)->Name("LevelReset/after_collapse")->Arg(20)->Arg(32)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelResetFirst)
+    ->Name("LevelReset/first")
+    ->Arg(20)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelResetRebuild)
+    ->Name("LevelReset/rebuild")
+    ->Arg(20)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelResetAfterCollapse)
+    ->Name("LevelReset/after_collapse")
+    ->Arg(20)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);

@@ -120,8 +120,7 @@ public:
     // standing false leaves the standing boxes out (the loose ones do not meet them anyway).
     explicit BulletScene(int loose, Block block = {}, bool standing = true)
         : _dispatcher(&_configuration), _world(&_dispatcher, &_broadphase, &_solver, &_configuration), _block(block),
-          _loose(loose),
-          _unit(btVector3(0.5f, 0.5f, 0.5f)), _groundShape(btVector3(30, 0.5f, 30)),
+          _loose(loose), _unit(btVector3(0.5f, 0.5f, 0.5f)), _groundShape(btVector3(30, 0.5f, 30)),
           _headShape(btVector3(HEAD_SIZE.x / 2, HEAD_SIZE.y / 2, HEAD_SIZE.z / 2)) {
         namespace f = engine::physics_filter;
         using engine::PhysicsLayer;
@@ -146,7 +145,8 @@ public:
             if (isLoose(block, i, loose)) {
                 body->setMassProps(1.0f, inertia);
                 body->setCollisionFlags(0);
-                _world.addRigidBody(body.get(), f::group(PhysicsLayer::LooseBox, false), f::mask(PhysicsLayer::LooseBox, false));
+                _world.addRigidBody(body.get(), f::group(PhysicsLayer::LooseBox, false),
+                                    f::mask(PhysicsLayer::LooseBox, false));
                 _looseBodies.push_back(body.get());
             } else {
                 body->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |

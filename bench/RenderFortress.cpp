@@ -95,8 +95,8 @@ void BM_RenderFortress(benchmark::State& state) {
     const float distance = baseWidth * 0.5f / std::tan(halfAngle);
     const glm::vec3 target(0, size.y * 0.3f, 0);
     const float yaw = glm::radians(200.0f), pitch = glm::radians(15.0f);
-    eye->setPosition(target + distance * glm::vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                                   std::cos(pitch) * std::cos(yaw)));
+    eye->setPosition(
+        target + distance * glm::vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)));
     eye->lookAt(target);
     eye->addComponent<Camera>()->setFieldOfView(fov);
 

@@ -71,8 +71,8 @@ void BM_RenderFrame(benchmark::State& state) {
     Node* eye = world.createNode("camera");
     const glm::vec3 target(0, side * 0.5f, 0);
     const float yaw = glm::radians(200.0f), pitch = glm::radians(15.0f), distance = 60.0f;
-    eye->setPosition(target + distance * glm::vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                                   std::cos(pitch) * std::cos(yaw)));
+    eye->setPosition(
+        target + distance * glm::vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)));
     eye->lookAt(target);
     eye->addComponent<Camera>()->setFieldOfView(60.0f);
 
@@ -99,4 +99,7 @@ void BM_RenderFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RenderFrame)->Name("RenderFrame/building20cubed_loose1000_shadows")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->Name("RenderFrame/building20cubed_loose1000_shadows")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -27,7 +27,7 @@ void StoreReadFrame(benchmark::State& state) {
             state.SkipWithError("cannot open the store");
             return;
         }
-        std::vector<std::string> keys;  // int, float, string, int, ...
+        std::vector<std::string> keys; // int, float, string, int, ...
         for (int i = 0; i < ENTRIES_PER_KIND; ++i) {
             keys.push_back("MrData.int" + std::to_string(i));
             store->setInt(keys.back(), i);

@@ -40,7 +40,7 @@ void StoreWriteFrame(benchmark::State& state) {
             store->flush();
             ++frame;
         };
-        writeFrame();  // warm-up: creates the entries
+        writeFrame(); // warm-up: creates the entries
         for (auto _ : state) writeFrame();
         state.SetItemsProcessed(state.iterations() * entries);
     }

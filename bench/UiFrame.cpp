@@ -52,7 +52,8 @@ void buildScreen(World& world, float density, const fs::path& folder) {
     std::shared_ptr<const Sprite> sprites[5];
     for (int i = 0; i < 5; ++i) {
         std::string error;
-        sprites[i] = SpriteSheet::sprite(SpriteSheet::loadShared("s" + std::to_string(i), TemplateSources(folder, density), error));
+        sprites[i] = SpriteSheet::sprite(
+            SpriteSheet::loadShared("s" + std::to_string(i), TemplateSources(folder, density), error));
     }
     for (int p = 0; p < 10; ++p) {
         Node* panel = canvasNode->createChild("panel");

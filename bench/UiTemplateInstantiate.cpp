@@ -47,7 +47,8 @@ std::string screenJson() {
         for (int b = 0; b < 8; ++b) buttons += "," + button(b);
         if (r) rows += ",", paths += ",";
         paths += "\"row" + std::to_string(r) + "\"";
-        rows += R"({"name": "row)" + std::to_string(r) + R"(", "anchor": "top-stretch", "pos": [0, )" + std::to_string(-20 - r * 180) +
+        rows += R"({"name": "row)" + std::to_string(r) + R"(", "anchor": "top-stretch", "pos": [0, )" +
+                std::to_string(-20 - r * 180) +
                 R"(], "size": [-40, 160],
           "components": [{"type": "Image", "sprite": "ui/button", "imageType": "Sliced", "color": "#ffeecc"}],
           "children": [{"name": "title", "anchor": "top-left", "size": [300, 50], "components": [{"type": "Text", "text": "Row"}]},
@@ -57,8 +58,8 @@ std::string screenJson() {
     std::string footer;
     for (int b = 0; b < 4; ++b) footer += (b ? "," : "") + button(b);
     return R"({"name": "Screen", "anchor": "stretch", "components": [{"type": "BenchView", "rows": [)" + paths +
-           R"(]}], "children": [)" + rows + R"(, {"name": "footer", "anchor": "bottom-stretch", "size": [0, 120], "children": [)" +
-           footer + "]}]}";
+           R"(]}], "children": [)" + rows +
+           R"(, {"name": "footer", "anchor": "bottom-stretch", "size": [0, 120], "children": [)" + footer + "]}]}";
 }
 
 void BM_TemplateInstantiate(benchmark::State& state) {
@@ -84,7 +85,8 @@ void BM_TemplateInstantiate(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["nodes"] = static_cast<double>(tpl->nodeCount());
-    state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(tpl->nodeCount()),
+    state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) *
+                                                        static_cast<double>(tpl->nodeCount()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove_all(folder);
 }

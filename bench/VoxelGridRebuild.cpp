@@ -49,10 +49,15 @@ void BM_VoxelGridRebuild(benchmark::State& state) {
         }
         grid->updateMeshes();
     }
-    state.counters["chunks_per_frame"] =
-        static_cast<double>(grid->chunkRebuilds() - rebuildsBefore) / static_cast<double>(state.iterations());
+    state.counters["chunks_per_frame"] = static_cast<double>(grid->chunkRebuilds() - rebuildsBefore) /
+                                         static_cast<double>(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_VoxelGridRebuild)->Name("VoxelGridRebuild/building20cubed")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VoxelGridRebuild)
+    ->Name("VoxelGridRebuild/building20cubed")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);

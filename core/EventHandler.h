@@ -28,9 +28,8 @@ class EventHandler {
 public:
     // A member function of owner (declared in owner's class or one of its bases).
     template <class O, class C, class... Params>
-        requires std::is_base_of_v<C, O> && (sizeof...(Params) == sizeof...(Args)) &&
-                 (std::is_convertible_v<Args, Params> && ...)
-    EventHandler(O* owner, void (C::*fn)(Params...)) {
+    requires std::is_base_of_v<C, O> &&(sizeof...(Params) == sizeof...(Args)) &&
+        (std::is_convertible_v<Args, Params> && ...) EventHandler(O* owner, void (C::*fn)(Params...)) {
         using Member = void (C::*)(Params...);
         static_assert(sizeof(Member) <= FN_BYTES, "member function pointer larger than expected");
         _fnType = &typeid(Member);
@@ -44,8 +43,8 @@ public:
 
     // A free (or static) function, without owner.
     template <class... Params>
-        requires(sizeof...(Params) == sizeof...(Args)) && (std::is_convertible_v<Args, Params> && ...)
-    explicit EventHandler(void (*fn)(Params...)) {
+    requires(sizeof...(Params) == sizeof...(Args)) &&
+        (std::is_convertible_v<Args, Params> && ...) explicit EventHandler(void (*fn)(Params...)) {
         using Function = void (*)(Params...);
         static_assert(sizeof(Function) <= FN_BYTES);
         _fnType = &typeid(Function);
@@ -55,8 +54,7 @@ public:
 
     // Any callable, known by (owner, id).
     template <class O, class F>
-        requires std::is_invocable_v<F&, Args...>
-    EventHandler(O* owner, int id, F&& fn) : _callable(std::forward<F>(fn)) {
+    requires std::is_invocable_v<F&, Args...> EventHandler(O* owner, int id, F&& fn) : _callable(std::forward<F>(fn)) {
         _fnType = &typeid(CallableTag);
         std::memcpy(_fn.data(), &id, sizeof id);
         setOwner(owner);

@@ -32,10 +32,10 @@ std::string GameExtension::GetUnitString(double& value) {
         const char* name;
     };
     static const Unit UNITS[] = {
-        {1e3, 1, ""},       {1e6, 1e3, "K"},    {1e9, 1e6, "M"},    {1e12, 1e9, "B"},   {1e15, 1e12, "T"},
-        {1e18, 1e15, "AA"}, {1e21, 1e18, "AB"}, {1e24, 1e21, "AC"}, {1e27, 1e24, "AD"}, {1e30, 1e27, "AE"},
-        {1e33, 1e30, "AF"}, {1e36, 1e33, "AG"}, {1e39, 1e36, "AH"}, {1e42, 1e39, "AI"}, {1e45, 1e42, "AJ"},
-        {1e48, 1e45, "AK"},
+        {1e3, 1, ""},       {1e6, 1e3, "K"},    {1e9, 1e6, "M"},    {1e12, 1e9, "B"},
+        {1e15, 1e12, "T"},  {1e18, 1e15, "AA"}, {1e21, 1e18, "AB"}, {1e24, 1e21, "AC"},
+        {1e27, 1e24, "AD"}, {1e30, 1e27, "AE"}, {1e33, 1e30, "AF"}, {1e36, 1e33, "AG"},
+        {1e39, 1e36, "AH"}, {1e42, 1e39, "AI"}, {1e45, 1e42, "AJ"}, {1e48, 1e45, "AK"},
     };
     // NaN fails every comparison and so falls through to "##" with the rest.
     for (const Unit& unit : UNITS) {

@@ -2,6 +2,4 @@
 
 #include "engine/scene/Node.h"
 
-void keepAcrossSceneLoads(engine::Component& component) {
-    component.node()->dontDestroyOnLoad();
-}
+void keepAcrossSceneLoads(engine::Component& component) { component.node()->dontDestroyOnLoad(); }

@@ -12,8 +12,7 @@ template MrAudio* ISingleton<MrAudio>::CreateInstance();
 std::string MrAudio::clipPath(const std::string& name) { return "audio/" + name; }
 
 engine::AudioSource* MrAudio::nextSource(std::vector<engine::Handle<engine::AudioSource>>& pool,
-                                         engine::Handle<engine::AudioSource>& current, int maxPool,
-                                         const char* prefix) {
+                                         engine::Handle<engine::AudioSource>& current, int maxPool, const char* prefix) {
     int position = -1;
     if (current) {
         auto it = std::find(pool.begin(), pool.end(), current);
@@ -44,29 +43,29 @@ engine::AudioSource* MrAudio::newMusic() {
 
 void MrAudio::playSound(const std::string& value) {
     engine::Handle<MrAudio> self(this);
-    MrNative::GetInstance()->loadRes<engine::AudioClip>(
-        clipPath(value), [self](std::shared_ptr<const engine::AudioClip> clip) {
-            if (!self) return;
-            engine::AudioSource* source = self->newSound();
-            source->setClip(clip);
-            source->setVolume(self->_soundVolume);
-            source->play();
-        });
+    MrNative::GetInstance()->loadRes<engine::AudioClip>(clipPath(value),
+                                                        [self](std::shared_ptr<const engine::AudioClip> clip) {
+                                                            if (!self) return;
+                                                            engine::AudioSource* source = self->newSound();
+                                                            source->setClip(clip);
+                                                            source->setVolume(self->_soundVolume);
+                                                            source->play();
+                                                        });
 }
 
 void MrAudio::playMusic(const std::string& value) {
     if (currMusic) fadeVolume(currMusic.get(), 0, false);
     engine::Handle<MrAudio> self(this);
-    MrNative::GetInstance()->loadRes<engine::AudioClip>(
-        clipPath(value), [self](std::shared_ptr<const engine::AudioClip> clip) {
-            if (!self) return;
-            engine::AudioSource* source = self->newMusic();
-            source->setClip(clip);
-            source->setVolume(0);
-            source->play();
-            // Up to the music volume, so that music started while sound is off stays silent.
-            self->fadeVolume(source, self->_musicVolume, false);
-        });
+    MrNative::GetInstance()->loadRes<engine::AudioClip>(clipPath(value),
+                                                        [self](std::shared_ptr<const engine::AudioClip> clip) {
+                                                            if (!self) return;
+                                                            engine::AudioSource* source = self->newMusic();
+                                                            source->setClip(clip);
+                                                            source->setVolume(0);
+                                                            source->play();
+                                                            // Up to the music volume, so that music started while sound is off stays silent.
+                                                            self->fadeVolume(source, self->_musicVolume, false);
+                                                        });
 }
 
 void MrAudio::stopMusic() {
@@ -95,12 +94,11 @@ void MrAudio::setSoundVolume(float value) {
 
 void MrAudio::fadeVolume(engine::AudioSource* source, float to, bool stopWhenDone) {
     engine::Handle<engine::AudioSource> h(source);
-    auto tween = engine::Engine::current()->tweens().to<float>(
-        [h] { return h ? h->volume() : 0.0f; },
-        [h](float v) {
-            if (h) h->setVolume(v);
-        },
-        to, musicFadeTime);
+    auto tween = engine::Engine::current()->tweens().to<float>([h] { return h ? h->volume() : 0.0f; },
+                                                               [h](float v) {
+                                                                   if (h) h->setVolume(v);
+                                                               },
+                                                               to, musicFadeTime);
     tween.setTarget(source);
     if (stopWhenDone)
         tween.onComplete([h] {

@@ -17,10 +17,10 @@ public:
     // Every clip name the game plays; the content check loads each one, so a clip the game asks
     // for cannot go missing unnoticed.
     static constexpr std::array<const char*, 17> CLIP_NAMES = {
-        "sound/anchor", "sound/break_brick", "sound/break_diamond", "sound/click_yes", "sound/collapse",
-        "sound/crunch", "sound/fail",
-        "sound/fortune", "sound/hammer",     "sound/miss",          "sound/pass1",     "sound/reward",
-        "sound/reward_diamond", "sound/reward_gold", "sound/upgrade", "sound/warn",    "sound/win"};
+        "sound/anchor", "sound/break_brick", "sound/break_diamond",  "sound/click_yes",   "sound/collapse",
+        "sound/crunch", "sound/fail",        "sound/fortune",        "sound/hammer",      "sound/miss",
+        "sound/pass1",  "sound/reward",      "sound/reward_diamond", "sound/reward_gold", "sound/upgrade",
+        "sound/warn",   "sound/win"};
     // The resource path of a clip name: "audio/<name>" ("audio/sound/click_yes").
     static std::string clipPath(const std::string& name);
 

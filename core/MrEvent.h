@@ -98,8 +98,7 @@ public:
     }
     // For a value made on the spot: dispatch<std::any>(GameEvent::TOAST_MSG, std::string(text)).
     template <class T>
-        requires(!std::is_reference_v<T>)
-    void dispatch(std::string_view key, T&& value) {
+    requires(!std::is_reference_v<T>) void dispatch(std::string_view key, T&& value) {
         T& named = value;
         dispatch<T>(key, named);
     }

@@ -59,8 +59,10 @@ void walkComposite(std::string_view composite, Literal&& literal, Arg&& arg) {
             const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), p.width);
             valid = ec == std::errc() && end == w.data() + w.size() && p.width >= -MAX_WIDTH && p.width <= MAX_WIDTH;
         }
-        if (valid) arg(p);
-        else literal(composite.substr(i, close - i + 1));
+        if (valid)
+            arg(p);
+        else
+            literal(composite.substr(i, close - i + 1));
         i = close + 1;
     }
 }
@@ -102,7 +104,8 @@ std::string magnitudeDigits(double a, int decimals) {
     // double with that few binary fraction digits has; then those digits are exact and the
     // rounding can be done on them. Otherwise to_chars's correct rounding has no tie to break.
     if (fractionalBits(a) <= decimals + 1) {
-        auto r = engine::doubleToChars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed, decimals + 1);
+        auto r = engine::doubleToChars(buffer.data(), buffer.data() + buffer.size(), a, std::chars_format::fixed,
+                                       decimals + 1);
         std::string digits(buffer.data(), r.ptr);
         const char last = digits.back();
         digits.pop_back();
@@ -164,7 +167,8 @@ std::string custom(double value, std::string_view picture) {
     const int maxDec = minDec + static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '#'));
     // A comma between digit places groups; trailing ones (which would scale) are not understood.
     const size_t lastDigit = intPart.find_last_of("0#");
-    const bool grouping = lastDigit != std::string_view::npos && intPart.substr(0, lastDigit).find(',') != std::string_view::npos;
+    const bool grouping = lastDigit != std::string_view::npos &&
+                          intPart.substr(0, lastDigit).find(',') != std::string_view::npos;
 
     std::string text;
     if (auto s = special(value)) {
@@ -196,7 +200,8 @@ std::string formatValue(double value, std::string_view spec) {
     if (spec.empty()) return general(value);
     const char kind = spec.front();
     const std::string_view rest = spec.substr(1);
-    const bool standard = std::all_of(rest.begin(), rest.end(), [](char d) { return d >= '0' && d <= '9'; }) && rest.size() <= 3;
+    const bool standard = std::all_of(rest.begin(), rest.end(), [](char d) { return d >= '0' && d <= '9'; }) &&
+                          rest.size() <= 3;
     if (standard) {
         int precision = 2;
         if (!rest.empty()) std::from_chars(rest.data(), rest.data() + rest.size(), precision);

@@ -15,9 +15,12 @@ std::string shortTypeName(const std::type_info& type) {
     int depth = 0;
     for (size_t i = 0; i < full.size(); ++i) {
         char c = full[i];
-        if (c == '<' || c == '(') ++depth;
-        else if (c == '>' || c == ')') --depth;
-        else if (depth == 0 && c == ':' && i + 1 < full.size() && full[i + 1] == ':') cut = i + 2;
+        if (c == '<' || c == '(')
+            ++depth;
+        else if (c == '>' || c == ')')
+            --depth;
+        else if (depth == 0 && c == ':' && i + 1 < full.size() && full[i + 1] == ':')
+            cut = i + 2;
     }
     return full.substr(cut);
 }

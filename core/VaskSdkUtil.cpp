@@ -37,9 +37,8 @@ void VaskSdkUtil::CreateAd(const std::string& adPostionName, std::function<void(
     const std::string notice = failureNoticeName(adPostionName);
     cancelInvoke(notice);
     callbackMap[adPostionName] = callback;
-    const bool sent = engine::callHost("Host-ShowAD:", [&](engine::HostInterface& host) {
-        host.hostShowAd(adPostionName, CALLBACK_OBJ, CALLBACK_METHOD);
-    });
+    const bool sent = engine::callHost(
+        "Host-ShowAD:", [&](engine::HostInterface& host) { host.hostShowAd(adPostionName, CALLBACK_OBJ, CALLBACK_METHOD); });
     // Without this the screen waiting for the answer would stay busy for good. Never inside
     // the call: the caller sets its busy flag after asking.
     if (!sent && callback) invoke(notice, 0.0f, [callback] { callback(false); });

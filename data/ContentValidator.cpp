@@ -63,8 +63,8 @@ int64_t countUngrounded(const std::vector<glm::vec3>& positions) {
         const glm::vec3 p = positions[stack.back()];
         stack.pop_back();
         for (const auto& o : OFFSETS) {
-            auto found = index.find(key(static_cast<int64_t>(p.x) + o[0], static_cast<int64_t>(p.y) + o[1],
-                                        static_cast<int64_t>(p.z) + o[2]));
+            auto found = index.find(
+                key(static_cast<int64_t>(p.x) + o[0], static_cast<int64_t>(p.y) + o[1], static_cast<int64_t>(p.z) + o[2]));
             if (found != index.end() && !reached[found->second]) {
                 reached[found->second] = 1;
                 stack.push_back(found->second);
@@ -106,8 +106,7 @@ void checkModel(ContentReport& report, const std::string& file, const std::strin
         report.warning(what + ": \"Size\" is not positive; the base and the camera are sized from it");
     bool outside = false;
     for (const glm::vec3& p : positions) {
-        if (p.x < 0.0f || p.y < 0.0f || p.z < 0.0f || p.x >= model.Size.x || p.y >= model.Size.y ||
-            p.z >= model.Size.z) {
+        if (p.x < 0.0f || p.y < 0.0f || p.z < 0.0f || p.x >= model.Size.x || p.y >= model.Size.y || p.z >= model.Size.z) {
             outside = true;
             break;
         }
@@ -254,7 +253,8 @@ std::vector<ContentReference> contentReferences(const LevelMap& map, const std::
         const ProtoKeyReward& reward = map.keyrewards(i);
         // A skin prize shows the won skin's icon, not its own.
         if (reward.rewardtype() == REWARD_TYPE_SKIN) continue;
-        references.push_back({in + "keyRewards entry " + std::to_string(i + 1), iconPath(reward), ContentReference::Kind::Icon});
+        references.push_back(
+            {in + "keyRewards entry " + std::to_string(i + 1), iconPath(reward), ContentReference::Kind::Icon});
     }
     for (const ProtoHammerSkin& skin : map.hammerskins()) {
         const std::string who = in + "hammer skin " + std::to_string(skin.skinid());

@@ -21,8 +21,8 @@ bool parseLevelMap(std::span<const uint8_t> bytes, LevelMap& map) {
     // The parser takes an int length; a file that large is not a level configuration anyway.
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
     if (!map.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return false;
-    // Fields from a newer schema are of no use to this build; do not carry them around. (The
-    // lite runtime of the browser build cannot drop them: they stay, unread.)
+        // Fields from a newer schema are of no use to this build; do not carry them around. (The
+        // lite runtime of the browser build cannot drop them: they stay, unread.)
 #ifndef VH_PROTOBUF_LITE
     map.DiscardUnknownFields();
 #endif

@@ -40,8 +40,7 @@ public:
     // file names the record's file in messages ("data/model/tower.json", a folder load's
     // NamedResource::file); without it the resource path stands in. Two files of one name in one
     // folder (tower.json and tower.txt) are told apart only by it.
-    AddResult add(std::string_view resourcePath, std::string_view text, std::string& problem,
-                  std::string_view file = {});
+    AddResult add(std::string_view resourcePath, std::string_view text, std::string& problem, std::string_view file = {});
 
     // The file (or resource path) the record of that name was read from; empty when none is.
     std::string_view sourceOf(std::string_view name) const;

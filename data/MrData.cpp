@@ -255,9 +255,7 @@ void MrData::initOwnHammerSkin() {
 
 // --- aiming hint -------------------------------------------------------------------------
 
-bool MrData::isGuideAnchor() {
-    return currLevelIndex() == 0 && !native().getStorage(KEY_IS_GUIDE_ANCHOR_DONE, false);
-}
+bool MrData::isGuideAnchor() { return currLevelIndex() == 0 && !native().getStorage(KEY_IS_GUIDE_ANCHOR_DONE, false); }
 
 void MrData::setGuideAnchorDone() {
     if (!native().getStorage(KEY_IS_GUIDE_ANCHOR_DONE, false)) native().setStorage(KEY_IS_GUIDE_ANCHOR_DONE, true);

@@ -99,8 +99,8 @@ engine::Routine MrData::_loadData() {
         _loadError = levelMap.levels_size() == 0
                          ? std::string("game data: the level configuration ") + LEVEL_MAP_PATH +
                                " has no levels; the game cannot start"
-                         : std::string("game data: none of the ") + std::to_string(levelMap.levels_size()) +
-                               " levels of " + LEVEL_MAP_PATH + " can be played; the game cannot start";
+                         : std::string("game data: none of the ") + std::to_string(levelMap.levels_size()) + " levels of " +
+                               LEVEL_MAP_PATH + " can be played; the game cannot start";
         co_return;
     }
     _levelInfoList = std::move(levels);
@@ -117,8 +117,7 @@ bool MrData::addModels(const engine::ResourceList<engine::TextAsset>& models) {
     for (const engine::NamedResource<engine::TextAsset>& item : models) {
         std::string problem;
         // A malformed record is skipped (and logged by the table); its levels say so later.
-        if (_modelInfoMap.add(item.path, item.asset->text, problem, item.file) != ModelTable::AddResult::Duplicate)
-            continue;
+        if (_modelInfoMap.add(item.path, item.asset->text, problem, item.file) != ModelTable::AddResult::Duplicate) continue;
         // Both files, so that whoever reads the message knows which two to look at.
         const std::string name = ModelTable::recordName(item.path);
         const std::string first(_modelInfoMap.sourceOf(name));

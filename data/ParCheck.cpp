@@ -13,7 +13,8 @@ bool readParTable(std::istream& in, std::vector<ParEntry>& out, std::string& err
         std::string rest;
         if (!(fields >> entry.level >> entry.swings >> entry.par) || (fields >> rest) || entry.level < 1 ||
             entry.swings < 0 || entry.par < 0) {
-            error = "line " + std::to_string(number) + ": expected \"level swings par\" (whole numbers), not \"" + line + "\"";
+            error = "line " + std::to_string(number) + ": expected \"level swings par\" (whole numbers), not \"" + line +
+                    "\"";
             return false;
         }
         out.push_back(entry);

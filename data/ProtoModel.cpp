@@ -61,8 +61,8 @@ bool readBlocks(simdjson::simdjson_result<ondemand::value> value, std::vector<fl
         if (code != simdjson::SUCCESS || !fitsFloat(number)) {
             what = "\"Blocks\"[" + std::to_string(blocks.size()) + "] " +
                    (code == simdjson::INCORRECT_TYPE ? std::string("is not a number")
-                    : code != simdjson::SUCCESS     ? std::string(simdjson::error_message(code))
-                                                    : std::string("does not fit a 32-bit float"));
+                    : code != simdjson::SUCCESS      ? std::string(simdjson::error_message(code))
+                                                     : std::string("does not fit a 32-bit float"));
             return false;
         }
         if (blocks.size() == 3 * ProtoModel::MAX_BOXES + 2) {

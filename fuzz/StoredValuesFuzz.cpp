@@ -38,10 +38,18 @@ namespace fs = std::filesystem;
 
 // Every key the player data reads ("MrData.isCurrKeyReward." takes a level index).
 const char* const KEYS[] = {
-    "MrData.currLevelIndex",     "MrData.currHammerPowerGrade", "MrData.currHammerSizeGrade",
-    "MrData.currHammerGoldGrade", "MrData.currGold",             "MrData.currDiamond",
-    "MrData.currKey",            "MrData.isCurrKeyReward.0",    "MrData.currHammerSkinId",
-    "MrData.initOwnHammerSkin",  "MrData.isGuideHammerPower",   "MrData.lastOnlineTime",
+    "MrData.currLevelIndex",
+    "MrData.currHammerPowerGrade",
+    "MrData.currHammerSizeGrade",
+    "MrData.currHammerGoldGrade",
+    "MrData.currGold",
+    "MrData.currDiamond",
+    "MrData.currKey",
+    "MrData.isCurrKeyReward.0",
+    "MrData.currHammerSkinId",
+    "MrData.initOwnHammerSkin",
+    "MrData.isGuideHammerPower",
+    "MrData.lastOnlineTime",
     "MrData.offlineTime",
 };
 
@@ -75,8 +83,8 @@ struct Game {
         runUntilLoaded(engine, loading);
         if (!data->isDataLoaded) std::abort();
         if (sqlite3_open_v2(store->path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES (?1, ?2, ?3)", -1,
-                               &insert, nullptr) != SQLITE_OK)
+            sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES (?1, ?2, ?3)", -1, &insert,
+                               nullptr) != SQLITE_OK)
             std::abort();
     }
 };
@@ -177,8 +185,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const fs::path dataFolder = makeTempFolder("vh-fuzz-stored-data");
     // The shipped configuration, encoded from its source as the build does.
     LevelMap map;
-    if (!google::protobuf::TextFormat::ParseFromString(readFile(VH_SOURCE_DIR "/content/levels.txtpb"), &map))
-        std::abort();
+    if (!google::protobuf::TextFormat::ParseFromString(readFile(VH_SOURCE_DIR "/content/levels.txtpb"), &map)) std::abort();
     fs::create_directories(resources / "data/proto");
     fs::create_directories(resources / "data/model");
     std::ofstream(resources / "data/proto/LevelMap.bytes", std::ios::binary) << map.SerializeAsString();

@@ -29,8 +29,9 @@ void HammerChain::updateShell() {
     const float length = std::abs(s.z);
     const int n = static_cast<int>(std::ceil(length * 0.5f));
     auto* shellRenderer = shell->getComponent<engine::MeshRenderer>();
-    std::vector<engine::MeshRenderer*> links =
-        shellRenderer ? CommonExtension::CloneInner<engine::MeshRenderer>(shellRenderer, n) : std::vector<engine::MeshRenderer*>{};
+    std::vector<engine::MeshRenderer*> links = shellRenderer
+                                                   ? CommonExtension::CloneInner<engine::MeshRenderer>(shellRenderer, n)
+                                                   : std::vector<engine::MeshRenderer*>{};
     _linkCount = static_cast<int>(links.size());
 
     // The shell's space has the chain's axis as z (towards the hanging node) and world units. The

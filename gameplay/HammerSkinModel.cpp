@@ -45,7 +45,8 @@ engine::Mesh makeShape(const json& part, const std::string& where) {
     };
     static const std::set<std::string> COMMON = {"shape", "position", "rotation", "scale", "look"};
     auto shapeIt = part.find("shape");
-    if (shapeIt == part.end() || !shapeIt->is_string()) fail(where, "\"shape\" needs one of box, slab, cylinder, sphere, chainLink");
+    if (shapeIt == part.end() || !shapeIt->is_string())
+        fail(where, "\"shape\" needs one of box, slab, cylinder, sphere, chainLink");
     const std::string shape = shapeIt->get<std::string>();
     auto keys = KEYS.find(shape);
     if (keys == KEYS.end()) fail(where, "unknown shape \"" + shape + "\" (box, slab, cylinder, sphere, chainLink)");
@@ -94,7 +95,8 @@ std::shared_ptr<HammerSkinModel> HammerSkinModel::parse(std::string_view text, c
     }
     if (!root.is_object()) fail(where, "the file needs an object with \"looks\" and \"parts\"");
     for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "name" && it.key() != "looks" && it.key() != "parts") fail(where, "unknown key \"" + it.key() + "\"");
+        if (it.key() != "name" && it.key() != "looks" && it.key() != "parts")
+            fail(where, "unknown key \"" + it.key() + "\"");
 
     auto model = std::make_shared<HammerSkinModel>();
     if (auto it = root.find("name"); it != root.end()) {
@@ -139,7 +141,8 @@ std::shared_ptr<HammerSkinModel> HammerSkinModel::parse(std::string_view text, c
 void HammerSkinModel::registerResourceType(engine::Resources& resources) {
     if (resources.hasType<HammerSkinModel>()) return;
     resources.registerType<HammerSkinModel>(
-        "HammerSkinModel", {".json"}, [](const engine::Resources::Bytes& bytes, const std::filesystem::path& file) {
+        "HammerSkinModel", {".json"},
+        [](const engine::Resources::Bytes& bytes, const std::filesystem::path& file) {
             return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.string());
         },
         MAX_FILE_BYTES);

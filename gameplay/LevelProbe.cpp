@@ -14,13 +14,12 @@
 namespace {
 
 constexpr const char* WATCHED[] = {
-    GameEvent::HAMMER_STSRT,   GameEvent::HAMMER_MISS,    GameEvent::HAMMER_BALANCE_MISS, GameEvent::HAMMER_BALANCE,
-    GameEvent::HAMMER_END,     GameEvent::LEVEL_CONTINUE, GameEvent::LEVEL_FINISH,
+    GameEvent::HAMMER_STSRT, GameEvent::HAMMER_MISS,    GameEvent::HAMMER_BALANCE_MISS, GameEvent::HAMMER_BALANCE,
+    GameEvent::HAMMER_END,   GameEvent::LEVEL_CONTINUE, GameEvent::LEVEL_FINISH,
 };
 
 bool decides(const std::string& event) {
-    return event == GameEvent::LEVEL_CONTINUE || event == GameEvent::LEVEL_FINISH ||
-           event == GameEvent::HAMMER_BALANCE_MISS;
+    return event == GameEvent::LEVEL_CONTINUE || event == GameEvent::LEVEL_FINISH || event == GameEvent::HAMMER_BALANCE_MISS;
 }
 
 } // namespace

@@ -157,8 +157,8 @@ HammerHead* makeHammer(const Looks& looks) {
     // The shackle the chain hangs from stays whatever the skin.
     Node* shackle = make("shackle", head);
     shackle->setLocalPosition(glm::vec3(0.0f, 0.0f, 1.9f));
-    shackle->addComponent<engine::MeshRenderer>(
-        std::make_shared<engine::Mesh>(engine::Mesh::chainLink(1.6f, 1.0f, 0.26f)), looks.chain);
+    shackle->addComponent<engine::MeshRenderer>(std::make_shared<engine::Mesh>(engine::Mesh::chainLink(1.6f, 1.0f, 0.26f)),
+                                                looks.chain);
     hammer->alivedChildren.emplace_back(shackle);
 
     Node* chainNode = make("chain", hang);
@@ -172,8 +172,8 @@ HammerHead* makeHammer(const Looks& looks) {
     Node* shell = make("shell", chainNode);
     shell->addComponent<engine::MeshRenderer>(nullptr, looks.chain);
     Node* link = make("link", shell);
-    link->addComponent<engine::MeshRenderer>(
-        std::make_shared<engine::Mesh>(engine::Mesh::chainLink(2.4f, 1.1f, 0.28f)), looks.chain);
+    link->addComponent<engine::MeshRenderer>(std::make_shared<engine::Mesh>(engine::Mesh::chainLink(2.4f, 1.1f, 0.28f)),
+                                             looks.chain);
     link->setActive(false);
     chain->tranShell = shell;
 

@@ -127,7 +127,8 @@ void LooseBoxBudget::releasePending() {
         // Each box's height is worked out once, not at every comparison: a collapse holds back
         // thousands of boxes, and a world position is a walk up the node's parents.
         for (Entry& e : _pending) e.height = e.box->node()->position().y;
-        std::stable_sort(_pending.begin(), _pending.end(), [](const Entry& a, const Entry& b) { return a.height > b.height; });
+        std::stable_sort(_pending.begin(), _pending.end(),
+                         [](const Entry& a, const Entry& b) { return a.height > b.height; });
         _pendingSorted = true;
     }
     int budget = std::min(releasePerStep, maxActive - _activeCount);

@@ -201,8 +201,8 @@ void SceneLevel::resetLevel() {
                                                        engine::Screen::height(), cameraFieldOfView));
 
     // 6.-7. Boxes by kind.
-    const std::array<int, BOX_KINDS> wanted =
-        boxesWanted(level, static_cast<int>(positions.size()), data->isCurrKeyReward() ? 1 : 0);
+    const std::array<int, BOX_KINDS> wanted = boxesWanted(level, static_cast<int>(positions.size()),
+                                                          data->isCurrKeyReward() ? 1 : 0);
     // Every box leaves play before any is placed again: the reveal shows the new building from
     // nothing, and a box that is hidden while it is placed neither moves in the physics world
     // nor is drawn. The rest of the body (the grid, the win effect) is hidden with them until
@@ -224,7 +224,9 @@ void SceneLevel::resetLevel() {
         const size_t diamondsFrom = keysFrom + taken[KIND_KEY];
         std::vector<uint8_t> kindAt(boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i)
-            kindAt[placeOf[i]] = static_cast<uint8_t>(i < keysFrom ? KIND_BRICK : i < diamondsFrom ? KIND_KEY : KIND_DIAMOND);
+            kindAt[placeOf[i]] = static_cast<uint8_t>(i < keysFrom       ? KIND_BRICK
+                                                      : i < diamondsFrom ? KIND_KEY
+                                                                         : KIND_DIAMOND);
         std::array<size_t, BOX_KINDS> next = {0, keysFrom, diamondsFrom};
         for (size_t v = 0; v < boxes.size(); ++v) shuffled[v] = boxes[next[kindAt[v]]++];
     }
@@ -431,8 +433,7 @@ engine::Routine SceneLevel::growPools() {
     for (;;) {
         co_await engine::nextFrame();
         // Copies cost frame time: never while the player aims or watches a swing.
-        if (_playPhase == PlayPhase::Aim || _playPhase == PlayPhase::Swing || _playPhase == PlayPhase::Collapse)
-            continue;
+        if (_playPhase == PlayPhase::Aim || _playPhase == PlayPhase::Swing || _playPhase == PlayPhase::Collapse) continue;
         engine::Node* body = tranBuildingBody.get();
         MrData* data = MrData::GetInstance();
         if (!body || !data || !data->isDataLoaded || data->levelInfoList().empty()) continue;
@@ -580,7 +581,8 @@ SceneLevel::LinkIndex SceneLevel::makeLinkIndex(const std::vector<glm::vec3>& po
     const auto y = static_cast<std::ptrdiff_t>(index.strideY), z = static_cast<std::ptrdiff_t>(index.strideZ);
     index.steps = {y, -y, -1, 1, z, -z};
     _linkIndex.assign(static_cast<size_t>(cells), BuildingLinks::NONE);
-    for (size_t i = 0; i < count; ++i) _linkIndex[static_cast<size_t>(index.cellOf(positions[i]))] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < count; ++i)
+        _linkIndex[static_cast<size_t>(index.cellOf(positions[i]))] = static_cast<uint32_t>(i);
     return index;
 }
 

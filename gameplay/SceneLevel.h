@@ -246,8 +246,7 @@ private:
     // made, appending them to out when given; the number made. With onlyHidden, a last box in
     // play is not copied (its copy would stand in the world where it stands).
     template <class T>
-    int copyBoxes(engine::Node& body, int kind, size_t count, int budget, bool onlyHidden,
-                  std::vector<BuildingBox*>* out);
+    int copyBoxes(engine::Node& body, int kind, size_t count, int budget, bool onlyHidden, std::vector<BuildingBox*>* out);
     // The boxes of each kind a level of `boxes` voxels builds (keyBoxes: the key boxes a key
     // level holds); none for no level.
     static std::array<int, BOX_KINDS> boxesWanted(const ProtoLevel* level, int boxes, int keyBoxes);
@@ -260,8 +259,8 @@ private:
                                         std::array<size_t, BOX_KINDS>& taken);
     // Puts box i on positions[i] (centred on half), enters it in the maps and gives it its face
     // neighbours and its share of modelHp; sets the totals.
-    void placeBoxes(const std::vector<glm::vec3>& positions, const std::vector<BuildingBox*>& boxes,
-                    const glm::vec3& half, double modelHp);
+    void placeBoxes(const std::vector<glm::vec3>& positions, const std::vector<BuildingBox*>& boxes, const glm::vec3& half,
+                    double modelHp);
     // Where placeBoxes finds a box's neighbours: _linkIndex over the positions' bounding box,
     // one empty cell all round.
     struct LinkIndex {

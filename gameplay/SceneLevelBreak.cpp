@@ -78,9 +78,9 @@ engine::Routine SceneLevel::doBreakBuilding(glm::vec2 screenPos) {
         for (int i = 0; !target && static_cast<float>(i) < w * 0.5f; ++i) {
             const float e = static_cast<float>(i);
             // Only standing boxes are candidates, and only they are on this layer.
-            for (const engine::RaycastHit& hit :
-                 physics->boxSweep(from, glm::vec3(e), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), ray.direction,
-                                   std::numeric_limits<float>::infinity(), engine::layerBit(engine::PhysicsLayer::StandingBox))) {
+            for (const engine::RaycastHit& hit : physics->boxSweep(from, glm::vec3(e), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                                                   ray.direction, std::numeric_limits<float>::infinity(),
+                                                                   engine::layerBit(engine::PhysicsLayer::StandingBox))) {
                 BuildingBox* box = hit.collider->node()->getComponent<BuildingBox>();
                 if (!box || !box->isStanding()) continue;
                 const float z = box->node()->position().z;

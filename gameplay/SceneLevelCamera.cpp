@@ -30,7 +30,8 @@ glm::vec3 SceneLevel::placementPosition(glm::vec3 value) const {
     const float yaw = value.x * DEG_TO_RAD;
     const float pitch = value.y * DEG_TO_RAD;
     const float d = value.z;
-    return bodyPos + glm::vec3(std::cos(pitch) * std::sin(yaw) * d, std::sin(pitch) * d, std::cos(pitch) * std::cos(yaw) * d);
+    return bodyPos +
+           glm::vec3(std::cos(pitch) * std::sin(yaw) * d, std::sin(pitch) * d, std::cos(pitch) * std::cos(yaw) * d);
 }
 
 glm::vec3 SceneLevel::placementTarget() const {
@@ -69,20 +70,18 @@ void SceneLevel::lookAt(glm::vec3 value, std::function<void()> callback) {
     const float toFov = cameraFieldOfView;
     // The glide starts from where the last completed move left the camera, not from where the
     // camera is; the tween is bound to this controller, so `this` is alive whenever it runs.
-    engine::progress(this, changeCamreaTime,
-                     [this, cameraHandle, targetPos, targetLook, fromFov, toFov](float t) {
-                         engine::Camera* c = cameraHandle.get();
-                         if (!c) return;
-                         engine::Node* n = c->node();
-                         n->setPosition(glm::mix(cachedCameraPos, targetPos, t));
-                         n->lookAt(glm::mix(cachedCameraTarget, targetLook, t), glm::vec3(0, 1, 0));
-                         c->setFieldOfView(fromFov + (toFov - fromFov) * t);
-                     })
-        .onComplete([this, cameraHandle, targetPos, targetLook, toFov, callback = std::move(callback)] {
-            isLookAniming = false;
-            cachedCameraPos = targetPos;
-            cachedCameraTarget = targetLook;
-            if (engine::Camera* c = cameraHandle.get()) c->setFieldOfView(toFov);
-            if (callback) callback();
-        });
+    engine::progress(this, changeCamreaTime, [this, cameraHandle, targetPos, targetLook, fromFov, toFov](float t) {
+        engine::Camera* c = cameraHandle.get();
+        if (!c) return;
+        engine::Node* n = c->node();
+        n->setPosition(glm::mix(cachedCameraPos, targetPos, t));
+        n->lookAt(glm::mix(cachedCameraTarget, targetLook, t), glm::vec3(0, 1, 0));
+        c->setFieldOfView(fromFov + (toFov - fromFov) * t);
+    }).onComplete([this, cameraHandle, targetPos, targetLook, toFov, callback = std::move(callback)] {
+        isLookAniming = false;
+        cachedCameraPos = targetPos;
+        cachedCameraTarget = targetLook;
+        if (engine::Camera* c = cameraHandle.get()) c->setFieldOfView(toFov);
+        if (callback) callback();
+    });
 }

@@ -35,6 +35,6 @@ struct SwingViewFraming {
 
     // The share of the screen's width and height (x, y) the boxes span at a vertical field of
     // view of fovDegrees; zero when the camera stands among them.
-    static glm::vec2 screenShare(const std::vector<glm::vec3>& boxes, const glm::vec3& offset,
-                                 const glm::mat4& bodyToView, float aspect, float fovDegrees);
+    static glm::vec2 screenShare(const std::vector<glm::vec3>& boxes, const glm::vec3& offset, const glm::mat4& bodyToView,
+                                 float aspect, float fovDegrees);
 };

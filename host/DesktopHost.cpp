@@ -74,9 +74,7 @@ void DesktopHost::hostShowAd(const std::string& placement, const std::string& ca
         answer(callbackNode, callbackMethod, placement + "|1");
 }
 
-bool DesktopHost::hostIsEnabledAd(const std::string& placement) {
-    return _settings.enabledPlacements.count(placement) > 0;
-}
+bool DesktopHost::hostIsEnabledAd(const std::string& placement) { return _settings.enabledPlacements.count(placement) > 0; }
 
 void DesktopHost::hostLogEvent(const std::string& key, const std::string& value) {
     _analytics.append("event", {{"key", key}, {"value", value}});

@@ -95,15 +95,13 @@ std::vector<std::filesystem::path> HostSettings::defaultFiles(const std::filesys
     return files;
 }
 
-HostSettings HostSettings::loadDefault(const std::filesystem::path& configFolder,
-                                       const std::filesystem::path& dataFolder) {
+HostSettings HostSettings::loadDefault(const std::filesystem::path& configFolder, const std::filesystem::path& dataFolder) {
     const std::vector<std::filesystem::path> files = defaultFiles(configFolder, dataFolder);
     for (const auto& path : files) {
         // Only a missing file passes to the next place: one that is there but cannot be read is
         // the player's, and quietly reading an older one instead would hide the mistake.
         std::error_code error;
-        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
-            continue;
+        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found) continue;
         return load(path, true);
     }
     std::string where;

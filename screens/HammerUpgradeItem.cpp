@@ -116,9 +116,8 @@ void HammerUpgradeItem::askForReward(HammerTrack track) {
     isAnim = true;
     engine::Handle<HammerUpgradeItem> self(this);
     // One grade for one advertisement, however often the host answers.
-    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), offerTakenAd(track), [self, track](bool success) {
-        onRewardAnswer(self, track, success);
-    });
+    GameExtension::CreateRewardAd(VaskSdkUtil::GetInstance(), offerTakenAd(track),
+                                  [self, track](bool success) { onRewardAnswer(self, track, success); });
 }
 
 void HammerUpgradeItem::onRewardAnswer(engine::Handle<HammerUpgradeItem> self, HammerTrack track, bool success) {

@@ -18,8 +18,7 @@ bool HiddenUnderPopups::popupOpen() {
         const engine::Node* child = normal->child(i);
         if (!child || !child->activeSelf()) continue;
         const BaseUiProxy* proxy = child->getComponent<BaseUiProxy>();
-        if (!proxy || dynamic_cast<const UiGameStartProxy*>(proxy) || dynamic_cast<const UiGameRunProxy*>(proxy))
-            continue;
+        if (!proxy || dynamic_cast<const UiGameStartProxy*>(proxy) || dynamic_cast<const UiGameRunProxy*>(proxy)) continue;
         return true;
     }
     return false;

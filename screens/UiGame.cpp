@@ -173,8 +173,7 @@ void UiGame::balance() {
     if (!info) return;
     // From here the win is owed: a run that ends before a result screen pays it is settled at
     // the next start.
-    if (info->type() == TYPE_DEFAULT || info->type() == TYPE_KEY || info->type() == TYPE_DIAMOND)
-        data->recordWonLevel();
+    if (info->type() == TYPE_DEFAULT || info->type() == TYPE_KEY || info->type() == TYPE_DIAMOND) data->recordWonLevel();
     switch (info->type()) {
     case TYPE_DIAMOND: showDiamondReward(); break;
     case TYPE_KEY:
@@ -211,9 +210,7 @@ void UiGame::showGoldReward(BaseUiProxy*) {
     addLevelAdvance(*MrUi::GetInstance()->open<UiResultSuccProxy>(UiLayer::Normal));
 }
 
-void UiGame::showDiamondReward() {
-    addLevelAdvance(*MrUi::GetInstance()->open<UiResultDiamondProxy>(UiLayer::Normal));
-}
+void UiGame::showDiamondReward() { addLevelAdvance(*MrUi::GetInstance()->open<UiResultDiamondProxy>(UiLayer::Normal)); }
 
 void UiGame::onResetLevel() {
     MrData* data = MrData::GetInstance();

@@ -57,12 +57,8 @@ void UiGameRun::setStatus(AnchorStatus value) {
         horizontal->setAnchoredPosition({0.0f, h * 0.5f});
         updateTargetPos();
         break;
-    case AnchorStatus::Horizontal:
-        startMove(false, w, anchorSpeedHorizontal, 0.0f);
-        break;
-    case AnchorStatus::Vertical:
-        startMove(true, h, anchorSpeedVertical, VERTICAL_DELAY);
-        break;
+    case AnchorStatus::Horizontal: startMove(false, w, anchorSpeedHorizontal, 0.0f); break;
+    case AnchorStatus::Vertical: startMove(true, h, anchorSpeedVertical, VERTICAL_DELAY); break;
     }
 }
 
@@ -75,7 +71,8 @@ void UiGameRun::startMove(bool vertical, float edge, float leg, float delay) {
     auto ended = [self, vertical, edge, leg] {
         if (UiGameRun* s = self.get()) s->startSweep(vertical, edge, leg);
     };
-    engine::Tween move = vertical ? engine::anchoredYTo(line, edge, leg * 0.5f) : engine::anchoredXTo(line, edge, leg * 0.5f);
+    engine::Tween move = vertical ? engine::anchoredYTo(line, edge, leg * 0.5f)
+                                  : engine::anchoredXTo(line, edge, leg * 0.5f);
     if (delay > 0.0f) move.setDelay(delay);
     anchorTween = move.onUpdate(step).onComplete(ended);
 }
@@ -117,11 +114,8 @@ void UiGameRun::updateTargetPos() {
 
 void UiGameRun::event_nextStep() {
     switch (_status) {
-    case AnchorStatus::Default:
-        return;
-    case AnchorStatus::Horizontal:
-        setStatus(AnchorStatus::Vertical);
-        break;
+    case AnchorStatus::Default: return;
+    case AnchorStatus::Horizontal: setStatus(AnchorStatus::Vertical); break;
     case AnchorStatus::Vertical: {
         if (engine::Node* target = anchorTarget.get()) {
             _launchPos = target->position();
@@ -278,16 +272,11 @@ void UiGameRun::subscribe(bool on) {
         void (UiGameRun::*handler)();
     };
     static constexpr Entry ENTRIES[] = {
-        {GameEvent::LEVEL_REVIVE, &UiGameRun::hammerStart},
-        {GameEvent::LEVEL_CONTINUE, &UiGameRun::hammerStart},
-        {GameEvent::HAMMER_BALANCE_MISS, &UiGameRun::hammerStart},
-        {GameEvent::HAMMER_MISS, &UiGameRun::hammerMiss},
-        {GameEvent::LEVEL_REVIVE, &UiGameRun::refreshUi},
-        {GameEvent::HAMMER_STSRT, &UiGameRun::refreshUi},
-        {GameEvent::HAMMER_BALANCE_MISS, &UiGameRun::refreshUi},
-        {GameEvent::HAMMER_END, &UiGameRun::refreshUi},
-        {GameEvent::HAMMER_BALANCE, &UiGameRun::refreshUi},
-        {GameEvent::KEY_CHANGE, &UiGameRun::refreshKeyUi},
+        {GameEvent::LEVEL_REVIVE, &UiGameRun::hammerStart},        {GameEvent::LEVEL_CONTINUE, &UiGameRun::hammerStart},
+        {GameEvent::HAMMER_BALANCE_MISS, &UiGameRun::hammerStart}, {GameEvent::HAMMER_MISS, &UiGameRun::hammerMiss},
+        {GameEvent::LEVEL_REVIVE, &UiGameRun::refreshUi},          {GameEvent::HAMMER_STSRT, &UiGameRun::refreshUi},
+        {GameEvent::HAMMER_BALANCE_MISS, &UiGameRun::refreshUi},   {GameEvent::HAMMER_END, &UiGameRun::refreshUi},
+        {GameEvent::HAMMER_BALANCE, &UiGameRun::refreshUi},        {GameEvent::KEY_CHANGE, &UiGameRun::refreshKeyUi},
     };
     for (const Entry& e : ENTRIES) {
         if (on)

@@ -64,10 +64,14 @@ void UiGameStart::onUiCloseStart() {
 void UiGameStart::onUiResumeStart() {
     // A counter with a flight on its way keeps the amount it shows: the count runs up as the
     // images land.
-    if (_goldFlights > 0) showGold();
-    else refreshGoldUi(false);
-    if (_diaFlights > 0) showDiamond();
-    else refreshDiaUi(false);
+    if (_goldFlights > 0)
+        showGold();
+    else
+        refreshGoldUi(false);
+    if (_diaFlights > 0)
+        showDiamond();
+    else
+        refreshDiaUi(false);
     if (HammerUpgradeItem* item = itemHit.get()) item->set<ProtoHammerPower>();
     if (HammerUpgradeItem* item = itemSize.get()) item->set<ProtoHammerSize>();
     if (HammerUpgradeItem* item = itemGold.get()) item->set<ProtoHammerGold>();

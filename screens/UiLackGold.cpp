@@ -14,8 +14,7 @@
 #include "ui/UiGameExtension.h"
 
 void UiLackGold::onUiOpenStart() {
-    UiGameExtension::setUnitText(txtReward.get(), static_cast<double>(MrData::GetInstance()->lackGoldReward()),
-                                 GOLD_FORMAT);
+    UiGameExtension::setUnitText(txtReward.get(), static_cast<double>(MrData::GetInstance()->lackGoldReward()), GOLD_FORMAT);
 }
 
 void UiLackGold::event_reward() {

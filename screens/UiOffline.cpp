@@ -20,8 +20,8 @@ void UiOffline::onUiOpenStart() {
     cachedRewardExtra = MrData::GetInstance()->offlineRewardExtra();
     const int64_t gold = MrData::GetInstance()->offlineRewardGold();
     UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(gold), GOLD_FORMAT);
-    UiGameExtension::setUnitText(txtRewardGold.get(),
-                                 static_cast<double>(Saturating::mul(gold, cachedRewardExtra)), GOLD_FORMAT);
+    UiGameExtension::setUnitText(txtRewardGold.get(), static_cast<double>(Saturating::mul(gold, cachedRewardExtra)),
+                                 GOLD_FORMAT);
     cachedGold = MrData::GetInstance()->currGold();
     showGold();
     const std::string times = UiResultBase::timesText(cachedRewardExtra);

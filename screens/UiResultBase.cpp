@@ -63,4 +63,3 @@ void UiResultBase::onAdAnswer(bool succ) {
     if (isClosing()) return;
     onRewardAd(succ);
 }
-

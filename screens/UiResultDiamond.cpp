@@ -18,8 +18,7 @@ int32_t UiResultDiamond::drawDiamond(int32_t minInclusive, int32_t maxInclusive)
     // Random's integer ranges leave out their upper end: one past the maximum, or, where that
     // cannot be written, the range shifted down by one and the draw shifted back up.
     if (maxInclusive < std::numeric_limits<int32_t>::max()) return engine::Random::range(minInclusive, maxInclusive + 1);
-    if (minInclusive > std::numeric_limits<int32_t>::min())
-        return engine::Random::range(minInclusive - 1, maxInclusive) + 1;
+    if (minInclusive > std::numeric_limits<int32_t>::min()) return engine::Random::range(minInclusive - 1, maxInclusive) + 1;
     return engine::Random::range(minInclusive, maxInclusive);
 }
 

@@ -84,7 +84,8 @@ void UiResultKey::onUiOpenStart() {
             cell->setCurrFrame(ResultKeyCellStatus::Lock);
             cell->setIsRandomActive(false);
             if (ImageText* count = cell->txtCount.get())
-                count->setText(reward.rewardtype() == REWARD_TYPE_SKIN ? std::string() : std::to_string(reward.rewardvalue()));
+                count->setText(reward.rewardtype() == REWARD_TYPE_SKIN ? std::string()
+                                                                       : std::to_string(reward.rewardvalue()));
             if (engine::Image* good = cell->conGood.get()) good->node()->setActive(false);
             if (engine::Animation* player = playerOf(cell)) {
                 // Each cell starts its wobble somewhere else in the loop, so they do not move in step.
@@ -218,8 +219,8 @@ void UiResultKey::refreshCtrUi() {
 
 void UiResultKey::refreshDiaUi(bool useAnim) {
     const int64_t diamonds = MrData::GetInstance()->currDiamond();
-    UiCountUp::refresh(_diaTween, this, &UiResultKey::cachedDiamond, &UiResultKey::showDiamond, diamonds,
-                       DIA_COUNT_TIME, useAnim);
+    UiCountUp::refresh(_diaTween, this, &UiResultKey::cachedDiamond, &UiResultKey::showDiamond, diamonds, DIA_COUNT_TIME,
+                       useAnim);
 }
 
 void UiResultKey::showDiamond() {
@@ -228,13 +229,10 @@ void UiResultKey::showDiamond() {
 
 void UiResultKey::refreshGoldUi(bool useAnim) {
     const int64_t gold = MrData::GetInstance()->currGold();
-    UiCountUp::refresh(_goldTween, this, &UiResultKey::cachedGold, &UiResultKey::showGold, gold, DIA_COUNT_TIME,
-                       useAnim);
+    UiCountUp::refresh(_goldTween, this, &UiResultKey::cachedGold, &UiResultKey::showGold, gold, DIA_COUNT_TIME, useAnim);
 }
 
-void UiResultKey::showGold() {
-    UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT);
-}
+void UiResultKey::showGold() { UiGameExtension::setUnitText(txtGold.get(), static_cast<double>(cachedGold), GOLD_FORMAT); }
 
 engine::Routine UiResultKey::doIncreaseDiaUi(engine::Node* diaAnimStart) {
     return flyIn(diaAnimStart, connDiaAnim.get(), diaAnimEnd.get(), SOUND_REWARD_DIAMOND, &UiResultKey::refreshDiaUi);

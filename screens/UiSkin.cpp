@@ -76,8 +76,8 @@ void UiSkin::buildPage(engine::Node* container, int32_t skinType, std::vector<co
     lockedSkins.clear();
     lockedCells.clear();
     if (!container) return;
-    const std::vector<RandomSlotCell*> cells =
-        CommonExtension::CloneInner<RandomSlotCell>(container, static_cast<int>(skins.size()));
+    const std::vector<RandomSlotCell*> cells = CommonExtension::CloneInner<RandomSlotCell>(container,
+                                                                                           static_cast<int>(skins.size()));
     // A template without a cell to clone shows (and draws) nothing it cannot show.
     skins.resize(std::min(skins.size(), cells.size()));
     layoutCells(cells);
@@ -333,7 +333,8 @@ void UiSkin::openLackDiamond() {
     engine::Handle<UiSkin> self(this);
     lack->cbUiCloseStart.add([self](BaseUiProxy&) {
         UiSkin* view = self.get();
-        if (view && MrData::GetInstance()->currDiamond() > view->cachedDiamond) view->startRoutine(view->playRewardDiamondAnim());
+        if (view && MrData::GetInstance()->currDiamond() > view->cachedDiamond)
+            view->startRoutine(view->playRewardDiamondAnim());
     });
 }
 

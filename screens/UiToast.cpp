@@ -52,9 +52,7 @@ void UiToast::onUiOpenStart() {
     MrEvent::GetInstance()->on<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast);
 }
 
-void UiToast::onUiCloseStart() {
-    MrEvent::GetInstance()->off<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast);
-}
+void UiToast::onUiCloseStart() { MrEvent::GetInstance()->off<std::any>(GameEvent::TOAST_MSG, this, &UiToast::toast); }
 
 void UiToast::update() {
     // Until the slots are made there is nowhere to show a notice: it waits.

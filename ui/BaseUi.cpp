@@ -66,11 +66,15 @@ void BaseUi::anim_closeAnimFinish() {
 }
 
 void BaseUi::openForProxy(bool isStartOrFinish) {
-    if (isStartOrFinish) onUiOpenStart();
-    else onUiOpenFinish();
+    if (isStartOrFinish)
+        onUiOpenStart();
+    else
+        onUiOpenFinish();
 }
 
 void BaseUi::closeForProxy(bool isStartOrFinish) {
-    if (isStartOrFinish) onUiCloseStart();
-    else onUiCloseFinish();
+    if (isStartOrFinish)
+        onUiCloseStart();
+    else
+        onUiCloseFinish();
 }

@@ -53,10 +53,9 @@ BaseUiProxy* BaseUiProxy::open(std::function<void()> cbClose) {
     if (_loading || _uiState != UiState::Default || baseUi) return this;
     _loading = true;
     engine::Handle<BaseUiProxy> self(this);
-    MrNative::GetInstance()->loadRes<engine::Template>(
-        getUiPath(), [self](std::shared_ptr<const engine::Template> loaded) {
-            if (BaseUiProxy* p = self.get()) p->placeTemplate(loaded);
-        });
+    MrNative::GetInstance()->loadRes<engine::Template>(getUiPath(), [self](std::shared_ptr<const engine::Template> loaded) {
+        if (BaseUiProxy* p = self.get()) p->placeTemplate(loaded);
+    });
     return this;
 }
 
@@ -107,8 +106,7 @@ void BaseUiProxy::placeTemplate(const std::shared_ptr<const engine::Template>& l
     BaseUi* view = root->getComponent<BaseUi>();
     if (!view) {
         // Not a screen's template: as unusable as one that failed to load.
-        MrNative::GetInstance()->reportInvalidResource("Template", getUiPath(),
-                                                       "its root node has no screen view (BaseUi)");
+        MrNative::GetInstance()->reportInvalidResource("Template", getUiPath(), "its root node has no screen view (BaseUi)");
         root->destroy();
         return;
     }
@@ -177,8 +175,10 @@ void BaseUiProxy::viewResume(void (BaseUiProxy::*done)()) {
     auto callback = [self, done] {
         if (BaseUiProxy* p = self.get()) (p->*done)();
     };
-    if (BaseUi* view = baseUi.get()) view->resumeForProxy(callback);
-    else callback();
+    if (BaseUi* view = baseUi.get())
+        view->resumeForProxy(callback);
+    else
+        callback();
 }
 
 void BaseUiProxy::viewPause(void (BaseUiProxy::*done)()) {
@@ -186,8 +186,10 @@ void BaseUiProxy::viewPause(void (BaseUiProxy::*done)()) {
     auto callback = [self, done] {
         if (BaseUiProxy* p = self.get()) (p->*done)();
     };
-    if (BaseUi* view = baseUi.get()) view->pauseForProxy(callback);
-    else callback();
+    if (BaseUi* view = baseUi.get())
+        view->pauseForProxy(callback);
+    else
+        callback();
 }
 
 void BaseUiProxy::lateUpdate() {

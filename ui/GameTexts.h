@@ -18,6 +18,6 @@ struct GameTexts {
     static constexpr const char* AD_REWARD = "ad.reward";
     static constexpr const char* AD_PLAIN = "ad.plain";
 
-    static constexpr const char* ALL[] = {NO_AD,      SAVE_DAMAGED, SAVE_NOT_KEPT, SAVE_FAILING,
+    static constexpr const char* ALL[] = {NO_AD,       SAVE_DAMAGED, SAVE_NOT_KEPT, SAVE_FAILING,
                                           QUIT_ESCAPE, QUIT_BACK,    AD_REWARD,     AD_PLAIN};
 };

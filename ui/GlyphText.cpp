@@ -12,9 +12,12 @@ std::vector<std::string_view> GlyphText::characters(std::string_view text) {
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         size_t length = 1;
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
         // A sequence cut short at the end still counts as one character.
         length = std::min(length, text.size() - i);
         result.push_back(text.substr(i, length));

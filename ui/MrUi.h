@@ -61,14 +61,22 @@ public:
     T* open(UiLayer layer = UiLayer::Normal);
     // Close, pause or resume every open screen of type T, the most recently opened first.
     template <class T>
-    void close() { closeType(typeid(T)); }
+    void close() {
+        closeType(typeid(T));
+    }
     template <class T>
-    void pause() { pauseType(typeid(T)); }
+    void pause() {
+        pauseType(typeid(T));
+    }
     template <class T>
-    void resume() { resumeType(typeid(T)); }
+    void resume() {
+        resumeType(typeid(T));
+    }
     // Whether a screen of type T is listed (false from the moment its closing was requested).
     template <class T>
-    bool isOpen() const { return isOpenType(typeid(T)); }
+    bool isOpen() const {
+        return isOpenType(typeid(T));
+    }
     // The listed screens of type T, in the order of opening.
     template <class T>
     std::vector<T*> openProxies() const;

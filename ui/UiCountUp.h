@@ -15,8 +15,8 @@
 class UiCountUp {
 public:
     template <class View>
-    static void refresh(engine::Tween& running, View* view, int64_t View::*shown, void (View::*redraw)(),
-                        int64_t amount, float duration, bool animate) {
+    static void refresh(engine::Tween& running, View* view, int64_t View::*shown, void (View::*redraw)(), int64_t amount,
+                        float duration, bool animate) {
         running.kill();
         if (!animate) {
             view->*shown = amount;

@@ -15,7 +15,7 @@ namespace engine {
 class Image;
 class RectTransform;
 class Text;
-}
+} // namespace engine
 class ImageText;
 class SpriteText;
 

@@ -53,9 +53,7 @@ bool Engine::openWindow() {
     return _window != nullptr;
 }
 
-void Engine::readRefreshRate() {
-    _refreshHz = FramePacer::refreshOrDefault(_window ? _window->refreshRate() : 0.0);
-}
+void Engine::readRefreshRate() { _refreshHz = FramePacer::refreshOrDefault(_window ? _window->refreshRate() : 0.0); }
 
 void Engine::addEventListener(std::function<void(const SDL_Event&)> listener) {
     _eventListeners.push_back(std::move(listener));

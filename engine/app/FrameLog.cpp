@@ -47,8 +47,8 @@ void FrameLog::add(const FrameTimes& t) {
     if (!_file) return;
     char line[224];
     const int n = std::snprintf(line, sizeof line, "%lld\t%.4f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%d\t%.24s\n",
-                                static_cast<long long>(t.frame), t.gameTime, t.wallMs, t.updateMs, t.physicsMs,
-                                t.renderMs, t.swapMs, t.idleMs, t.fixedSteps, t.drawn ? 1 : 0, t.play ? t.play : "-");
+                                static_cast<long long>(t.frame), t.gameTime, t.wallMs, t.updateMs, t.physicsMs, t.renderMs,
+                                t.swapMs, t.idleMs, t.fixedSteps, t.drawn ? 1 : 0, t.play ? t.play : "-");
     if (n > 0) _buffer.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
     if (++_buffered >= FLUSH_FRAMES) flush();
 }

@@ -120,11 +120,13 @@ void Input::handleEvent(const SDL_Event& event) {
             addKey(key, event.type == SDL_CONTROLLERBUTTONDOWN, false);
         break;
     case SDL_CONTROLLERAXISMOTION: {
-        const int axis = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1 : -1;
+        const int axis = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? 0
+                         : event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1
+                                                                         : -1;
         if (axis < 0) break;
         const int value = event.caxis.value;
         // y grows downwards on a stick.
-        const int wanted = value > STICK_PRESS ? (axis == 0 ? SDLK_RIGHT : SDLK_DOWN)
+        const int wanted = value > STICK_PRESS    ? (axis == 0 ? SDLK_RIGHT : SDLK_DOWN)
                            : value < -STICK_PRESS ? (axis == 0 ? SDLK_LEFT : SDLK_UP)
                                                   : 0;
         int& held = _stickKey[axis];
@@ -161,9 +163,7 @@ void Input::handleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        addKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);
-        break;
+    case SDL_KEYUP: addKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0); break;
     default: break;
     }
 }

@@ -37,7 +37,8 @@ PrivateFileOpen UserFile::openPrivate(const std::filesystem::path& path, int acc
     PrivateFileOpen result;
     FileDescriptor fd(::open(path.c_str(), accessFlags | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (fd.get() < 0) {
-        result.error = errno == ELOOP ? std::string("is a symbolic link") : std::string("cannot be opened: ") + std::strerror(errno);
+        result.error = errno == ELOOP ? std::string("is a symbolic link")
+                                      : std::string("cannot be opened: ") + std::strerror(errno);
         return result;
     }
     struct stat status {};

@@ -17,11 +17,9 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen,
-                                     bool shrinkToFit) {
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen, bool shrinkToFit) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::error(std::string("window: SDL video could not start: ") + SDL_GetError() +
-                   " (no display? try --headless)");
+        Log::error(std::string("window: SDL video could not start: ") + SDL_GetError() + " (no display? try --headless)");
         return nullptr;
     }
 #ifdef __EMSCRIPTEN__
@@ -43,7 +41,7 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
             Log::info(std::string("window: the display's usable size is unknown (") + SDL_GetError() +
-                         "); opening at 540x960");
+                      "); opening at 540x960");
             usable = {0, 0, 600, 1067};
         }
         const glm::ivec2 fitted = fitSize(usable.w, usable.h);
@@ -128,7 +126,8 @@ void Window::setFullscreen(bool on) {
             Log::error(std::string("window: could not go fullscreen: ") + SDL_GetError());
         return;
     }
-    if (SDL_SetWindowFullscreen(_window, 0) != 0) Log::error(std::string("window: could not leave fullscreen: ") + SDL_GetError());
+    if (SDL_SetWindowFullscreen(_window, 0) != 0)
+        Log::error(std::string("window: could not leave fullscreen: ") + SDL_GetError());
     SDL_SetWindowSize(_window, _windowedSize.x, _windowedSize.y);
     if (_hasWindowedPos)
         SDL_SetWindowPosition(_window, _windowedPos.x, _windowedPos.y);

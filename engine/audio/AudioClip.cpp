@@ -46,8 +46,8 @@ std::vector<int16_t> resample(const std::vector<int16_t>& in, int rate) {
     const int ch = AudioClip::CHANNELS;
     const size_t inFrames = in.size() / ch;
     if (inFrames == 0 || rate <= 0) return {};
-    const size_t outFrames =
-        static_cast<size_t>(std::llround(static_cast<double>(inFrames) * AudioClip::SAMPLE_RATE / rate));
+    const size_t outFrames = static_cast<size_t>(
+        std::llround(static_cast<double>(inFrames) * AudioClip::SAMPLE_RATE / rate));
     std::vector<int16_t> out(outFrames * ch);
     const double step = static_cast<double>(rate) / AudioClip::SAMPLE_RATE;
     for (size_t f = 0; f < outFrames; ++f) {
@@ -65,8 +65,7 @@ std::vector<int16_t> resample(const std::vector<int16_t>& in, int rate) {
 
 } // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<int16_t> samples)
-    : _name(std::move(name)), _samples(std::move(samples)) {
+AudioClip::AudioClip(std::string name, std::vector<int16_t> samples) : _name(std::move(name)), _samples(std::move(samples)) {
     assert(_samples.size() % CHANNELS == 0 && "a clip holds whole sample frames");
 }
 

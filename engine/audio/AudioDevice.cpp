@@ -174,7 +174,8 @@ void AudioDevice::afterUpdate(float deltaTime) {
         if (source->_channel >= 0) {
             // The channel decides: game time and the audio clock drift apart a little.
             ended = !Mix_Playing(source->_channel);
-            if (!ended) source->_time = source->_looping ? std::fmod(source->_time, length) : std::min(source->_time, length);
+            if (!ended)
+                source->_time = source->_looping ? std::fmod(source->_time, length) : std::min(source->_time, length);
         } else if (source->_time >= length) {
             ended = !source->_looping || length <= 0;
             if (!ended) source->_time = std::fmod(source->_time, length);

@@ -27,8 +27,7 @@ LogState& state() {
 
 void writeRepeatCount(const LogState::Repeat& repeat) {
     if (repeat.count == 0) return;
-    Log::error(repeat.message + " (repeated " + std::to_string(repeat.count) +
-               (repeat.count == 1 ? " time)" : " times)"));
+    Log::error(repeat.message + " (repeated " + std::to_string(repeat.count) + (repeat.count == 1 ? " time)" : " times)"));
 }
 
 } // namespace

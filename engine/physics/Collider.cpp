@@ -16,8 +16,7 @@ uint64_t nextSerial = 1;
 Collider::Collider() : _serial(nextSerial++) {}
 
 Collider::Collider(const Collider& other)
-    : Component(other), _center(other._center), _isTrigger(other._isTrigger), _layer(other._layer),
-      _serial(nextSerial++) {}
+    : Component(other), _center(other._center), _isTrigger(other._isTrigger), _layer(other._layer), _serial(nextSerial++) {}
 
 Collider::~Collider() {
     PhysicsWorld* world = _owner && _owner->world() ? _owner->world() : PhysicsWorld::current();

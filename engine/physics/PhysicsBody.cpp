@@ -147,8 +147,10 @@ void PhysicsBody::applyMassAndFlags() {
     rb->updateInertiaTensor();
     rb->setDamping(settings._linearDamping, settings._angularDamping);
     const uint8_t k = settings._constraints;
-    rb->setLinearFactor(btVector3(k & FREEZE_POSITION_X ? 0 : 1, k & FREEZE_POSITION_Y ? 0 : 1, k & FREEZE_POSITION_Z ? 0 : 1));
-    rb->setAngularFactor(btVector3(k & FREEZE_ROTATION_X ? 0 : 1, k & FREEZE_ROTATION_Y ? 0 : 1, k & FREEZE_ROTATION_Z ? 0 : 1));
+    rb->setLinearFactor(
+        btVector3(k & FREEZE_POSITION_X ? 0 : 1, k & FREEZE_POSITION_Y ? 0 : 1, k & FREEZE_POSITION_Z ? 0 : 1));
+    rb->setAngularFactor(
+        btVector3(k & FREEZE_ROTATION_X ? 0 : 1, k & FREEZE_ROTATION_Y ? 0 : 1, k & FREEZE_ROTATION_Z ? 0 : 1));
     applyGravity(_world ? _world->gravity() : glm::vec3(0.0f, -9.81f, 0.0f));
 }
 

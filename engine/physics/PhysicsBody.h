@@ -98,9 +98,9 @@ private:
 
     // Bookkeeping of the PhysicsWorld.
     PhysicsWorld* _world = nullptr;
-    int _entry = -1;        // index in PhysicsWorld::_objects
-    bool _dirty = false;    // in PhysicsWorld::_dirty
-    bool _awake = false;    // in PhysicsWorld::_awake
+    int _entry = -1;     // index in PhysicsWorld::_objects
+    bool _dirty = false; // in PhysicsWorld::_dirty
+    bool _awake = false; // in PhysicsWorld::_awake
     int64_t _sleepAtStep = 0;
     // In the PhysicsWorld's world of standing objects rather than its main Bullet world (also
     // while parked).

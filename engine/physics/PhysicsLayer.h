@@ -55,7 +55,8 @@ inline constexpr std::array<LayerMask, PHYSICS_LAYER_COUNT> MEETS = {
     /* StandingBox */ layerBit(PhysicsLayer::Default) | layerBit(PhysicsLayer::Hammer),
     /* LooseBox    */ layerBit(PhysicsLayer::Default) | layerBit(PhysicsLayer::Ground) | layerBit(PhysicsLayer::LooseBox) |
         layerBit(PhysicsLayer::Hammer) | layerBit(PhysicsLayer::Recycle),
-    /* Hammer      */ layerBit(PhysicsLayer::Default) | layerBit(PhysicsLayer::StandingBox) | layerBit(PhysicsLayer::LooseBox),
+    /* Hammer      */ layerBit(PhysicsLayer::Default) | layerBit(PhysicsLayer::StandingBox) |
+        layerBit(PhysicsLayer::LooseBox),
     /* Recycle     */ layerBit(PhysicsLayer::Default) | layerBit(PhysicsLayer::LooseBox),
 };
 
@@ -64,9 +65,7 @@ inline constexpr std::array<LayerMask, PHYSICS_LAYER_COUNT> MEETS = {
 inline constexpr int STATIC_SHIFT = 8;
 inline constexpr int QUERY_GROUP = 1 << 16;
 
-constexpr bool meets(PhysicsLayer a, PhysicsLayer b) {
-    return (MEETS[static_cast<unsigned>(a)] & layerBit(b)) != 0;
-}
+constexpr bool meets(PhysicsLayer a, PhysicsLayer b) { return (MEETS[static_cast<unsigned>(a)] & layerBit(b)) != 0; }
 
 // The Bullet collision filter group of an object of that layer.
 constexpr int group(PhysicsLayer layer, bool isStatic) {

@@ -23,7 +23,8 @@ namespace {
 constexpr bool matrixIsSymmetric() {
     for (int a = 0; a < PHYSICS_LAYER_COUNT; ++a)
         for (int b = 0; b < PHYSICS_LAYER_COUNT; ++b)
-            if (physics_filter::meets(PhysicsLayer(a), PhysicsLayer(b)) != physics_filter::meets(PhysicsLayer(b), PhysicsLayer(a)))
+            if (physics_filter::meets(PhysicsLayer(a), PhysicsLayer(b)) !=
+                physics_filter::meets(PhysicsLayer(b), PhysicsLayer(a)))
                 return false;
     return true;
 }
@@ -187,14 +188,13 @@ struct StandingOverlaps final : btBroadphaseAabbCallback {
 PhysicsWorld::PhysicsWorld()
     : _configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
-      _broadphase(std::make_unique<btDbvtBroadphase>()),
-      _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      _broadphase(std::make_unique<btDbvtBroadphase>()), _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       _world(std::make_unique<BulletWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get(),
-                                            _dynamic, _awake)),
+                                           _dynamic, _awake)),
       _standingDispatcher(std::make_unique<StandingDispatcher>(_configuration.get())),
       _standingBroadphase(std::make_unique<btDbvtBroadphase>()),
-      _standing(std::make_unique<btCollisionWorld>(_standingDispatcher.get(), _standingBroadphase.get(),
-                                                   _configuration.get())) {
+      _standing(
+          std::make_unique<btCollisionWorld>(_standingDispatcher.get(), _standingBroadphase.get(), _configuration.get())) {
     // Nothing in the standing world pairs with anything there, and it is never stepped: its
     // broadphase need not look for pairs when objects come in or move (it would walk their
     // neighbours each time), only keep its tree for lookups.
@@ -265,8 +265,9 @@ PhysicsWorld* PhysicsWorld::forComponent() {
     static bool reported = false;
     if (!world && !reported) {
         reported = true;
-        Log::error("physics: the engine has no PhysicsWorld, colliders and bodies stay out of the simulation "
-                   "(add one with PhysicsWorld::install before building scenes)");
+        Log::error(
+            "physics: the engine has no PhysicsWorld, colliders and bodies stay out of the simulation "
+            "(add one with PhysicsWorld::install before building scenes)");
     }
     return world;
 }
@@ -435,8 +436,7 @@ void PhysicsWorld::sleepNow(PhysicsBody* body) {
 void PhysicsWorld::markJointDirty(HingeJoint* joint) {
     if (joint->_world && joint->_world != this) joint->_world->dropJoint(joint);
     joint->_world = this;
-    if (std::find(_dirtyJoints.begin(), _dirtyJoints.end(), joint) == _dirtyJoints.end())
-        _dirtyJoints.push_back(joint);
+    if (std::find(_dirtyJoints.begin(), _dirtyJoints.end(), joint) == _dirtyJoints.end()) _dirtyJoints.push_back(joint);
 }
 
 void PhysicsWorld::dropJoint(HingeJoint* joint) {
@@ -681,8 +681,9 @@ void PhysicsWorld::syncTransforms() {
                     keyed.push_back({{depthOf(body->node()), body->_entry}, body});
         _dynamicCandidates.clear();
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        keyed.erase(std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
-                    keyed.end());
+        keyed.erase(
+            std::unique(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+            keyed.end());
         _dynamic.clear();
         for (const auto& k : keyed) _dynamic.push_back(k.second);
     }

@@ -109,8 +109,7 @@ public:
     // colliders it overlaps at the start come first with distance 0. halfExtents all zero
     // makes it a ray. Triggers are seen like any other collider.
     std::vector<RaycastHit> boxSweep(const glm::vec3& center, const glm::vec3& halfExtents, const glm::quat& rotation,
-                                     const glm::vec3& direction,
-                                     float maxDistance = std::numeric_limits<float>::infinity(),
+                                     const glm::vec3& direction, float maxDistance = std::numeric_limits<float>::infinity(),
                                      LayerMask layers = ALL_LAYERS);
 
     // Applies pending changes and node moves to Bullet now. Steps and queries do this
@@ -159,9 +158,7 @@ private:
         Collider* b;
         uint64_t serialA;
         uint64_t serialB;
-        bool operator<(const Pair& o) const {
-            return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB;
-        }
+        bool operator<(const Pair& o) const { return serialA != o.serialA ? serialA < o.serialA : serialB < o.serialB; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
 

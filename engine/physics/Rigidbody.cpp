@@ -125,8 +125,7 @@ void Rigidbody::addTorque(const glm::vec3& torque, ForceMode mode) {
         rb->setAngularVelocity(rb->getAngularVelocity() + toBullet(torque) * rb->getAngularFactor());
         break;
     case ForceMode::Acceleration:
-        rb->setAngularVelocity(rb->getAngularVelocity() +
-                               toBullet(torque * Time::fixedDeltaTime) * rb->getAngularFactor());
+        rb->setAngularVelocity(rb->getAngularVelocity() + toBullet(torque * Time::fixedDeltaTime) * rb->getAngularFactor());
         break;
     }
     rb->activate(true);

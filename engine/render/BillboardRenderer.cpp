@@ -152,7 +152,8 @@ std::shared_ptr<const ImageAsset> BillboardRenderer::spriteAtlas() {
                     }
                     }
                     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image->width) +
-                                       static_cast<size_t>(cell * SPRITE_CELL + x)) * 4;
+                                       static_cast<size_t>(cell * SPRITE_CELL + x)) *
+                                      4;
                     image->pixels[at + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
                 }
         return image;
@@ -212,8 +213,8 @@ unsigned BillboardRenderer::particleTexture(const std::string& path) {
     return _gl->textures.get(*material);
 }
 
-void BillboardRenderer::addQuad(int group, float depth, unsigned texture, const glm::vec3 corners[4],
-                                const glm::vec4& uv, const glm::vec4& color) {
+void BillboardRenderer::addQuad(int group, float depth, unsigned texture, const glm::vec3 corners[4], const glm::vec4& uv,
+                                const glm::vec4& color) {
     const glm::u8vec4 c = toBytes(color);
     const auto quad = static_cast<unsigned>(_quads.size() / 4);
     // Bottom-left, bottom-right, top-right, top-left; uv (u0, v0) is the bottom-left.
@@ -401,21 +402,21 @@ void BillboardRenderer::render(const RenderContext& ctx) {
     });
     _upload.resize(_quads.size());
     for (size_t i = 0; i < _items.size(); ++i)
-        std::copy_n(_quads.begin() + static_cast<std::ptrdiff_t>(_items[i].quad) * 4, 4, _upload.begin() + static_cast<std::ptrdiff_t>(i) * 4);
+        std::copy_n(_quads.begin() + static_cast<std::ptrdiff_t>(_items[i].quad) * 4, 4,
+                    _upload.begin() + static_cast<std::ptrdiff_t>(i) * 4);
 
     glBindVertexArray(_gl->vao);
     glBindBuffer(GL_ARRAY_BUFFER, _gl->vbo);
     // A new store each frame: the driver need not wait for last frame's draws to finish.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_upload.size() * sizeof(Vertex)), _upload.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_upload.size() * sizeof(Vertex)), _upload.data(), GL_STREAM_DRAW);
     if (_gl->indexedQuads < _items.size()) {
         const size_t quads = std::max(_items.size(), _gl->indexedQuads * 2);
         std::vector<uint32_t> indices;
         indices.reserve(quads * 6);
         for (uint32_t q = 0; q < quads; ++q)
             for (uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) indices.push_back(q * 4 + k);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
         _gl->indexedQuads = quads;
     }
 

@@ -23,9 +23,9 @@ std::vector<Camera*>& enabledCameras() {
 
 Camera::Camera(const Camera& other)
     : Component(other), skyTop(other.skyTop), skyHorizon(other.skyHorizon), skyBottom(other.skyBottom),
-      backgroundColor(other.backgroundColor), _main(other._main), _fieldOfView(other._fieldOfView),
-      _near(other._near), _far(other._far), _orthographic(other._orthographic),
-      _orthographicSize(other._orthographicSize), _background(other._background), _shake(other._shake) {}
+      backgroundColor(other.backgroundColor), _main(other._main), _fieldOfView(other._fieldOfView), _near(other._near),
+      _far(other._far), _orthographic(other._orthographic), _orthographicSize(other._orthographicSize),
+      _background(other._background), _shake(other._shake) {}
 
 Camera::~Camera() { onDisable(); }
 
@@ -91,17 +91,16 @@ glm::mat4 Camera::drawViewMatrix() const {
     if (_shake == glm::vec3(0.0f)) return viewMatrix();
     const glm::vec3 r = glm::radians(_shake);
     // Roll, then pitch and yaw, all about the eye: the picture turns, the camera stays put.
-    const glm::mat4 turn = glm::rotate(glm::rotate(glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)), r.x,
-                                                   glm::vec3(1, 0, 0)),
-                                       r.z, glm::vec3(0, 0, 1));
+    const glm::mat4 turn = glm::rotate(
+        glm::rotate(glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)), r.x, glm::vec3(1, 0, 0)), r.z,
+        glm::vec3(0, 0, 1));
     return turn * viewMatrix();
 }
 
 glm::mat4 Camera::projectionMatrix() const {
     const float a = aspect();
     if (_orthographic)
-        return glm::ortho(-_orthographicSize * a, _orthographicSize * a, -_orthographicSize, _orthographicSize, _near,
-                          _far);
+        return glm::ortho(-_orthographicSize * a, _orthographicSize * a, -_orthographicSize, _orthographicSize, _near, _far);
     return glm::perspective(glm::radians(_fieldOfView), a, _near, _far);
 }
 

@@ -27,8 +27,8 @@ void uploadShades(GpuMesh& gpu, const CellShades& shades) {
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glActiveTexture(GL_TEXTURE0 + GpuMeshCache::SHADES_UNIT);
     glBindTexture(GL_TEXTURE_3D, gpu.shades);
-    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, shades.size.x, shades.size.y, shades.size.z, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, shades.texels.data());
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, shades.size.x, shades.size.y, shades.size.z, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 shades.texels.data());
     // Read with texelFetch, one texel per cell: no filtering, no mipmaps.
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

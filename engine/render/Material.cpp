@@ -102,13 +102,13 @@ std::shared_ptr<Material> Material::parse(std::string_view text, const std::stri
 }
 
 void Material::registerResourceType(Resources& resources) {
-    resources.registerType<Material>("Material", {".json"},
-                                     [](const Resources::Bytes& bytes, const std::filesystem::path& file) {
-                                         return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                                       bytes.size()),
-                                                      file.filename().string());
-                                     },
-                                     ResourceLimits::MATERIAL_BYTES);
+    resources.registerType<Material>(
+        "Material", {".json"},
+        [](const Resources::Bytes& bytes, const std::filesystem::path& file) {
+            return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         file.filename().string());
+        },
+        ResourceLimits::MATERIAL_BYTES);
 }
 
 } // namespace engine

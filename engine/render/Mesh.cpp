@@ -17,9 +17,9 @@ constexpr float TWO_PI = glm::two_pi<float>();
 constexpr float BOX_FACE_EDGES = 0.06f;
 
 // Appends a quad a-b-c-d (counter-clockwise seen from outside) with one normal.
-void addQuad(std::vector<Vertex>& v, std::vector<uint32_t>& idx, const glm::vec3& a, const glm::vec3& b,
-             const glm::vec3& c, const glm::vec3& d, const glm::vec3& normal, const glm::vec2& uvA,
-             const glm::vec2& uvB, const glm::vec2& uvC, const glm::vec2& uvD) {
+void addQuad(std::vector<Vertex>& v, std::vector<uint32_t>& idx, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+             const glm::vec3& d, const glm::vec3& normal, const glm::vec2& uvA, const glm::vec2& uvB, const glm::vec2& uvC,
+             const glm::vec2& uvD) {
     const auto base = static_cast<uint32_t>(v.size());
     v.push_back({a, normal, uvA});
     v.push_back({b, normal, uvB});
@@ -39,9 +39,7 @@ uint64_t Mesh::nextVersion() {
     return ++counter;
 }
 
-Mesh::Mesh(std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
-    setData(std::move(vertices), std::move(indices));
-}
+Mesh::Mesh(std::vector<Vertex> vertices, std::vector<uint32_t> indices) { setData(std::move(vertices), std::move(indices)); }
 
 void Mesh::setData(std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
     assert(indices.size() % 3 == 0 && "a mesh is made of whole triangles");
@@ -106,11 +104,14 @@ Mesh Mesh::box(const glm::vec3& size) {
     const glm::vec2 uv0(0, 0), uv1(1, 0), uv2(1, 1), uv3(0, 1);
     // +x, -x, +y, -y, +z, -z; each quad counter-clockwise seen from outside.
     addQuad(v, idx, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {1, 0, 0}, uv0, uv1, uv2, uv3);
-    addQuad(v, idx, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0}, uv0, uv1, uv2, uv3);
+    addQuad(v, idx, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0}, uv0, uv1, uv2,
+            uv3);
     addQuad(v, idx, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 1, 0}, uv0, uv1, uv2, uv3);
-    addQuad(v, idx, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0}, uv0, uv1, uv2, uv3);
+    addQuad(v, idx, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0}, uv0, uv1, uv2,
+            uv3);
     addQuad(v, idx, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1}, uv0, uv1, uv2, uv3);
-    addQuad(v, idx, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {0, 0, -1}, uv0, uv1, uv2, uv3);
+    addQuad(v, idx, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {0, 0, -1}, uv0, uv1, uv2,
+            uv3);
     Mesh mesh(std::move(v), std::move(idx));
     mesh.setFaceEdges(BOX_FACE_EDGES);
 
@@ -138,10 +139,9 @@ Mesh Mesh::slab(const glm::vec3& size, float bevel) {
     std::vector<Vertex> v;
     std::vector<uint32_t> idx;
     auto uvXZ = [](const glm::vec3& p) { return glm::vec2(p.x, p.z); };
-    auto quad = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-                    const glm::vec2& ua, const glm::vec2& ub, const glm::vec2& uc, const glm::vec2& ud) {
-        addQuad(v, idx, a, b, c, d, faceNormal(a, b, c), ua, ub, uc, ud);
-    };
+    auto quad = [&](const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, const glm::vec2& ua,
+                    const glm::vec2& ub, const glm::vec2& uc,
+                    const glm::vec2& ud) { addQuad(v, idx, a, b, c, d, faceNormal(a, b, c), ua, ub, uc, ud); };
     // Top, inset by the bevel.
     {
         glm::vec3 a{-ix, topY, iz}, b{ix, topY, iz}, c{ix, topY, -iz}, d{-ix, topY, -iz};
@@ -199,7 +199,8 @@ Mesh Mesh::cylinder(float radius, float height, int segments) {
         v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
         for (int i = 0; i < segments; ++i) {
             const float a = TWO_PI * static_cast<float>(i) / static_cast<float>(segments);
-            v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n,
+            v.push_back({{std::sin(a) * radius, y, std::cos(a) * radius},
+                         n,
                          {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
         }
         for (int i = 0; i < segments; ++i) {
@@ -261,7 +262,8 @@ Mesh Mesh::chainLink(float length, float width, float thickness, int pathSegment
     std::vector<float> samples;
     const int bendSegments = std::max(pathSegments / 2 - 2, 3);
     auto addRun = [&](float start, float runLength, int count) {
-        for (int i = 0; i < count; ++i) samples.push_back(start + runLength * static_cast<float>(i) / static_cast<float>(count));
+        for (int i = 0; i < count; ++i)
+            samples.push_back(start + runLength * static_cast<float>(i) / static_cast<float>(count));
     };
     float s = 0;
     if (straight > 0) addRun(s, straight, 1);
@@ -285,8 +287,10 @@ Mesh Mesh::chainLink(float length, float width, float thickness, int pathSegment
         for (int k = 0; k <= tubeSegments; ++k) {
             const float a = TWO_PI * static_cast<float>(k) / static_cast<float>(tubeSegments);
             const glm::vec3 n = out * std::cos(a) + side * std::sin(a);
-            v.push_back({p + n * tube, n,
-                         {static_cast<float>(r) / static_cast<float>(rings), static_cast<float>(k) / static_cast<float>(tubeSegments)}});
+            v.push_back({p + n * tube,
+                         n,
+                         {static_cast<float>(r) / static_cast<float>(rings),
+                          static_cast<float>(k) / static_cast<float>(tubeSegments)}});
         }
     }
     const auto columns = static_cast<uint32_t>(tubeSegments + 1);
@@ -309,8 +313,10 @@ Mesh Mesh::sphere(float radius, int rings, int segments) {
         for (int s = 0; s <= segments; ++s) {
             const float a = TWO_PI * static_cast<float>(s) / static_cast<float>(segments);
             const glm::vec3 n(std::sin(polar) * std::sin(a), std::cos(polar), std::sin(polar) * std::cos(a));
-            v.push_back({n * radius, n,
-                         {static_cast<float>(s) / static_cast<float>(segments), 1.0f - static_cast<float>(r) / static_cast<float>(rings)}});
+            v.push_back({n * radius,
+                         n,
+                         {static_cast<float>(s) / static_cast<float>(segments),
+                          1.0f - static_cast<float>(r) / static_cast<float>(rings)}});
         }
     }
     const auto columns = static_cast<uint32_t>(segments + 1);

@@ -61,14 +61,12 @@ bool readBool(const json& value, const std::string& where, const std::string& ke
 }
 
 // A number n (the range [n, n]) or [min, max].
-ParticleSettings::Range readRange(const json& value, const std::string& where, const std::string& key, float lo,
-                                  float hi) {
+ParticleSettings::Range readRange(const json& value, const std::string& where, const std::string& key, float lo, float hi) {
     if (value.is_number()) {
         const float v = readNumber(value, where, key, lo, hi);
         return {v, v};
     }
-    if (!value.is_array() || value.size() != 2)
-        fail(where, quoted(key) + " needs a number or [min, max]");
+    if (!value.is_array() || value.size() != 2) fail(where, quoted(key) + " needs a number or [min, max]");
     const float a = readNumber(value[0], where, key, lo, hi), b = readNumber(value[1], where, key, lo, hi);
     if (a > b) fail(where, quoted(key) + " needs min <= max");
     return {a, b};
@@ -182,8 +180,8 @@ std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text,
                 k.value = readNumber(v, where, key, 0.0f, BIG);
             });
         } else if (key == "colorOverLife") {
-            s->colorOverLife = readKeys<ColorKey>(value, where, key,
-                                                  [&, &key = key](const json& v, ColorKey& k) { k.color = readColor(v, where, key); });
+            s->colorOverLife = readKeys<ColorKey>(
+                value, where, key, [&, &key = key](const json& v, ColorKey& k) { k.color = readColor(v, where, key); });
         } else if (key == "gravityModifier") {
             s->gravityModifier = readNumber(value, where, key, -BIG, BIG);
         } else if (key == "drag") {
@@ -235,7 +233,8 @@ std::shared_ptr<ParticleSettings> ParticleSettings::parse(std::string_view text,
 
 void ParticleSettings::registerResourceType(Resources& resources) {
     resources.registerType<ParticleSettings>(
-        "ParticleSettings", {".json"}, [](const Resources::Bytes& bytes, const std::filesystem::path& file) {
+        "ParticleSettings", {".json"},
+        [](const Resources::Bytes& bytes, const std::filesystem::path& file) {
             return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          file.filename().string());
         },

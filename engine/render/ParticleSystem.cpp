@@ -270,9 +270,7 @@ void ParticleSystem::spawn(float preAge, float emitterFraction) {
         direction = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
         break;
     }
-    case ParticleSettings::Shape::Box:
-        local = (glm::vec3(random01(), random01(), random01()) - 0.5f) * s.boxSize;
-        break;
+    case ParticleSettings::Shape::Box: local = (glm::vec3(random01(), random01(), random01()) - 0.5f) * s.boxSize; break;
     }
     p.velocity = direction * s.startSpeed.pick(random01());
     if (s.space == ParticleSettings::Space::World) {

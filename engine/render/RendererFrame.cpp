@@ -53,8 +53,8 @@ Renderer::Frame::Batch& Renderer::Frame::take(std::vector<Batch>& pool, size_t& 
     return pool[used++];
 }
 
-void Renderer::Frame::addInstance(const Mesh* mesh, const Material* material, const glm::mat4& model,
-                                  const glm::vec4& tint, float depth) {
+void Renderer::Frame::addInstance(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& tint,
+                                  float depth) {
     auto [it, inserted] = _batchIndex.try_emplace({mesh, material}, _batchCount);
     if (inserted) {
         Batch& batch = take(_batches, _batchCount);
@@ -83,7 +83,8 @@ void Renderer::Frame::sortBatches() {
         Batch& batch = _batches[i];
         if (batch.instances.size() > 1) {
             _sortKeys.clear();
-            for (size_t k = 0; k < batch.depths.size(); ++k) _sortKeys.emplace_back(batch.depths[k], static_cast<uint32_t>(k));
+            for (size_t k = 0; k < batch.depths.size(); ++k)
+                _sortKeys.emplace_back(batch.depths[k], static_cast<uint32_t>(k));
             std::sort(_sortKeys.begin(), _sortKeys.end());
             _sortScratch.clear();
             for (const auto& [depth, k] : _sortKeys) _sortScratch.push_back(batch.instances[k]);

@@ -86,8 +86,7 @@ struct Renderer::Frame {
 
     void reset();
     // depth: the instance's distance in front of the camera.
-    void addInstance(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& tint,
-                     float depth);
+    void addInstance(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& tint, float depth);
     void addShadowInstance(const Mesh* mesh, const glm::mat4& model);
     // The main batches, nearest first, each with its instances nearest first: the software
     // renderer skips shading what a nearer surface already hides, so this order saves most of

@@ -20,8 +20,8 @@ constexpr int MARGIN = 2;
 // The text drawn by one font in one colour, as RGBA32; nullptr when SDL2_ttf fails.
 SDL_Surface* renderRgba(TTF_Font* font, const std::string& text, glm::u8vec4 color) {
     TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* drawn =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{color.r, color.g, color.b, color.a}, 0);
+    SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{color.r, color.g, color.b, color.a},
+                                                        0);
     if (!drawn) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(drawn);
@@ -46,8 +46,8 @@ void drawOver(ImageAsset& dst, const SDL_Surface* src, int x, int y, const glm::
                 for (int k = 0; k < 3; ++k) sc[k] = (*silhouette)[k] / 255.0f;
             }
             if (sa <= 0.0f) continue;
-            uint8_t* d = dst.pixels.data() + (static_cast<size_t>(dy) * static_cast<size_t>(dst.width) +
-                                              static_cast<size_t>(dx)) * 4;
+            uint8_t* d = dst.pixels.data() +
+                         (static_cast<size_t>(dy) * static_cast<size_t>(dst.width) + static_cast<size_t>(dx)) * 4;
             const float da = d[3] / 255.0f;
             const float oa = sa + da * (1.0f - sa);
             for (int k = 0; k < 3; ++k) {
@@ -146,7 +146,8 @@ std::shared_ptr<const TextBitmap> TextRasterizer::render(std::string_view text, 
     const SDL_Surface* content = rimSurface ? rimSurface : fillSurface;
     const glm::ivec2 shadow = style.shadowOffset;
     const bool hasShadow = shadow != glm::ivec2(0) && style.shadowColor.a > 0;
-    const int cw = std::max(content->w, fillSurface->w + 2 * outline), ch = std::max(content->h, fillSurface->h + 2 * outline);
+    const int cw = std::max(content->w, fillSurface->w + 2 * outline),
+              ch = std::max(content->h, fillSurface->h + 2 * outline);
     const int ox = MARGIN + std::max(0, hasShadow ? -shadow.x : 0), oy = MARGIN + std::max(0, hasShadow ? -shadow.y : 0);
 
     auto image = std::make_shared<ImageAsset>();

@@ -23,8 +23,8 @@ struct FaceDir {
     glm::ivec3 n, u, v;
 };
 constexpr FaceDir FACES[6] = {
-    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
 };
 
 // Same edge band as Mesh::box, so standing and loose boxes look alike.
@@ -250,7 +250,7 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
     // Solid (present and shown) cells of the chunk and its one-cell border, and their colours
     // when cell shades are needed.
     std::array<uint8_t, P * P * P> solid{};
-    std::array<glm::u8vec4, P * P * P>& colors = _scratch.colors;
+    std::array<glm::u8vec4, P* P* P>& colors = _scratch.colors;
     auto padIndex = [](int x, int y, int z) { return ((y + 1) * P + (z + 1)) * P + (x + 1); };
     const Chunk* around[3][3][3] = {};
     for (int dy = -1; dy <= 1; ++dy)
@@ -379,12 +379,13 @@ void VoxelGridRenderer::rebuildChunk(const glm::ivec3& key, Chunk& chunk) {
                     build.vertices.resize(start + 4);
                     Vertex* vertex = &build.vertices[start];
                     const glm::vec3 at(origin + first);
-                    const glm::vec3 along[4] = {glm::vec3(0), float(w - 1) * faceU, float(w - 1) * faceU + float(h - 1) * faceV,
-                                                float(h - 1) * faceV};
+                    const glm::vec3 along[4] = {glm::vec3(0), float(w - 1) * faceU,
+                                                float(w - 1) * faceU + float(h - 1) * faceV, float(h - 1) * faceV};
                     for (int k = 0; k < 4; ++k)
-                        vertex[k] = {at + along[k] + corner[k], normal,
-                                     glm::vec2(SU[k] > 0 ? float(w) + overlap : -overlap, SV[k] > 0 ? float(h) + overlap : -overlap),
-                                     glm::u8vec4(rgb, ao[k])};
+                        vertex[k] = {
+                            at + along[k] + corner[k], normal,
+                            glm::vec2(SU[k] > 0 ? float(w) + overlap : -overlap, SV[k] > 0 ? float(h) + overlap : -overlap),
+                            glm::u8vec4(rgb, ao[k])};
                     // Split the quad along the diagonal whose ends are less occluded, so the
                     // shading stays symmetric instead of showing the triangles.
                     const size_t i0 = build.indices.size();

@@ -46,11 +46,10 @@ std::pair<int, int> svgPixels(const std::vector<uint8_t>& bytes, const LoadOptio
     const int side = ResourceLimits::IMAGE_SIDE;
     if (options.width > side || options.height > side)
         throw std::runtime_error("an SVG rasterised at " + std::to_string(options.width) + " by " +
-                                 std::to_string(options.height) + " pixels is over the limit of " +
-                                 std::to_string(side));
+                                 std::to_string(options.height) + " pixels is over the limit of " + std::to_string(side));
     if (options.width > 0 && options.height > 0) return {options.width, options.height};
-    const glm::vec2 size =
-        SvgHeader::read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).size();
+    const glm::vec2 size = SvgHeader::read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+                               .size();
     double w = size.x, h = size.y;
     if (options.width > 0) {
         h = std::ceil(size.y * options.width / static_cast<double>(size.x));
@@ -90,8 +89,10 @@ std::shared_ptr<ImageAsset> ImageAsset::decode(const std::vector<uint8_t>& bytes
         throw std::runtime_error("image file too large");
     const bool svg = isSvgFile(file);
     std::pair<int, int> pixels{0, 0};
-    if (svg) pixels = svgPixels(bytes, options);
-    else checkPngHeader(bytes);
+    if (svg)
+        pixels = svgPixels(bytes, options);
+    else
+        checkPngHeader(bytes);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) fail("cannot read image bytes");
     SurfacePtr loaded;

@@ -9,8 +9,10 @@ size_t ResourceLimits::jsonDepth(std::string_view text, size_t limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i; // the escaped character cannot end the string
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
             continue;
         }
         switch (c) {

@@ -12,7 +12,8 @@ namespace engine {
 
 class ResourceSystem : public EngineSystem {
 public:
-    explicit ResourceSystem(std::filesystem::path root, int loaderThreads = platform::LOADER_THREADS) : _resources(std::move(root), loaderThreads) {}
+    explicit ResourceSystem(std::filesystem::path root, int loaderThreads = platform::LOADER_THREADS)
+        : _resources(std::move(root), loaderThreads) {}
 
     // The resources of the running engine, or nullptr when it has no ResourceSystem.
     static Resources* current();

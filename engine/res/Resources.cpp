@@ -274,9 +274,7 @@ struct Resources::State {
     }
 
     // The cached asset of key, stored first when absent, so every request of a key shares one asset.
-    ErasedAsset share(const Key& key, ErasedAsset asset) {
-        return cache.try_emplace(key, std::move(asset)).first->second;
-    }
+    ErasedAsset share(const Key& key, ErasedAsset asset) { return cache.try_emplace(key, std::move(asset)).first->second; }
 };
 
 Resources::Resources(fs::path root, int loaderThreads) {
@@ -448,7 +446,8 @@ void Resources::startLoadAll(std::type_index type, const std::string& folder, Li
                 if (const Located located = locate(root, canonicalRoot, listed.file, error); located.found())
                     asset = readAndDecode(root, *entry, located, {}, error);
                 if (asset) {
-                    result.items.push_back({listed.path, Resources::shownPath(root, listed.file), listed.preferred, std::move(asset)});
+                    result.items.push_back(
+                        {listed.path, Resources::shownPath(root, listed.file), listed.preferred, std::move(asset)});
                 } else {
                     if (!result.error.empty()) result.error += "; ";
                     result.error += "skipped " + listed.path + ": " + error;

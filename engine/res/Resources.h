@@ -94,15 +94,21 @@ public:
                       uint64_t maxBytes = ResourceLimits::DEFAULT_BYTES);
 
     template <class T>
-    bool hasType() const { return hasTypeOf(typeid(T)); }
+    bool hasType() const {
+        return hasTypeOf(typeid(T));
+    }
     // The registered name of T, or "" when T is not registered.
     template <class T>
-    std::string typeName() const { return typeNameOf(typeid(T)); }
+    std::string typeName() const {
+        return typeNameOf(typeid(T));
+    }
 
     // The file a load of T at path would read, found now on the calling thread (for tools), as
     // a canonical path; empty when the path is refused or nothing matches.
     template <class T>
-    std::filesystem::path resolveFile(std::string_view path) const { return resolveFileOf(typeid(T), path); }
+    std::filesystem::path resolveFile(std::string_view path) const {
+        return resolveFileOf(typeid(T), path);
+    }
 
     // Reads a whole file into bytes. Fails, with the reason in error, when it cannot be read or
     // is larger than maxBytes (checked before anything is read or allocated). Any thread.
@@ -134,8 +140,8 @@ private:
     using ListBuilder = std::function<ErasedAsset(const ErasedList&)>;
     struct State;
 
-    void registerErased(std::type_index type, std::string name, std::vector<std::string> extensions,
-                        ErasedDecoder decode, uint64_t maxBytes);
+    void registerErased(std::type_index type, std::string name, std::vector<std::string> extensions, ErasedDecoder decode,
+                        uint64_t maxBytes);
     bool hasTypeOf(std::type_index type) const;
     std::string typeNameOf(std::type_index type) const;
     std::filesystem::path resolveFileOf(std::type_index type, std::string_view path) const;

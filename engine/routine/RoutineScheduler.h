@@ -13,7 +13,7 @@ namespace engine {
 struct RoutineState {
     Routine::Handle coroutine;
     Handle<Component> owner;
-    Component* ownerKey = nullptr;   // identity for stopAll, valid only while owner lives
+    Component* ownerKey = nullptr; // identity for stopAll, valid only while owner lives
     RoutineWait wait;
     bool running = false;
     bool done = false;

@@ -26,9 +26,7 @@ void Component::setEnabled(bool enabled) {
         World::current()->disableComponent(this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return _enabled && _node && _node->activeInHierarchy() && !isDestroying();
-}
+bool Component::isActiveAndEnabled() const { return _enabled && _node && _node->activeInHierarchy() && !isDestroying(); }
 
 RoutineHandle Component::startRoutine(Routine routine) {
     if (!_node || !_node->activeInHierarchy() || isDestroying()) {
@@ -90,9 +88,12 @@ std::string Component::typeName() const {
     size_t cut = 0;
     for (size_t i = 0; i + 1 < name.size(); ++i) {
         char ch = name[i];
-        if (ch == '<' || ch == '(') ++depth;
-        else if (ch == '>' || ch == ')') --depth;
-        else if (depth == 0 && ch == ':' && name[i + 1] == ':') cut = i + 2;
+        if (ch == '<' || ch == '(')
+            ++depth;
+        else if (ch == '>' || ch == ')')
+            --depth;
+        else if (depth == 0 && ch == ':' && name[i + 1] == ':')
+            cut = i + 2;
     }
     return name.substr(cut);
 }

@@ -22,8 +22,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
 
     // The target, or nullptr once it has been freed (or when the handle was never set).
     T* get() const { return (_life && _life->alive) ? _ptr : nullptr; }

@@ -285,9 +285,7 @@ void Node::setRotation(const glm::quat& worldRotation) {
 
 glm::vec3 Node::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
 
-glm::vec3 Node::transformPoint(const glm::vec3& local) const {
-    return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f));
-}
+glm::vec3 Node::transformPoint(const glm::vec3& local) const { return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f)); }
 
 glm::vec3 Node::inverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1.0f));

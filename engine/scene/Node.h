@@ -78,7 +78,7 @@ public:
     void setLocalPosition(const glm::vec3& p);
     void setLocalRotation(const glm::quat& r);
     void setLocalScale(const glm::vec3& s);
-    glm::vec3 localEulerAngles() const;           // degrees
+    glm::vec3 localEulerAngles() const; // degrees
     void setLocalEulerAngles(const glm::vec3& degrees);
 
     glm::mat4 localMatrix() const;

@@ -120,8 +120,8 @@ void World::queueStart(Component* component) {
     // During the start phase, one that comes after the component being started still starts in
     // this phase, in its place, as it would had it waited in the queue.
     if (_inStartPhase && _startingAt < _starting.size() && order > _starting[_startingAt].order) {
-        auto at = std::upper_bound(_starting.begin() + static_cast<std::ptrdiff_t>(_startingAt) + 1, _starting.end(),
-                                   order, [](uint64_t o, const StartEntry& e) { return o < e.order; });
+        auto at = std::upper_bound(_starting.begin() + static_cast<std::ptrdiff_t>(_startingAt) + 1, _starting.end(), order,
+                                   [](uint64_t o, const StartEntry& e) { return o < e.order; });
         _starting.insert(at, {order, Handle<Component>(component)});
         return;
     }
@@ -163,8 +163,7 @@ void World::startAndUpdate() {
     _starting = std::move(_startQueue);
     _startQueue.clear();
     auto byOrder = [](const StartEntry& a, const StartEntry& b) { return a.order < b.order; };
-    if (!std::is_sorted(_starting.begin(), _starting.end(), byOrder))
-        std::sort(_starting.begin(), _starting.end(), byOrder);
+    if (!std::is_sorted(_starting.begin(), _starting.end(), byOrder)) std::sort(_starting.begin(), _starting.end(), byOrder);
     _inStartPhase = true;
     for (_startingAt = 0; _startingAt < _starting.size(); ++_startingAt) {
         Component* c = _starting[_startingAt].component.get();

@@ -71,8 +71,7 @@ private:
 // Binds text by pointer and length. A default-constructed string_view has a null data pointer,
 // which SQLite would bind as NULL rather than as the empty string.
 int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    return sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
-                               SQLITE_UTF8);
+    return sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 // Creates every missing folder of `folder` with mode 0700 (exactly, whatever the umask). Folders
@@ -120,8 +119,7 @@ bool execute(sqlite3* db, const fs::path& path, const char* sql, const char* wha
     };
     char* message = nullptr;
     if (sqlite3_exec(db, sql, keepFirst, firstValue, &message) == SQLITE_OK) return true;
-    Log::error("key/value store " + path.string() + ": cannot " + what + ": " +
-               (message ? message : sqlite3_errmsg(db)));
+    Log::error("key/value store " + path.string() + ": cannot " + what + ": " + (message ? message : sqlite3_errmsg(db)));
     sqlite3_free(message);
     return false;
 }
@@ -142,8 +140,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& folder) {
     int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                                  nullptr);
     if (result != SQLITE_OK) {
-        Log::error("key/value store " + path.string() + ": cannot open: " +
-                   (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));
+        Log::error("key/value store " + path.string() +
+                   ": cannot open: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(result)));
         sqlite3_close(db);
         return nullptr;
     }
@@ -333,8 +331,7 @@ bool KeyValueStore::commitPending() {
     if (!sqlite3_get_autocommit(_db)) step(ROLLBACK);
     noteDamage(result);
     if (!_commitFailing && !_damaged)
-        Log::error("key/value store " + _path.string() + ": cannot save: " + reason + "; " +
-                   std::to_string(uncommitted()) +
+        Log::error("key/value store " + _path.string() + ": cannot save: " + reason + "; " + std::to_string(uncommitted()) +
                    " changes are kept in memory and saved as soon as the store takes them again");
     _commitFailing = true;
     return false;

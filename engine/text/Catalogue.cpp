@@ -29,7 +29,9 @@ std::string localeCode(std::string_view locale) {
 bool sameCode(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+        const auto fold = [](char c) {
+            return c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        };
         if (fold(a[i]) != fold(b[i])) return false;
     }
     return true;

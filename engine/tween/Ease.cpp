@@ -24,8 +24,8 @@ constexpr float FLASH_OMEGA = 2.0f * std::numbers::pi_v<float> * 3.0f;
 
 float inFlash(float t) {
     const float wt = FLASH_OMEGA * t;
-    return t * t + 2.0f * FLASH_AMPLITUDE *
-                       (t * std::sin(wt) / FLASH_OMEGA + (std::cos(wt) - 1.0f) / (FLASH_OMEGA * FLASH_OMEGA));
+    return t * t +
+           2.0f * FLASH_AMPLITUDE * (t * std::sin(wt) / FLASH_OMEGA + (std::cos(wt) - 1.0f) / (FLASH_OMEGA * FLASH_OMEGA));
 }
 
 } // namespace
@@ -39,12 +39,9 @@ float ease(Ease type, float t) {
         return 1.0f;
     }
     switch (type) {
-    case Ease::Linear:
-        return t;
-    case Ease::InQuad:
-        return t * t;
-    case Ease::OutQuad:
-        return t * (2.0f - t);
+    case Ease::Linear: return t;
+    case Ease::InQuad: return t * t;
+    case Ease::OutQuad: return t * (2.0f - t);
     case Ease::InOutQuad:
         if (t < 0.5f) {
             return 2.0f * t * t;
@@ -70,8 +67,7 @@ float ease(Ease type, float t) {
             return (u * u * ((s + 1.0f) * u + s) + 2.0f) * 0.5f;
         }
     }
-    case Ease::InFlash:
-        return inFlash(t);
+    case Ease::InFlash: return inFlash(t);
     }
     return t;
 }

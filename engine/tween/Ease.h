@@ -10,7 +10,7 @@ namespace engine {
 enum class Ease : std::uint8_t {
     Linear,
     InQuad,
-    OutQuad,   // the default of every tween: fast start, gentle landing
+    OutQuad, // the default of every tween: fast start, gentle landing
     InOutQuad,
     OutCubic,
     OutBack,   // overshoots the end by about 10% before settling

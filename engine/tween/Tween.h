@@ -63,8 +63,7 @@ public:
 
 private:
     friend class TweenManager;
-    Tween(TweenManager* manager, std::shared_ptr<const Lifeline> managerLife, std::uint32_t slot,
-          std::uint32_t generation)
+    Tween(TweenManager* manager, std::shared_ptr<const Lifeline> managerLife, std::uint32_t slot, std::uint32_t generation)
         : _manager(manager), _managerLife(std::move(managerLife)), _slot(slot), _generation(generation) {}
 
     TweenState* state() const;
@@ -90,14 +89,14 @@ struct TweenState {
     // Read every step.
     std::uint32_t generation = 0; // bumped when the tween dies, so old handles stop matching
     bool alive = false;
-    bool started = false;  // start value known; the delay is over
+    bool started = false; // start value known; the delay is over
     bool hasTarget = false;
     bool readsStart = false; // the start value comes from the getter when the tween starts
     TweenKind kind = TweenKind::Float;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
-    int loops = 1;   // legs in all; negative = endless
-    int leg = 0;     // legs finished so far (for endless loops only its parity is kept)
+    int loops = 1; // legs in all; negative = endless
+    int leg = 0;   // legs finished so far (for endless loops only its parity is kept)
     float duration = 0.0f;
     float delayLeft = 0.0f;
     double legElapsed = 0.0; // seconds into the running leg, in [0, duration)

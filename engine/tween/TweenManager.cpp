@@ -47,9 +47,7 @@ Int lerpInt(std::int64_t a, std::int64_t b, float e) {
 
 // The eased progress at the end of leg `leg` (counted from 0): a yoyo's backward legs end at the
 // start value.
-float restingProgress(const TweenState& s, int leg) {
-    return (s.loopType == LoopType::Yoyo && (leg & 1)) ? 0.0f : 1.0f;
-}
+float restingProgress(const TweenState& s, int leg) { return (s.loopType == LoopType::Yoyo && (leg & 1)) ? 0.0f : 1.0f; }
 
 } // namespace
 
@@ -199,47 +197,23 @@ void TweenManager::start(TweenState& s) {
         return;
     }
     switch (s.kind) {
-    case TweenKind::Float:
-        s.fromF = glm::vec4(std::get<0>(s.getter)(), 0.0f, 0.0f, 0.0f);
-        break;
-    case TweenKind::Int:
-        s.fromI = std::get<1>(s.getter)();
-        break;
-    case TweenKind::Int64:
-        s.fromI = std::get<2>(s.getter)();
-        break;
-    case TweenKind::Vec2:
-        s.fromF = glm::vec4(std::get<3>(s.getter)(), 0.0f, 0.0f);
-        break;
-    case TweenKind::Vec3:
-        s.fromF = glm::vec4(std::get<4>(s.getter)(), 0.0f);
-        break;
-    case TweenKind::Vec4:
-        s.fromF = std::get<5>(s.getter)();
-        break;
+    case TweenKind::Float: s.fromF = glm::vec4(std::get<0>(s.getter)(), 0.0f, 0.0f, 0.0f); break;
+    case TweenKind::Int: s.fromI = std::get<1>(s.getter)(); break;
+    case TweenKind::Int64: s.fromI = std::get<2>(s.getter)(); break;
+    case TweenKind::Vec2: s.fromF = glm::vec4(std::get<3>(s.getter)(), 0.0f, 0.0f); break;
+    case TweenKind::Vec3: s.fromF = glm::vec4(std::get<4>(s.getter)(), 0.0f); break;
+    case TweenKind::Vec4: s.fromF = std::get<5>(s.getter)(); break;
     }
 }
 
 void TweenManager::write(TweenState& s, float e) {
     switch (s.kind) {
-    case TweenKind::Float:
-        (*std::get_if<0>(&s.setter))(lerp(s.fromF.x, s.toF.x, e));
-        break;
-    case TweenKind::Int:
-        (*std::get_if<1>(&s.setter))(lerpInt<int>(s.fromI, s.toI, e));
-        break;
-    case TweenKind::Int64:
-        (*std::get_if<2>(&s.setter))(lerpInt<std::int64_t>(s.fromI, s.toI, e));
-        break;
-    case TweenKind::Vec2:
-        (*std::get_if<3>(&s.setter))(glm::vec2(lerp(s.fromF, s.toF, e)));
-        break;
-    case TweenKind::Vec3:
-        (*std::get_if<4>(&s.setter))(glm::vec3(lerp(s.fromF, s.toF, e)));
-        break;
-    case TweenKind::Vec4:
-        (*std::get_if<5>(&s.setter))(lerp(s.fromF, s.toF, e));
-        break;
+    case TweenKind::Float: (*std::get_if<0>(&s.setter))(lerp(s.fromF.x, s.toF.x, e)); break;
+    case TweenKind::Int: (*std::get_if<1>(&s.setter))(lerpInt<int>(s.fromI, s.toI, e)); break;
+    case TweenKind::Int64: (*std::get_if<2>(&s.setter))(lerpInt<std::int64_t>(s.fromI, s.toI, e)); break;
+    case TweenKind::Vec2: (*std::get_if<3>(&s.setter))(glm::vec2(lerp(s.fromF, s.toF, e))); break;
+    case TweenKind::Vec3: (*std::get_if<4>(&s.setter))(glm::vec3(lerp(s.fromF, s.toF, e))); break;
+    case TweenKind::Vec4: (*std::get_if<5>(&s.setter))(lerp(s.fromF, s.toF, e)); break;
     }
     if (s.alive && s.onUpdate) {
         // Moved out while it runs, so that the callback may replace itself through the handle,

@@ -24,7 +24,7 @@ namespace engine {
 
 template <class T>
 concept TweenValue = std::same_as<T, float> || std::same_as<T, int> || std::same_as<T, std::int64_t> ||
-                     std::same_as<T, glm::vec2> || std::same_as<T, glm::vec3> || std::same_as<T, glm::vec4>;
+    std::same_as<T, glm::vec2> || std::same_as<T, glm::vec3> || std::same_as<T, glm::vec4>;
 
 class TweenManager {
 public:
@@ -113,9 +113,9 @@ private:
     static constexpr std::uint32_t CHUNK_BITS = 8;
     static constexpr std::uint32_t CHUNK_SIZE = 1u << CHUNK_BITS;
     std::vector<std::unique_ptr<TweenState[]>> _chunks;
-    std::uint32_t _slotCount = 0;       // slots handed out so far, free or not
-    std::vector<std::uint32_t> _free;   // reclaimed slots
-    std::vector<std::uint32_t> _order;  // slots of live (and not yet reclaimed dead) tweens, by creation
+    std::uint32_t _slotCount = 0;        // slots handed out so far, free or not
+    std::vector<std::uint32_t> _free;    // reclaimed slots
+    std::vector<std::uint32_t> _order;   // slots of live (and not yet reclaimed dead) tweens, by creation
     std::vector<std::uint32_t> _reclaim; // scratch for compact(), kept to avoid allocating per update
     int _activeCount = 0;
     bool _updating = false;

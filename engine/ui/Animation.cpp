@@ -40,8 +40,7 @@ float clipTimeAt(const AnimationClip& clip, float time) {
 
 } // namespace
 
-Animation::Animation(const Animation& other)
-    : Component(other), playAutomatically(other.playAutomatically) {
+Animation::Animation(const Animation& other) : Component(other), playAutomatically(other.playAutomatically) {
     for (const State& s : other._states) {
         State copy;
         copy.clip = s.clip;
@@ -106,8 +105,10 @@ bool Animation::play() { return !_states.empty() && play(_states.front().clip->n
 bool Animation::playQueued(std::string_view name) {
     const int i = indexOf(name);
     if (i < 0) return false;
-    if (_current < 0) startState(i);
-    else _queue.push_back(i);
+    if (_current < 0)
+        startState(i);
+    else
+        _queue.push_back(i);
     return true;
 }
 
@@ -149,8 +150,10 @@ void Animation::apply(int index, float clipTime) {
         switch (curve.property) {
         case AnimationClip::Property::Scale: {
             glm::vec3 s = target->localScale();
-            if (n == 1) s.x = s.y = v.x;
-            else for (int k = 0; k < std::min(n, 3); ++k) s[k] = v[k];
+            if (n == 1)
+                s.x = s.y = v.x;
+            else
+                for (int k = 0; k < std::min(n, 3); ++k) s[k] = v[k];
             target->setLocalScale(s);
             break;
         }
@@ -181,8 +184,10 @@ void Animation::apply(int index, float clipTime) {
             break;
         }
         case AnimationClip::Property::Alpha:
-            if (auto* group = target->getComponent<CanvasGroup>()) group->alpha = v.x;
-            else if (auto* g = target->getComponent<Graphic>()) g->setAlpha(v.x);
+            if (auto* group = target->getComponent<CanvasGroup>())
+                group->alpha = v.x;
+            else if (auto* g = target->getComponent<Graphic>())
+                g->setAlpha(v.x);
             break;
         case AnimationClip::Property::Color:
             if (auto* g = target->getComponent<Graphic>()) {

@@ -14,9 +14,8 @@ namespace engine {
 namespace {
 
 const std::pair<const char*, Ease> EASES[] = {
-    {"Linear", Ease::Linear},       {"InQuad", Ease::InQuad},       {"OutQuad", Ease::OutQuad},
-    {"InOutQuad", Ease::InOutQuad}, {"OutCubic", Ease::OutCubic},   {"OutBack", Ease::OutBack},
-    {"InOutBack", Ease::InOutBack}, {"InFlash", Ease::InFlash},
+    {"Linear", Ease::Linear},     {"InQuad", Ease::InQuad},   {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},
+    {"OutCubic", Ease::OutCubic}, {"OutBack", Ease::OutBack}, {"InOutBack", Ease::InOutBack}, {"InFlash", Ease::InFlash},
 };
 
 const std::pair<const char*, AnimationClip::Property> PROPERTIES[] = {
@@ -103,18 +102,20 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const TemplateJson& j, std::
             curve.path = c.value("path", std::string());
             curve.property = lookup(PROPERTIES, c.at("property").get<std::string>(), "property");
             const std::string easeName = c.value("ease", std::string("Linear"));
-            if (easeName == "Step") curve.step = true;
-            else curve.ease = lookup(EASES, easeName, "ease");
+            if (easeName == "Step")
+                curve.step = true;
+            else
+                curve.ease = lookup(EASES, easeName, "ease");
             for (const auto& k : c.at("keys")) {
-                if (!k.is_array() || k.size() != 2 || !k[0].is_number())
-                    throw std::runtime_error("a key is [time, value]");
+                if (!k.is_array() || k.size() != 2 || !k[0].is_number()) throw std::runtime_error("a key is [time, value]");
                 Key key;
                 key.time = k[0].get<float>();
                 key.value = readValue(k[1], curve.components);
                 curve.keys.push_back(key);
             }
             if (curve.keys.empty()) throw std::runtime_error("a curve needs keys");
-            std::stable_sort(curve.keys.begin(), curve.keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+            std::stable_sort(curve.keys.begin(), curve.keys.end(),
+                             [](const Key& a, const Key& b) { return a.time < b.time; });
             last = std::max(last, curve.keys.back().time);
             clip->curves.push_back(std::move(curve));
         }
@@ -128,18 +129,17 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const TemplateJson& j, std::
             last = std::max(last, event.time);
             clip->events.push_back(std::move(event));
         }
-        std::stable_sort(clip->events.begin(), clip->events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const Event& a, const Event& b) { return a.time < b.time; });
     }
     clip->length = j.contains("length") ? j.at("length").get<float>() : last;
     if (clip->length < 0) throw std::runtime_error("a clip's length is not negative");
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::parseFile(const std::vector<uint8_t>& bytes,
-                                                        std::string_view fallbackName) {
+std::shared_ptr<AnimationClip> AnimationClip::parseFile(const std::vector<uint8_t>& bytes, std::string_view fallbackName) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (std::string deep = ResourceLimits::checkJsonDepth(text, "the clip"); !deep.empty())
-        throw std::runtime_error(deep);
+    if (std::string deep = ResourceLimits::checkJsonDepth(text, "the clip"); !deep.empty()) throw std::runtime_error(deep);
     return parse(TemplateJson::parse(text), fallbackName);
 }
 

@@ -54,8 +54,10 @@ void ComponentRegistry::restore(const Snapshot& snapshot) {
     std::erase_if(_byName, [&](const auto& entry) { return !snapshot.byName.contains(entry.first); });
     for (const auto& [name, saved] : snapshot.byName) {
         auto& slot = _byName[name];
-        if (slot) *slot = saved;
-        else slot = std::make_unique<ComponentType>(saved);
+        if (slot)
+            *slot = saved;
+        else
+            slot = std::make_unique<ComponentType>(saved);
     }
     _byType.clear();
     for (const auto& [type, name] : snapshot.nameOfType) _byType[type] = _byName.find(name)->second.get();
@@ -111,8 +113,7 @@ void invokeCall(const Component* owner, const UiCall& call, const HandlerValue& 
     HandlerArgs args;
     args.value = value;
     args.argument = findRelative(node, call.argument);
-    if (!args.argument)
-        Log::error("UI: " + node->path() + ": no node \"" + call.argument + "\" for " + call.handler);
+    if (!args.argument) Log::error("UI: " + node->path() + ": no node \"" + call.argument + "\" for " + call.handler);
     if (!ComponentRegistry::global().invoke(node, call.handler, args))
         Log::error("UI: " + node->path() + ": no view above it has a handler \"" + call.handler + "\"");
 }
@@ -165,7 +166,8 @@ std::string readCalls(const TemplateJson& j, BindContext& ctx, std::vector<UiCal
                 }
             }
         } else {
-            errors += (errors.empty() ? "" : "; ") + std::string("a call is a handler name or {\"handler\": ..., \"arg\": ...}");
+            errors += (errors.empty() ? "" : "; ") +
+                      std::string("a call is a handler name or {\"handler\": ..., \"arg\": ...}");
             return;
         }
         if (call.handler.empty()) return;

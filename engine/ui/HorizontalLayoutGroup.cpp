@@ -65,7 +65,8 @@ void HorizontalLayoutGroup::arrange() {
         const float slot = widths[i] + extraPerSlot;
         float width = childControlWidth ? slot : widths[i];
         float height = child->size().y;
-        if (childControlHeight) height = childForceExpandHeight ? inner.y : std::min(UiLayout::preferredSize(*child).y, inner.y);
+        if (childControlHeight)
+            height = childForceExpandHeight ? inner.y : std::min(UiLayout::preferredSize(*child).y, inner.y);
         const float left = x + (slot - width) * align.x;
         // From the top: the row's spare height is shared by the alignment.
         const float top = padding.z + (inner.y - height) * (1.0f - align.y);

@@ -35,8 +35,10 @@ void Image::populate(UiDrawList& out, const UiDrawState& state) {
     if (preserveAspect && _sprite && _sprite->size.x > 0 && _sprite->size.y > 0 && type != Type::Sliced) {
         const float aspect = _sprite->size.x / _sprite->size.y;
         glm::vec2 fitted = r.size;
-        if (fitted.x / std::max(fitted.y, 1e-6f) > aspect) fitted.x = fitted.y * aspect;
-        else fitted.y = fitted.x / aspect;
+        if (fitted.x / std::max(fitted.y, 1e-6f) > aspect)
+            fitted.x = fitted.y * aspect;
+        else
+            fitted.y = fitted.x / aspect;
         r.min += (r.size - fitted) * rt->pivot();
         r.size = fitted;
     }

@@ -15,13 +15,8 @@
 namespace engine {
 
 RectTransform::RectTransform(const RectTransform& other)
-    : Component(other),
-      _anchorMin(other._anchorMin),
-      _anchorMax(other._anchorMax),
-      _pivot(other._pivot),
-      _anchoredPosition(other.anchoredPosition()),
-      _sizeDelta(other._sizeDelta),
-      _size(other._size) {}
+    : Component(other), _anchorMin(other._anchorMin), _anchorMax(other._anchorMax), _pivot(other._pivot),
+      _anchoredPosition(other.anchoredPosition()), _sizeDelta(other._sizeDelta), _size(other._size) {}
 
 void RectTransform::awake() { refresh(false); }
 

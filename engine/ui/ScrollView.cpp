@@ -38,25 +38,11 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 } // namespace
 
 ScrollView::ScrollView(const ScrollView& other)
-    : Component(other),
-      DragHandler(other),
-      content(other.content),
-      viewport(other.viewport),
-      horizontal(other.horizontal),
-      vertical(other.vertical),
-      movementType(other.movementType),
-      elasticity(other.elasticity),
-      inertia(other.inertia),
-      decelerationRate(other.decelerationRate),
-      paging(other.paging),
-      pageSnapTime(other.pageSnapTime),
-      flickSpeed(other.flickSpeed),
-      onValueChanged(other.onValueChanged),
-      beginDragEvent(other.beginDragEvent),
-      dragEvent(other.dragEvent),
-      endDragEvent(other.endDragEvent),
-      onPageChanged(other.onPageChanged),
-      _page(other._page) {}
+    : Component(other), DragHandler(other), content(other.content), viewport(other.viewport), horizontal(other.horizontal),
+      vertical(other.vertical), movementType(other.movementType), elasticity(other.elasticity), inertia(other.inertia),
+      decelerationRate(other.decelerationRate), paging(other.paging), pageSnapTime(other.pageSnapTime),
+      flickSpeed(other.flickSpeed), onValueChanged(other.onValueChanged), beginDragEvent(other.beginDragEvent),
+      dragEvent(other.dragEvent), endDragEvent(other.endDragEvent), onPageChanged(other.onPageChanged), _page(other._page) {}
 
 void ScrollView::onCloned(const CloneMap& map) {
     content = map.remap(content.get());
@@ -107,8 +93,10 @@ glm::vec2 ScrollView::offsetFor(const glm::vec2& delta) const {
     const glm::vec2 lo = c.min + delta, hi = c.max() + delta;
     for (int axis = 0; axis < 2; ++axis) {
         if ((axis == 0 && !horizontal) || (axis == 1 && !vertical)) continue;
-        if (lo[axis] > v.min[axis]) offset[axis] = v.min[axis] - lo[axis];
-        else if (hi[axis] < v.max()[axis]) offset[axis] = v.max()[axis] - hi[axis];
+        if (lo[axis] > v.min[axis])
+            offset[axis] = v.min[axis] - lo[axis];
+        else if (hi[axis] < v.max()[axis])
+            offset[axis] = v.max()[axis] - hi[axis];
     }
     return offset;
 }
@@ -221,8 +209,8 @@ void ScrollView::scrollToPage(int page, bool animate) {
     if (animate && pageSnapTime > 0) {
         Handle<ScrollView> self(this);
         _snap = anchoredMoveTo(c, target, pageSnapTime).onUpdate([self] {
-                if (self) self->onValueChanged.invoke(self.get(), self->normalizedPosition());
-            });
+            if (self) self->onValueChanged.invoke(self.get(), self->normalizedPosition());
+        });
     } else {
         setContentPosition(target);
     }

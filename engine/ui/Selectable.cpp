@@ -8,19 +8,10 @@
 namespace engine {
 
 Selectable::Selectable(const Selectable& other)
-    : Component(other),
-      PointerPressHandler(other),
-      transition(other.transition),
-      targetGraphic(other.targetGraphic),
-      normalColor(other.normalColor),
-      pressedColor(other.pressedColor),
-      disabledColor(other.disabledColor),
-      pressedSprite(other.pressedSprite),
-      disabledSprite(other.disabledSprite),
-      pressedScale(other.pressedScale),
-      _interactable(other._interactable),
-      _groupsAllow(other._groupsAllow),
-      _normalSprite(other._normalSprite),
+    : Component(other), PointerPressHandler(other), transition(other.transition), targetGraphic(other.targetGraphic),
+      normalColor(other.normalColor), pressedColor(other.pressedColor), disabledColor(other.disabledColor),
+      pressedSprite(other.pressedSprite), disabledSprite(other.disabledSprite), pressedScale(other.pressedScale),
+      _interactable(other._interactable), _groupsAllow(other._groupsAllow), _normalSprite(other._normalSprite),
       _normalSpriteKnown(other._normalSpriteKnown) {}
 
 void Selectable::onCloned(const CloneMap& map) { targetGraphic = map.remap(targetGraphic.get()); }

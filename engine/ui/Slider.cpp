@@ -9,16 +9,9 @@
 namespace engine {
 
 Slider::Slider(const Slider& other)
-    : Selectable(other),
-      DragHandler(other),
-      minValue(other.minValue),
-      maxValue(other.maxValue),
-      wholeNumbers(other.wholeNumbers),
-      direction(other.direction),
-      fillRect(other.fillRect),
-      handleRect(other.handleRect),
-      onValueChanged(other.onValueChanged),
-      _value(other._value) {}
+    : Selectable(other), DragHandler(other), minValue(other.minValue), maxValue(other.maxValue),
+      wholeNumbers(other.wholeNumbers), direction(other.direction), fillRect(other.fillRect), handleRect(other.handleRect),
+      onValueChanged(other.onValueChanged), _value(other._value) {}
 
 void Slider::awake() {
     Selectable::awake();
@@ -56,8 +49,10 @@ void Slider::updateVisuals() {
     const int axis = horizontal ? 0 : 1;
     if (RectTransform* fill = fillRect.get()) {
         glm::vec2 lo(0.0f), hi(1.0f);
-        if (reversed) lo[axis] = 1.0f - n;
-        else hi[axis] = n;
+        if (reversed)
+            lo[axis] = 1.0f - n;
+        else
+            hi[axis] = n;
         fill->setAnchors(lo, hi);
     }
     if (RectTransform* handle = handleRect.get()) {

@@ -69,16 +69,16 @@ void SpriteSheet::adopt() {
     for (Sprite& s : _sprites) s.sheet = this;
 }
 
-std::shared_ptr<SpriteSheet> SpriteSheet::decode(const std::vector<uint8_t>& bytes, const fs::path& file,
-                                                 std::string path, const TemplateSources& sources) {
+std::shared_ptr<SpriteSheet> SpriteSheet::decode(const std::vector<uint8_t>& bytes, const fs::path& file, std::string path,
+                                                 const TemplateSources& sources) {
     auto sheet = std::make_shared<SpriteSheet>();
     sheet->_path = std::move(path);
     const std::string ext = lowerExtension(file);
     const std::string stem = file.stem().string();
 
     if (ext == ".svg") {
-        const SvgHeader header =
-            SvgHeader::read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const SvgHeader header = SvgHeader::read(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         // Within (0, SPRITE_SIZE]: every conversion to whole pixels below is defined.
         const glm::vec2 size = header.size();
         Sprite s;
@@ -86,9 +86,12 @@ std::shared_ptr<SpriteSheet> SpriteSheet::decode(const std::vector<uint8_t>& byt
         s.size = size;
         if (auto b = SvgHeader::numbersIn(header.value("data-border")); !b.empty()) {
             // Written in CSS order (top, right, bottom, left); kept as left, bottom, right, top.
-            if (b.size() == 1) s.border = glm::vec4(b[0]);
-            else if (b.size() == 4) s.border = {b[3], b[2], b[1], b[0]};
-            else throw std::runtime_error("data-border takes one or four numbers");
+            if (b.size() == 1)
+                s.border = glm::vec4(b[0]);
+            else if (b.size() == 4)
+                s.border = {b[3], b[2], b[1], b[0]};
+            else
+                throw std::runtime_error("data-border takes one or four numbers");
         }
         if (auto p = SvgHeader::numbersIn(header.value("data-pivot")); p.size() == 2) s.pivot = {p[0], p[1]};
         const float density = sources.spriteDensity;

@@ -137,8 +137,10 @@ std::vector<std::shared_ptr<const Sprite>> BindContext::spriteList(const Templat
         std::string e;
         auto s = item.is_string() ? sprite(item.get<std::string>(), e) : nullptr;
         if (!item.is_string()) e = "expected a sprite path";
-        if (s) result.push_back(std::move(s));
-        else error += (error.empty() ? "" : "; ") + e;
+        if (s)
+            result.push_back(std::move(s));
+        else
+            error += (error.empty() ? "" : "; ") + e;
     }
     return result;
 }
@@ -308,7 +310,8 @@ void Template::needComponentFiles(const json& c, const std::string& componentPat
             if (value.is_string()) needSheet(value.get<std::string>(), sources);
             break;
         case PropertyKind::SpriteList:
-            if (value.is_string()) needSheet(value.get<std::string>(), sources);
+            if (value.is_string())
+                needSheet(value.get<std::string>(), sources);
             else if (value.is_array())
                 for (const auto& item : value)
                     if (item.is_string()) needSheet(item.get<std::string>(), sources);
@@ -316,8 +319,7 @@ void Template::needComponentFiles(const json& c, const std::string& componentPat
         case PropertyKind::Clip: needClip(value, valuePath, sources); break;
         case PropertyKind::ClipList:
             if (value.is_array())
-                for (size_t i = 0; i < value.size(); ++i)
-                    needClip(value[i], valuePath + "/" + std::to_string(i), sources);
+                for (size_t i = 0; i < value.size(); ++i) needClip(value[i], valuePath + "/" + std::to_string(i), sources);
             break;
         default: break;
         }
@@ -340,7 +342,8 @@ void Template::loadDependencies(const TemplateSources& sources) {
         }
         if (node->contains("children") && (*node)["children"].is_array()) {
             const json& children = (*node)["children"];
-            for (size_t i = children.size(); i-- > 0;) stack.emplace_back(&children[i], path + "/children/" + std::to_string(i));
+            for (size_t i = children.size(); i-- > 0;)
+                stack.emplace_back(&children[i], path + "/children/" + std::to_string(i));
         }
     }
 }
@@ -441,18 +444,26 @@ void Template::applyTransform(const json& j, Node& n, const std::string& at, Bui
     if (j.contains("active") && j["active"].is_boolean() && !j["active"].get<bool>()) n.setActive(false);
     glm::vec3 v3;
     if (j.contains("position")) {
-        if (readVec3(j["position"], v3)) n.setLocalPosition(v3);
-        else report(b, at, "\"position\" takes [x, y, z]");
+        if (readVec3(j["position"], v3))
+            n.setLocalPosition(v3);
+        else
+            report(b, at, "\"position\" takes [x, y, z]");
     }
     if (j.contains("rotation")) {
-        if (j["rotation"].is_number()) n.setLocalEulerAngles({0, 0, j["rotation"].get<float>()});
-        else if (readVec3(j["rotation"], v3)) n.setLocalEulerAngles(v3);
-        else report(b, at, "\"rotation\" takes degrees about z, or [x, y, z] degrees");
+        if (j["rotation"].is_number())
+            n.setLocalEulerAngles({0, 0, j["rotation"].get<float>()});
+        else if (readVec3(j["rotation"], v3))
+            n.setLocalEulerAngles(v3);
+        else
+            report(b, at, "\"rotation\" takes degrees about z, or [x, y, z] degrees");
     }
     if (j.contains("scale")) {
-        if (j["scale"].is_number()) n.setLocalScale(glm::vec3(j["scale"].get<float>()));
-        else if (readVec3(j["scale"], v3)) n.setLocalScale(v3);
-        else report(b, at, "\"scale\" takes a number or [x, y, z]");
+        if (j["scale"].is_number())
+            n.setLocalScale(glm::vec3(j["scale"].get<float>()));
+        else if (readVec3(j["scale"], v3))
+            n.setLocalScale(v3);
+        else
+            report(b, at, "\"scale\" takes a number or [x, y, z]");
     }
 }
 
@@ -478,8 +489,10 @@ bool Template::applyRect(const json& j, Node& n, bool rectParent, const std::str
     auto vec2Key = [&](const char* key, auto apply) {
         glm::vec2 v2;
         if (!j.contains(key)) return;
-        if (readVec2(j[key], v2)) apply(v2);
-        else report(b, at, std::string("\"") + key + "\" takes [x, y]");
+        if (readVec2(j[key], v2))
+            apply(v2);
+        else
+            report(b, at, std::string("\"") + key + "\" takes [x, y]");
     };
     vec2Key("anchorMin", [&](glm::vec2 v) { rt->setAnchorMin(v); });
     vec2Key("anchorMax", [&](glm::vec2 v) { rt->setAnchorMax(v); });
@@ -520,15 +533,17 @@ void Template::addComponents(const json& j, Node& n, const std::string& at, cons
 
 // Every key of a component's entry but "type": "enabled", then its registered properties.
 // References and handlers wait until every node exists.
-void Template::setProperties(const json& c, const ComponentType& type, Component& component, Node& n,
-                             const std::string& at, const std::string& path, Build& b) const {
+void Template::setProperties(const json& c, const ComponentType& type, Component& component, Node& n, const std::string& at,
+                             const std::string& path, Build& b) const {
     for (auto it = c.begin(); it != c.end(); ++it) {
         const std::string& key = it.key();
         const TemplateJson& value = it.value();
         if (key == "type") continue;
         if (key == "enabled") {
-            if (value.is_boolean()) component.setEnabled(value.get<bool>());
-            else report(b, at, type.name + ".enabled takes true or false");
+            if (value.is_boolean())
+                component.setEnabled(value.get<bool>());
+            else
+                report(b, at, type.name + ".enabled takes true or false");
             continue;
         }
         const PropertyInfo* p = type.property(key);
@@ -594,7 +609,8 @@ Node* Template::instantiate(Node* parent) const {
     for (const auto& [control, handler, where] : b.handlers) {
         if (!registry.findHandler(control, handler).second) {
             std::string at;
-            for (const Node* n = control; n && n != root->parent(); n = n->parent()) at = at.empty() ? n->name() : n->name() + "/" + at;
+            for (const Node* n = control; n && n != root->parent(); n = n->parent())
+                at = at.empty() ? n->name() : n->name() + "/" + at;
             Log::error("template \"" + _path + "\": " + at + ": " + where + ": unknown handler \"" + handler + "\"");
         }
     }

@@ -70,13 +70,12 @@ private:
     void loadDependencies(const TemplateSources& sources);
     void needSheet(std::string_view reference, const TemplateSources& sources);
     void needClip(const TemplateJson& value, const std::string& valuePath, const TemplateSources& sources);
-    void needComponentFiles(const TemplateJson& component, const std::string& componentPath,
-                            const TemplateSources& sources);
+    void needComponentFiles(const TemplateJson& component, const std::string& componentPath, const TemplateSources& sources);
 
     // The steps of instantiating one node of the template (j at the JSON pointer path) and, through
     // buildChildren, everything under it; at is the node's path in the tree, for messages.
-    Node* build(const TemplateJson& j, Node* parent, bool rectParent, const std::string& where,
-                const std::string& path, Build& b) const;
+    Node* build(const TemplateJson& j, Node* parent, bool rectParent, const std::string& where, const std::string& path,
+                Build& b) const;
     Node* createNode(const TemplateJson& j, Node* parent, Build& b) const;
     void applyTransform(const TemplateJson& j, Node& n, const std::string& at, Build& b) const;
     bool applyRect(const TemplateJson& j, Node& n, bool rectParent, const std::string& at, Build& b) const;

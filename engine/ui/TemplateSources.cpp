@@ -57,8 +57,7 @@ fs::path TemplateSources::sibling(const fs::path& file, std::string_view name) c
     return canonical;
 }
 
-bool TemplateSources::read(const fs::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes,
-                           std::string& error) const {
+bool TemplateSources::read(const fs::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error) const {
     std::string why;
     if (Resources::readFile(file, maxBytes, bytes, why)) return true;
     error = shown(file) + ": " + why;

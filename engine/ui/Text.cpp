@@ -51,15 +51,16 @@ std::shared_ptr<const ImageAsset> Text::bitmap(float scale) const {
     const int outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * scale))) : 0;
     int wrapWidth = 0;
     if (wrap)
-        if (const RectTransform* rt = rectTransform()) wrapWidth = std::max(1, static_cast<int>(std::floor(rt->size().x * scale)));
+        if (const RectTransform* rt = rectTransform())
+            wrapWidth = std::max(1, static_cast<int>(std::floor(rt->size().x * scale)));
     const int lineAlign = static_cast<int>(alignment) % 3;
     const glm::u8vec4 fill = outline > 0 ? bytesOf(glm::vec4(glm::vec3(_color), 1.0f)) : glm::u8vec4(255);
     const glm::u8vec4 edge = outline > 0 ? bytesOf(outlineColor) : glm::u8vec4(0, 0, 0, 255);
 
     const TextStyle& s = _renderedStyle;
     if (_rendered && _renderedText == _text && s.pixelSize == pixelSize && s.outline == outline &&
-        s.wrapWidth == wrapWidth && s.lineAlign == lineAlign && s.bold == bold && s.fill == fill &&
-        s.outlineColor == edge && s.family == fontFamily)
+        s.wrapWidth == wrapWidth && s.lineAlign == lineAlign && s.bold == bold && s.fill == fill && s.outlineColor == edge &&
+        s.family == fontFamily)
         return _bitmap;
 
     TextStyle style;

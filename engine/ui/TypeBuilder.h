@@ -77,7 +77,9 @@ template <class E>
 struct EnumNames;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::values;
+};
 
 namespace detail {
 
@@ -198,8 +200,10 @@ std::string read(const TemplateJson& j, BindContext& ctx, V& out) {
             typename IsVector<V>::Item value{};
             ctx.valuePath = listPath + "/" + std::to_string(i);
             std::string error = read(j[i], ctx, value);
-            if (!error.empty()) errors += (errors.empty() ? "" : "; ") + error;
-            else list.push_back(std::move(value));
+            if (!error.empty())
+                errors += (errors.empty() ? "" : "; ") + error;
+            else
+                list.push_back(std::move(value));
         }
         ctx.valuePath = listPath;
         out = std::move(list);
@@ -212,25 +216,35 @@ std::string read(const TemplateJson& j, BindContext& ctx, V& out) {
 
 template <class V>
 constexpr PropertyKind kindOf() {
-    if constexpr (std::is_same_v<V, std::shared_ptr<const Sprite>>) return PropertyKind::Sprite;
-    else if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<const Sprite>>>) return PropertyKind::SpriteList;
-    else if constexpr (std::is_same_v<V, std::shared_ptr<const SpriteSheet>>) return PropertyKind::SpriteSheet;
-    else if constexpr (std::is_same_v<V, std::shared_ptr<const AnimationClip>>) return PropertyKind::Clip;
-    else if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<const AnimationClip>>>) return PropertyKind::ClipList;
-    else if constexpr (IsUiEvent<V>::value) return PropertyKind::Event;
-    else if constexpr (std::is_pointer_v<V> || IsHandle<V>::value) return PropertyKind::Reference;
+    if constexpr (std::is_same_v<V, std::shared_ptr<const Sprite>>)
+        return PropertyKind::Sprite;
+    else if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<const Sprite>>>)
+        return PropertyKind::SpriteList;
+    else if constexpr (std::is_same_v<V, std::shared_ptr<const SpriteSheet>>)
+        return PropertyKind::SpriteSheet;
+    else if constexpr (std::is_same_v<V, std::shared_ptr<const AnimationClip>>)
+        return PropertyKind::Clip;
+    else if constexpr (std::is_same_v<V, std::vector<std::shared_ptr<const AnimationClip>>>)
+        return PropertyKind::ClipList;
+    else if constexpr (IsUiEvent<V>::value)
+        return PropertyKind::Event;
+    else if constexpr (std::is_pointer_v<V> || IsHandle<V>::value)
+        return PropertyKind::Reference;
     else if constexpr (IsVector<V>::value) {
         using Item = typename IsVector<V>::Item;
         return (std::is_pointer_v<Item> || IsHandle<Item>::value) ? PropertyKind::Reference : PropertyKind::Value;
-    } else return PropertyKind::Value;
+    } else
+        return PropertyKind::Value;
 }
 
 // The component a handler's argument names: the node itself, or its component of that type.
 template <class U>
 U* argumentAs(Node* node) {
     if (!node) return nullptr;
-    if constexpr (std::is_same_v<U, Node>) return node;
-    else return node->getComponent<U>();
+    if constexpr (std::is_same_v<U, Node>)
+        return node;
+    else
+        return node->getComponent<U>();
 }
 
 void reportHandlerMismatch(std::string_view expected, const HandlerValue& got);
@@ -244,8 +258,7 @@ public:
 
     // A data member.
     template <class C, class V>
-        requires(!std::is_function_v<V> && std::is_base_of_v<C, T>)
-    TypeBuilder& prop(std::string name, V C::*member) {
+    requires(!std::is_function_v<V> && std::is_base_of_v<C, T>) TypeBuilder& prop(std::string name, V C::*member) {
         PropertyInfo info;
         info.kind = detail::kindOf<V>();
         info.apply = [member](Component& c, const TemplateJson& j, BindContext& ctx) -> std::string {
@@ -257,8 +270,7 @@ public:
 
     // A setter.
     template <class C, class A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& prop(std::string name, void (C::*setter)(A)) {
+    requires std::is_base_of_v<C, T> TypeBuilder& prop(std::string name, void (C::*setter)(A)) {
         using V = std::remove_cvref_t<A>;
         PropertyInfo info;
         info.kind = detail::kindOf<V>();
@@ -285,15 +297,15 @@ public:
     }
 
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& handler(std::string name, void (C::*method)()) {
-        _type.handlers[std::move(name)].call = [method](Component& c, const HandlerArgs&) { (static_cast<T&>(c).*method)(); };
+    requires std::is_base_of_v<C, T> TypeBuilder& handler(std::string name, void (C::*method)()) {
+        _type.handlers[std::move(name)].call = [method](Component& c, const HandlerArgs&) {
+            (static_cast<T&>(c).*method)();
+        };
         return *this;
     }
 
     template <class C, class A>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& handler(std::string name, void (C::*method)(A)) {
+    requires std::is_base_of_v<C, T> TypeBuilder& handler(std::string name, void (C::*method)(A)) {
         using V = std::remove_cvref_t<A>;
         _type.handlers[std::move(name)].call = [method](Component& c, const HandlerArgs& args) {
             T& self = static_cast<T&>(c);
@@ -302,8 +314,10 @@ public:
                 (self.*method)(detail::argumentAs<U>(args.argument));
             } else if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
                                  std::is_same_v<V, glm::vec2> || std::is_same_v<V, std::string>) {
-                if (const V* v = std::get_if<V>(&args.value)) (self.*method)(*v);
-                else detail::reportHandlerMismatch(typeid(V).name(), args.value);
+                if (const V* v = std::get_if<V>(&args.value))
+                    (self.*method)(*v);
+                else
+                    detail::reportHandlerMismatch(typeid(V).name(), args.value);
             } else {
                 static_assert(sizeof(V) == 0, "a handler takes nothing, a value or a node/component pointer");
             }
@@ -319,7 +333,9 @@ private:
 
 namespace detail {
 template <class T>
-concept Describable = requires(TypeBuilder<T>& b) { T::describe(b); };
+concept Describable = requires(TypeBuilder<T>& b) {
+    T::describe(b);
+};
 } // namespace detail
 
 template <class T>

@@ -21,10 +21,10 @@ void registerUiComponentTypes(ComponentRegistry& registry = ComponentRegistry::g
 template <>
 struct EnumNames<Alignment> {
     static constexpr std::pair<const char*, Alignment> values[] = {
-        {"UpperLeft", Alignment::UpperLeft},     {"UpperCenter", Alignment::UpperCenter},
-        {"UpperRight", Alignment::UpperRight},   {"MiddleLeft", Alignment::MiddleLeft},
+        {"UpperLeft", Alignment::UpperLeft},       {"UpperCenter", Alignment::UpperCenter},
+        {"UpperRight", Alignment::UpperRight},     {"MiddleLeft", Alignment::MiddleLeft},
         {"MiddleCenter", Alignment::MiddleCenter}, {"MiddleRight", Alignment::MiddleRight},
-        {"LowerLeft", Alignment::LowerLeft},     {"LowerCenter", Alignment::LowerCenter},
+        {"LowerLeft", Alignment::LowerLeft},       {"LowerCenter", Alignment::LowerCenter},
         {"LowerRight", Alignment::LowerRight},
     };
 };
@@ -37,8 +37,8 @@ struct EnumNames<Image::Type> {
 
 template <>
 struct EnumNames<Image::FillMethod> {
-    static constexpr std::pair<const char*, Image::FillMethod> values[] = {
-        {"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}};
+    static constexpr std::pair<const char*, Image::FillMethod> values[] = {{"Horizontal", Image::FillMethod::Horizontal},
+                                                                           {"Vertical", Image::FillMethod::Vertical}};
 };
 
 template <>
@@ -51,11 +51,10 @@ struct EnumNames<Selectable::Transition> {
 
 template <>
 struct EnumNames<Slider::Direction> {
-    static constexpr std::pair<const char*, Slider::Direction> values[] = {
-        {"LeftToRight", Slider::Direction::LeftToRight},
-        {"RightToLeft", Slider::Direction::RightToLeft},
-        {"BottomToTop", Slider::Direction::BottomToTop},
-        {"TopToBottom", Slider::Direction::TopToBottom}};
+    static constexpr std::pair<const char*, Slider::Direction> values[] = {{"LeftToRight", Slider::Direction::LeftToRight},
+                                                                           {"RightToLeft", Slider::Direction::RightToLeft},
+                                                                           {"BottomToTop", Slider::Direction::BottomToTop},
+                                                                           {"TopToBottom", Slider::Direction::TopToBottom}};
 };
 
 template <>

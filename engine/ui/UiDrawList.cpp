@@ -20,8 +20,7 @@ bool UiDrawList::operator==(const UiDrawList& other) const {
     if (_vertices.size() != other._vertices.size() || _batches.size() != other._batches.size()) return false;
     for (size_t i = 0; i < _batches.size(); ++i) {
         const UiDrawBatch &a = _batches[i], &b = other._batches[i];
-        if (a.texture != b.texture || a.packable != b.packable || a.firstQuad != b.firstQuad ||
-            a.quadCount != b.quadCount)
+        if (a.texture != b.texture || a.packable != b.packable || a.firstQuad != b.firstQuad || a.quadCount != b.quadCount)
             return false;
     }
     // UiVertex has no padding (two vec2, a uint32 and a vec4 of 4-byte parts).

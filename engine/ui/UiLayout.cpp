@@ -13,8 +13,10 @@ namespace engine {
 glm::vec2 UiLayout::preferredSize(const RectTransform& rect) {
     const UiParts& parts = rect.parts();
     glm::vec2 size = rect.size();
-    if (const HorizontalLayoutGroup* group = parts.layoutGroup.get(); group && group->enabled()) size = group->preferredSize();
-    else if (const Graphic* graphic = parts.graphic.get(); graphic && graphic->enabled()) size = graphic->preferredSize();
+    if (const HorizontalLayoutGroup* group = parts.layoutGroup.get(); group && group->enabled())
+        size = group->preferredSize();
+    else if (const Graphic* graphic = parts.graphic.get(); graphic && graphic->enabled())
+        size = graphic->preferredSize();
     if (const LayoutElement* element = parts.layoutElement.get(); element && element->enabled()) {
         if (element->preferredWidth >= 0) size.x = element->preferredWidth;
         if (element->preferredHeight >= 0) size.y = element->preferredHeight;

@@ -252,7 +252,8 @@ bool UiRenderer::pack(const ImageAsset& image, Placement& placement) {
     std::vector<uint8_t> block(static_cast<size_t>(w) * h * 4);
     for (int by = 0; by < h; ++by)
         for (int bx = 0; bx < w; ++bx) {
-            const int sx = std::clamp(bx - ATLAS_PAD, 0, image.width - 1), sy = std::clamp(by - ATLAS_PAD, 0, image.height - 1);
+            const int sx = std::clamp(bx - ATLAS_PAD, 0, image.width - 1),
+                      sy = std::clamp(by - ATLAS_PAD, 0, image.height - 1);
             const uint8_t* src = &image.pixels[(static_cast<size_t>(sy) * image.width + sx) * 4];
             uint8_t* dst = &block[(static_cast<size_t>(by) * w + bx) * 4];
             const unsigned a = src[3];
@@ -278,8 +279,10 @@ UiRenderer::Placement UiRenderer::place(const std::shared_ptr<const ImageAsset>&
         if (it->second.image.lock() == image) return it->second.placement;
         // Same address, but an image that died and another that took its place: upload anew.
         const Placement& old = it->second.placement;
-        if (old.page >= 0) --_pages[static_cast<size_t>(old.page)].live;
-        else glDeleteTextures(1, &old.texture);
+        if (old.page >= 0)
+            --_pages[static_cast<size_t>(old.page)].live;
+        else
+            glDeleteTextures(1, &old.texture);
         _textures.erase(it);
     }
     Placement placement;
@@ -346,8 +349,10 @@ int UiRenderer::draw(const UiDrawList& list, const glm::ivec2& screen) {
         if (p.page >= 0)
             for (uint32_t v = batch.firstQuad * 4; v < (batch.firstQuad + batch.quadCount) * 4; ++v)
                 _vertices[v].uv = p.offset + _vertices[v].uv * p.scale;
-        if (!runs.empty() && runs.back().texture == p.texture) runs.back().quadCount += batch.quadCount;
-        else runs.push_back({p.texture, batch.firstQuad, batch.quadCount});
+        if (!runs.empty() && runs.back().texture == p.texture)
+            runs.back().quadCount += batch.quadCount;
+        else
+            runs.push_back({p.texture, batch.firstQuad, batch.quadCount});
     }
 
     glUseProgram(_program);

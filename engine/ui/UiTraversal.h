@@ -22,7 +22,7 @@ struct UiVisit {
     Node* node = nullptr;
     RectTransform* rect = nullptr;
     const UiParts* parts = nullptr;
-    UiDrawState draw;          // world matrix, group alpha, clip for this node's own graphic
+    UiDrawState draw;           // world matrix, group alpha, clip for this node's own graphic
     bool blocksRaycasts = true; // every group above lets taps through to here
     bool interactable = true;   // every group above allows interaction
 };

@@ -55,8 +55,8 @@ TEST(CommandLineTest, EveryOptionWithAValueTakesItAfterASpaceOrAnEqualsSign) {
 }
 
 TEST(CommandLineTest, SwitchesSetTheirFlag) {
-    const CommandLine cl = parse({"--version", "--verbose", "--headless", "--fullscreen", "--no-host", "--validate",
-                                  "--frame-summary"});
+    const CommandLine cl = parse(
+        {"--version", "--verbose", "--headless", "--fullscreen", "--no-host", "--validate", "--frame-summary"});
     EXPECT_EQ(cl.error, "");
     EXPECT_TRUE(cl.version && cl.verbose && cl.headless && cl.fullscreen && cl.noHost && cl.validate && cl.frameSummary);
     EXPECT_FALSE(cl.quiet || cl.help);
@@ -105,10 +105,10 @@ TEST(CommandLineTest, ACommandLineItCannotReadSaysWhatIsWrongInOneLine) {
 TEST(CommandLineTest, TheHelpStartsWithTheUsageAndListsTheControlsFilesEnvironmentAndStatuses) {
     const std::string help = CommandLine::usage();
     EXPECT_EQ(help.rfind("Usage: voxel-hammer [options]\n", 0), 0u) << "help2man reads the first line";
-    for (const char* text : {"\n  --version ", "\n  --verbose ", "\n  --quiet ", "\n  --host FILE ", "\nControls:\n",
-                             "Space", "\nFiles:\n", "store.db", "host.json", "analytics.jsonl", "\nEnvironment:\n",
-                             "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR", "SDL_VIDEODRIVER", "\nExit status:\n",
-                             "\nScript commands (--script FILE", "\n  waitEvent NAME [S]  "})
+    for (const char* text :
+         {"\n  --version ", "\n  --verbose ", "\n  --quiet ", "\n  --host FILE ", "\nControls:\n", "Space", "\nFiles:\n",
+          "store.db", "host.json", "analytics.jsonl", "\nEnvironment:\n", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR",
+          "SDL_VIDEODRIVER", "\nExit status:\n", "\nScript commands (--script FILE", "\n  waitEvent NAME [S]  "})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     // Every line fits a terminal of 100 columns, so the option table stays a table.
     size_t start = 0;

@@ -28,20 +28,22 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const GROUNDED = R"({"Blocks":[0,0,0,1,0,0,1,1,0],"Size":{"x":2,"y":2,"z":1}})";
-const char* const SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#f80"/></svg>)";
+const char* const SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#f80"/></svg>)";
 const char* const HAMMER = R"({"looks": {"steel": {"color": "#8a9099"}}, "parts": [{"shape": "box", "look": "steel"}]})";
 
 // Every screen's view, whose template is "ui/<view>".
 const char* const SCREEN_VIEWS[] = {
-    "UiIndex",       "UiGame",     "UiGameStart",   "UiGameRun",     "UiResultSucc", "UiResultFail",
-    "UiResultDiamond", "UiResultKey", "UiResultSkin", "UiSkin",      "UiOffline",    "UiLackGold",
-    "UiLackDiamond", "UiSetting",  "UiToast",       "UiEndgame",     "UiFortune",
+    "UiIndex",         "UiGame",      "UiGameStart",  "UiGameRun", "UiResultSucc", "UiResultFail",
+    "UiResultDiamond", "UiResultKey", "UiResultSkin", "UiSkin",    "UiOffline",    "UiLackGold",
+    "UiLackDiamond",   "UiSetting",   "UiToast",      "UiEndgame", "UiFortune",
 };
 
 // A catalogue file of texts, each key's text being the key in brackets (with extra after it).
 std::string catalogue(const std::vector<std::string>& keys, const std::string& extra = {}) {
     std::string texts;
-    for (const std::string& key : keys) texts += (texts.empty() ? "" : ", ") + ("\"" + key + "\": \"[" + key + "]" + extra + "\"");
+    for (const std::string& key : keys)
+        texts += (texts.empty() ? "" : ", ") + ("\"" + key + "\": \"[" + key + "]" + extra + "\"");
     return "{\"name\": \"test\", \"texts\": {" + texts + "}}";
 }
 
@@ -55,8 +57,12 @@ std::vector<std::string> catalogueKeys() {
 // A mono 16-bit WAV of samples samples.
 std::string wav(uint32_t samples) {
     std::string out;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
     const uint32_t bytes = samples * 2;
     out += "RIFF";
     u32(36 + bytes);
@@ -133,7 +139,8 @@ public:
     // The title screen's template, with a label of the text key.
     void writeTitle(const std::string& key) {
         content.write("ui/UiIndex.json", R"({"name": "UiIndex", "components": [{"type": "UiIndex"}],
-            "children": [{"name": "label", "components": [{"type": "Text", "key": ")" + key + R"("}]}]})");
+            "children": [{"name": "label", "components": [{"type": "Text", "key": ")" +
+                                             key + R"("}]}]})");
     }
 
     // Writes the configuration and checks the tree; the report lands in output.
@@ -175,7 +182,9 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
     };
     const std::vector<Case> cases = {
         {"a template with an unknown component type",
-         [](auto& t) { t.content.write("ui/UiToast.json", R"({"components": [{"type": "UiToast"}, {"type": "Sparkle"}]})"); },
+         [](auto& t) {
+             t.content.write("ui/UiToast.json", R"({"components": [{"type": "UiToast"}, {"type": "Sparkle"}]})");
+         },
          "ui/UiToast.json: ", "unknown component \"Sparkle\""},
         {"a template with an unknown property",
          [](auto& t) { t.content.write("ui/UiToast.json", R"({"components": [{"type": "UiToast", "glow": 3}]})"); },
@@ -256,13 +265,12 @@ TEST(GameContentValidatorTest, EachBrokenResourceIsAnErrorNamingItsFile) {
          [](auto& t) { t.content.write("text/zh.json", R"({"texts": {"toast.noAd": 3}})"); },
          "text/zh.json: ", "texts/\"toast.noAd\" is number, not a text"},
         {"a translation that drops a placeholder",
-         [](auto& t) {
-             t.content.write("text/en.json", catalogue(catalogueKeys(), "{seconds}"));
-         },
+         [](auto& t) { t.content.write("text/en.json", catalogue(catalogueKeys(), "{seconds}")); },
          "text/zh.json: ", "\"ad.plain\" has other {placeholders} than the English text"},
         {"no English catalogue", [](auto& t) { fs::remove(t.content.path() / "text/en.json"); },
          "text/en.json: ", "missing; its English texts stand in for every other language"},
-        {"a model without voxels", [](auto& t) { t.content.write("data/model/hut.json", R"({"Blocks": [0, 0], "Size": {"x": 1, "y": 1, "z": 1}})"); },
+        {"a model without voxels",
+         [](auto& t) { t.content.write("data/model/hut.json", R"({"Blocks": [0, 0], "Size": {"x": 1, "y": 1, "z": 1}})"); },
          "data/model/hut.json: model \"hut\" has no voxels", ""},
     };
     for (const Case& c : cases) {
@@ -306,7 +314,10 @@ TEST(GameContentValidatorTest, HostileContentIsAnErrorNamingItsFile) {
          },
          "ui/cell/Fan.json: "},
         {"an SVG whose width is beyond any canvas",
-         [](auto& t) { t.content.write("ui/sprites/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="8"></svg>)"); },
+         [](auto& t) {
+             t.content.write("ui/sprites/dot.svg",
+                             R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="8"></svg>)");
+         },
          "ui/sprites/dot.svg: "},
         {"a sound file larger than any clip may be",
          [](auto& t) {
@@ -355,10 +366,12 @@ TEST(GameContentValidatorTest, AFileTheGameNeverLoadsIsAWarning) {
     tree.content.write("text/zh.json", catalogue(keys));
     EXPECT_EQ(tree.validate(), 0) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: text/notes.json: ", "not a catalogue")) << tree.output;
-    EXPECT_TRUE(tree.hasLine("warning: ui/UiToast.json: UiToast/label: ", "the text \"Hello\" is the same in every language"))
+    EXPECT_TRUE(
+        tree.hasLine("warning: ui/UiToast.json: UiToast/label: ", "the text \"Hello\" is the same in every language"))
         << tree.output;
     EXPECT_FALSE(tree.hasLine("warning: ui/UiToast.json: UiToast/count", "")) << "digits and signs need no key";
-    EXPECT_TRUE(tree.hasLine("warning: text/en.json: ", "\"index.spare\" is named by no template and no code")) << tree.output;
+    EXPECT_TRUE(tree.hasLine("warning: text/en.json: ", "\"index.spare\" is named by no template and no code"))
+        << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: notes.txt: ", "never used")) << tree.output;
     EXPECT_TRUE(tree.hasLine("warning: audio/sound/jingle.mp3: ", "AudioClip")) << tree.output;
 }

@@ -54,7 +54,8 @@ protected:
     std::string lastLine() const {
         const size_t end = printed.find_last_not_of('\n');
         const size_t start = printed.rfind('\n', end);
-        return printed.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+        return printed.substr(start == std::string::npos ? 0 : start + 1,
+                              end - (start == std::string::npos ? 0 : start + 1) + 1);
     }
 
     testing_support::TempFolder folder;
@@ -71,7 +72,8 @@ TEST_P(KeysScriptTest, TheKeyDoesWhatTheScreenShownAsksFor) {
     }
 }
 
-const std::string SETTINGS_OPEN = std::string(INTO_LEVEL) + "key escape\nwait 1\npress UiGameStart/topBar/btnSetting\nwait 1\n";
+const std::string SETTINGS_OPEN = std::string(INTO_LEVEL) +
+                                  "key escape\nwait 1\npress UiGameStart/topBar/btnSetting\nwait 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, KeysScriptTest,
@@ -84,12 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
              "\"layer\":\"Normal\",\"state\":\"Resume\"}",
              ""},
         Case{"on the title: the first press only asks", "wait 1\nkey escape\nwait 1.5\ndump\n", "\"screens\"", ""},
-        Case{"a second press while the question stands quits at once", "wait 1\nkey escape\nwait 1\nkey escape\nwait 5\ndump\n",
-             "ok key escape", ""},
+        Case{"a second press while the question stands quits at once",
+             "wait 1\nkey escape\nwait 1\nkey escape\nwait 5\ndump\n", "ok key escape", ""},
         Case{"the phone's back key does the same", "wait 1\nkey back\nwait 1\nkey back\nwait 5\ndump\n", "ok key back", ""},
-        Case{"the question lapses: a press after it asks again",
-             "wait 1\nkey escape\nwait 3\nkey escape\nwait 1\ndump\n", "\"screens\"", ""},
-        Case{"a tap takes the question back", std::string("wait 1\nkey escape\nwait 0.2\n") + INTO_LEVEL + "key escape\nwait 1\ndump\n",
+        Case{"the question lapses: a press after it asks again", "wait 1\nkey escape\nwait 3\nkey escape\nwait 1\ndump\n",
+             "\"screens\"", ""},
+        Case{"a tap takes the question back",
+             std::string("wait 1\nkey escape\nwait 0.2\n") + INTO_LEVEL + "key escape\nwait 1\ndump\n",
              "{\"name\":\"UiGameRunProxy\",\"layer\":\"Normal\",\"state\":\"Pause\"}", ""}),
     [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 

@@ -16,8 +16,8 @@ namespace {
 TEST(WindowSettingsTest, WhatIsSavedIsLoadedAgain) {
     testing_support::TempFolder folder;
     const std::filesystem::path config = folder.path() / "config" / "voxel-hammer";
-    for (const WindowSettings& s : {WindowSettings{513, 912, false}, WindowSettings{450, 800, true},
-                                    WindowSettings{0, 0, true}}) {
+    for (const WindowSettings& s :
+         {WindowSettings{513, 912, false}, WindowSettings{450, 800, true}, WindowSettings{0, 0, true}}) {
         ASSERT_TRUE(s.save(config)) << "the folder is made when missing";
         EXPECT_EQ(WindowSettings::load(config), s) << s.format();
         EXPECT_FALSE(std::filesystem::exists(config / (std::string(WindowSettings::FILE_NAME) + ".new")))
@@ -71,8 +71,14 @@ TEST(WindowSettingsTest, TheConfigFolderFollowsXdgConfigHomeElseHome) {
     setenv("XDG_CONFIG_HOME", "relative", 1); // not absolute: ignored, as the XDG rules say
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(engine::UserFolders::config(), std::filesystem::path("/home/player/.config/voxel-hammer"));
-    if (oldConfig) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    if (oldHome) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (oldHome)
+        setenv("HOME", keepHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 } // namespace

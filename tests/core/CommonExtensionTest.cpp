@@ -164,8 +164,7 @@ TEST_F(CommonExtensionTest, SetActiveBitInnerShowsTheChildrenWhoseBitIsSet) {
         const char* shown; // one flag per child
     };
     const std::vector<Case> cases = {
-        {0, "00000"}, {1, "10000"}, {2, "01000"}, {4, "00100"},
-        {5, "10100"}, {-1, "11111"}, {int64_t{1} << 40, "00000"},
+        {0, "00000"}, {1, "10000"}, {2, "01000"}, {4, "00100"}, {5, "10100"}, {-1, "11111"}, {int64_t{1} << 40, "00000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -184,7 +183,8 @@ TEST_F(CommonExtensionTest, SetActiveBitInnerUsesAllSixtyFourBitsAndHidesChildre
 
 TEST_F(CommonExtensionTest, CallDelayWithZeroCallsInALaterFrameNotDuringTheCall) {
     int calls = 0;
-    engine::RoutineHandle handle = CommonExtension::CallDelay(panel, [&] { ++calls; }, 0.0f);
+    engine::RoutineHandle handle = CommonExtension::CallDelay(
+        panel, [&] { ++calls; }, 0.0f);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(handle.isDone());
     frames(1);
@@ -196,7 +196,8 @@ TEST_F(CommonExtensionTest, CallDelayWithZeroCallsInALaterFrameNotDuringTheCall)
 
 TEST_F(CommonExtensionTest, CallDelayWaitsTheDelayInGameTime) {
     int calls = 0;
-    CommonExtension::CallDelay(panel, [&] { ++calls; }, 0.5f);
+    CommonExtension::CallDelay(
+        panel, [&] { ++calls; }, 0.5f);
     frames(20, 1.0f / 60.0f); // a third of a second
     EXPECT_EQ(calls, 0);
     frames(20, 1.0f / 60.0f);
@@ -221,7 +222,8 @@ TEST_F(CommonExtensionTest, CallDelayEndsWithoutCallingWhenItsComponentGoesFirst
         engine::Handle<engine::Node> selfNode(parent->createChild("self"));
         Panel* self = selfNode->addComponent<Panel>();
         int calls = 0;
-        engine::RoutineHandle handle = CommonExtension::CallDelay(self, [&] { ++calls; }, 0.1f);
+        engine::RoutineHandle handle = CommonExtension::CallDelay(
+            self, [&] { ++calls; }, 0.1f);
         frames(2);
         c.cancel(self, handle);
         frames(12);
@@ -240,7 +242,8 @@ TEST_F(CommonExtensionTest, CallDelayOnAnInactiveComponentStartsNothing) {
     engine::LogCapture capture;
     panel->node()->setActive(false);
     int calls = 0;
-    engine::RoutineHandle handle = CommonExtension::CallDelay(panel, [&] { ++calls; }, 0.0f);
+    engine::RoutineHandle handle = CommonExtension::CallDelay(
+        panel, [&] { ++calls; }, 0.0f);
     EXPECT_TRUE(handle.isDone());
     panel->node()->setActive(true);
     frames(3);

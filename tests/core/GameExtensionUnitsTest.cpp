@@ -21,29 +21,12 @@ TEST(GameExtensionUnits, TheUnitIsChosenByStrictComparisonsFromTheTopAndTheValue
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0, "", 0},
-        {999.999, "", 999.999},
-        {-5e30, "", -5e30},
-        {-inf, "", -inf},
-        {1e3, "K", 1},
-        {999999, "K", 999.999},
-        {1e6, "M", 1},
-        {2.5e9, "B", 2.5},
-        {1e12, "T", 1},
-        {1e15, "AA", 1},
-        {1e18, "AB", 1},
-        {1e21, "AC", 1},
-        {1e24, "AD", 1},
-        {1e27, "AE", 1},
-        {1e30, "AF", 1},
-        {1e33, "AG", 1},
-        {1e36, "AH", 1},
-        {1e39, "AI", 1},
-        {1e42, "AJ", 1},
-        {1e45, "AK", 1},
-        {9.99e47, "AK", 999},
-        {1e48, "##", 1e48},
-        {inf, "##", inf},
+        {0, "", 0},           {999.999, "", 999.999}, {-5e30, "", -5e30}, {-inf, "", -inf},
+        {1e3, "K", 1},        {999999, "K", 999.999}, {1e6, "M", 1},      {2.5e9, "B", 2.5},
+        {1e12, "T", 1},       {1e15, "AA", 1},        {1e18, "AB", 1},    {1e21, "AC", 1},
+        {1e24, "AD", 1},      {1e27, "AE", 1},        {1e30, "AF", 1},    {1e33, "AG", 1},
+        {1e36, "AH", 1},      {1e39, "AI", 1},        {1e42, "AJ", 1},    {1e45, "AK", 1},
+        {9.99e47, "AK", 999}, {1e48, "##", 1e48},     {inf, "##", inf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

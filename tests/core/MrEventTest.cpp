@@ -52,9 +52,7 @@ class MrEventTest : public testing_support::TestEngine {
 protected:
     MrEventTest() { freeLog.clear(); }
 
-    Listener* listener(const std::string& tag) {
-        return world().createNode(tag)->addComponent<Listener>(tag, &log);
-    }
+    Listener* listener(const std::string& tag) { return world().createNode(tag)->addComponent<Listener>(tag, &log); }
     Log take() {
         Log out = std::move(log);
         log.clear();
@@ -188,12 +186,12 @@ TEST_F(MrEventTest, AHandlerRegisteredDuringADispatchRunsFromTheNextOne) {
     Listener* c = listener("c");
     bool registered = false;
     bus->on("E", EventHandler<>(a, 1, [&] {
-        log.push_back("registrar");
-        if (!registered) {
-            registered = true;
-            bus->on("E", EventHandler<>(a, 2, [&] { log.push_back("late"); }));
-        }
-    }));
+                log.push_back("registrar");
+                if (!registered) {
+                    registered = true;
+                    bus->on("E", EventHandler<>(a, 2, [&] { log.push_back("late"); }));
+                }
+            }));
     bus->on("E", b, &Listener::onPlain);
     bus->on("E", c, &Listener::onPlain);
     bus->dispatch("E");
@@ -207,10 +205,10 @@ TEST_F(MrEventTest, AHandlerRemovedDuringADispatchStillRunsThisTime) {
     Listener* b = listener("b");
     Listener* c = listener("c");
     bus->on("E", EventHandler<>(a, 1, [&] {
-        log.push_back("remover");
-        bus->off("E", b, &Listener::onPlain);
-        bus->off("E", EventHandler<>(a, 1, [] {})); // itself
-    }));
+                log.push_back("remover");
+                bus->off("E", b, &Listener::onPlain);
+                bus->off("E", EventHandler<>(a, 1, [] {})); // itself
+            }));
     bus->on("E", b, &Listener::onPlain);
     bus->on("E", c, &Listener::onPlain);
     bus->dispatch("E");
@@ -223,12 +221,12 @@ TEST_F(MrEventTest, ADispatchBegunInsideAHandlerSeesTheHandlersRegisteredBeforeI
     Listener* a = listener("a");
     int depth = 0;
     bus->on("E", EventHandler<>(a, 1, [&] {
-        log.push_back("outer" + std::to_string(depth));
-        if (depth++ == 0) {
-            bus->on("E", EventHandler<>(a, 2, [&] { log.push_back("added"); }));
-            bus->dispatch("E");
-        }
-    }));
+                log.push_back("outer" + std::to_string(depth));
+                if (depth++ == 0) {
+                    bus->on("E", EventHandler<>(a, 2, [&] { log.push_back("added"); }));
+                    bus->dispatch("E");
+                }
+            }));
     bus->dispatch("E");
     // The inner dispatch began after the registration; the outer one did not see it.
     EXPECT_EQ(take(), (Log{"outer0", "outer1", "added"}));

@@ -50,7 +50,10 @@ TEST_F(MrNativeTest, DoublesAreWrittenInGeneralFormatWithFifteenDigits) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{0.1, "0.1"}, {1.0 / 3.0, "0.333333333333333"}, {1e300, "1e+300"}, {-2.5, "-2.5"},
+    const Case cases[] = {{0.1, "0.1"},
+                          {1.0 / 3.0, "0.333333333333333"},
+                          {1e300, "1e+300"},
+                          {-2.5, "-2.5"},
                           {123456789012.5, "123456789012.5"}};
     for (const Case& c : cases) {
         native->setStorage("k", c.value);
@@ -145,8 +148,9 @@ TEST_F(MrNativeTest, AFailedLoadIsLoggedAndStillEndsTheWaitWithAnEmptyResult) {
     EXPECT_TRUE(resumed);
     EXPECT_FALSE(loader.res());
     // The fixed text, then the loader's reason.
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "invalid resource. type:TextAsset path:Resources/ui/missing: no TextAsset file for ui/missing"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{
+                  "invalid resource. type:TextAsset path:Resources/ui/missing: no TextAsset file for ui/missing"}));
 }
 
 // The fixed text stays first, so whoever looks for it still finds it; the loader's reason follows.
@@ -160,8 +164,8 @@ TEST_F(MrNativeTest, AFailedLoadIsLoggedWithTheLoadersReasonNamingTheFile) {
         const char* detail; // the parser's words, further on
     };
     const Case cases[] = {
-        {"material/cut", ": cannot decode material/cut.json as Material: material cut.json: not valid JSON: ",
-         "unexpected end of input"},
+        {"material/cut",
+         ": cannot decode material/cut.json as Material: material cut.json: not valid JSON: ", "unexpected end of input"},
         {"material/huge", ": cannot decode material/huge.json as Material: material huge.json: not valid JSON: ",
          "number overflow parsing '1e999'"},
         {"../material/cut", ": refused path \"../material/cut\"", ""},
@@ -191,11 +195,10 @@ TEST_F(MrNativeTest, AResourceThatKeepsFailingIsLoggedOnce) {
     }
     auto other = native->loadRes<engine::TextAsset>("audio/sound/other");
     framesUntil([&] { return other.isDone(); });
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "invalid resource. type:TextAsset path:Resources/audio/sound/none: "
-                               "no TextAsset file for audio/sound/none",
-                               "invalid resource. type:TextAsset path:Resources/audio/sound/other: "
-                               "no TextAsset file for audio/sound/other"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"invalid resource. type:TextAsset path:Resources/audio/sound/none: "
+                                                     "no TextAsset file for audio/sound/none",
+                                                     "invalid resource. type:TextAsset path:Resources/audio/sound/other: "
+                                                     "no TextAsset file for audio/sound/other"}));
 }
 
 TEST_F(MrNativeTest, APathOutsideTheResourcesFailsLikeAMissingOne) {

@@ -18,19 +18,19 @@ TEST(NumberFormat, FixedRoundsTheExactValueOfTheDoubleHalfAwayFromZero) {
         const char* text;
     };
     const Case cases[] = {
-        {0.125, 2, false, "0.13"},   // exactly half: away from zero
+        {0.125, 2, false, "0.13"}, // exactly half: away from zero
         {-0.125, 2, false, "-0.13"},
-        {2.675, 2, false, "2.67"},   // the double is just below 2.675
+        {2.675, 2, false, "2.67"}, // the double is just below 2.675
         {0.5, 0, false, "1"},
         {1.5, 0, false, "2"},
         {2.5, 0, false, "3"},
         {-0.5, 0, false, "-1"},
-        {-0.4, 0, false, "0"},       // no "-0"
+        {-0.4, 0, false, "0"}, // no "-0"
         {-0.04, 1, false, "0.0"},
         {0, 1, false, "0.0"},
         {9.96, 1, false, "10.0"},
         {999.95, 1, true, "1,000.0"}, // the double is just above the half
-        {0.15, 1, false, "0.1"},       // and this one just below
+        {0.15, 1, false, "0.1"},      // and this one just below
         {999999.5, 0, true, "1,000,000"},
         {1234567.891, 2, true, "1,234,567.89"},
         {-1234.5, 1, true, "-1,234.5"},

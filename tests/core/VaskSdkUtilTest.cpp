@@ -94,9 +94,9 @@ TEST_F(VaskSdkUtilTest, TheAnswersCodeDecidesTheResult) {
         std::optional<bool> heard; // nullopt: the handler is not called
     };
     const std::vector<Case> cases = {
-        {"name|0", true},    {"name", true},       {"name|1", false},  {"name|00", false},
-        {"name| 0", false},  {"name|0 ", false},   {"name|", false},   {"name|0|x", true},
-        {"name|1|0", false}, {"other|0", std::nullopt}, {"Name|0", std::nullopt}, {"|0", std::nullopt},
+        {"name|0", true},         {"name", true},       {"name|1", false},  {"name|00", false},  {"name| 0", false},
+        {"name|0 ", false},       {"name|", false},     {"name|0|x", true}, {"name|1|0", false}, {"other|0", std::nullopt},
+        {"Name|0", std::nullopt}, {"|0", std::nullopt},
     };
     installHost();
     VaskSdkUtil* bridge = VaskSdkUtil::GetInstance();
@@ -178,7 +178,10 @@ TEST_F(VaskSdkUtilTest, WithoutAHostEveryCallFailsWithItsPrefixAndQueriesAnswerF
         {"Host-IsEnabledAd:", [&] { EXPECT_FALSE(bridge->IsEnabledAd("Switch_HammerUpgradeGoldRewardDelay_Extra_10")); }},
         {"Host-ShowAD:", [&] { bridge->CreateAd("On_UiGameMiss"); }},
         {"Host-LogEvent:", [&] { bridge->LogEvent("level", "3"); }},
-        {"Host-LogEvent:", [&] { bridge->LogEvent("level", std::map<std::string, std::string>{{"n", "3"}}); }},
+        {"Host-LogEvent:",
+         [&] {
+             bridge->LogEvent("level", std::map<std::string, std::string>{{"n", "3"}});
+         }},
     };
     for (const Case& c : cases) {
         // A capture of its own: the two event calls share a prefix, and a repeat is only counted.
@@ -197,8 +200,8 @@ TEST_F(VaskSdkUtilTest, WithoutAHostAScreenVisitLogsEachKindOfFailureOnceAndCoun
         EXPECT_FALSE(bridge->IsEnabledAd("Switch_HammerUpgradeGoldRewardDelay_Extra_10"));
     }
     bridge->LogEvent("level", "3");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-ShowAD:no host", "Host-IsEnabledAd:no host",
-                                                     "Host-LogEvent:no host"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Host-ShowAD:no host", "Host-IsEnabledAd:no host", "Host-LogEvent:no host"}));
     log.clear();
     engine::Log::flushRepeats();
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Host-IsEnabledAd:no host (repeated 3 times)",
@@ -263,8 +266,7 @@ TEST_F(VaskSdkUtilTest, EventsReachTheHostWithTheirValuesInTheMapsOrder) {
     EXPECT_EQ(host->events[0].key, "level_start");
     EXPECT_EQ(host->events[0].values, (std::vector<std::pair<std::string, std::string>>{{"", "12"}}));
     EXPECT_EQ(host->events[1].key, "level_end");
-    EXPECT_EQ(host->events[1].values,
-              (std::vector<std::pair<std::string, std::string>>{{"level", "12"}, {"swings", "3"}}));
+    EXPECT_EQ(host->events[1].values, (std::vector<std::pair<std::string, std::string>>{{"level", "12"}, {"swings", "3"}}));
 }
 
 TEST(GameAdTest, EveryMemberHasItsOwnNameAndValuesOutsideTheListReadAsNumbers) {

@@ -134,9 +134,12 @@ TEST_F(ContentValidatorTest, ContentTheGameCannotPlayIsAnError) {
          [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0],"Size":{"x":1,"y":1,"z":1}})"); },
          "model \"hut\" has no voxels"},
         {"floating model",
-         [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,1,0,0,2,0],"Size":{"x":1,"y":3,"z":1}})"); },
+         [](auto& t) {
+             writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,1,0,0,2,0],"Size":{"x":1,"y":3,"z":1}})");
+         },
          "model \"hut\" floats"},
-        {"floating unused model", [](auto& t) { writeFile(t.root / "data/model/spare.json", R"({"Blocks":[0,1,0],"Size":{"x":1,"y":2,"z":1}})"); },
+        {"floating unused model",
+         [](auto& t) { writeFile(t.root / "data/model/spare.json", R"({"Blocks":[0,1,0],"Size":{"x":1,"y":2,"z":1}})"); },
          "model \"spare\" floats"},
         {"malformed record", [](auto& t) { writeFile(t.root / "data/model/bad.json", R"({"Blocks":[0,0,0]})"); },
          "invalid model record \"data/model/bad.json\": no \"Size\""},
@@ -158,7 +161,8 @@ TEST_F(ContentValidatorTest, ContentTheGameCannotPlayIsAnError) {
         {"no skin prices", [](auto& t) { t.map.clear_hammerskincosts(); }, "hammerSkinCosts is empty"},
         {"unknown reward type", [](auto& t) { t.map.mutable_keyrewards(0)->set_rewardtype(3); }, "unknown rewardType 3"},
         {"unknown skin type", [](auto& t) { t.map.mutable_hammerskins(1)->set_skintype(2); }, "unknown skinType 2"},
-        {"two skins with one id", [](auto& t) { t.map.mutable_hammerskins(1)->set_skinid(0); }, "two hammer skins have the id 0"},
+        {"two skins with one id", [](auto& t) { t.map.mutable_hammerskins(1)->set_skinid(0); },
+         "two hammer skins have the id 0"},
         {"no starting skin", [](auto& t) { t.map.mutable_hammerskins(0)->set_skinid(5); }, "no hammer skin has the id 0"},
     };
     for (const Case& c : cases) {
@@ -203,13 +207,22 @@ TEST_F(ContentValidatorTest, PlayableButSuspectContentIsAWarning) {
         {"skin model missing", [](auto& t) { t.map.mutable_hammerskins(0)->set_skinmodel("gold"); },
          "hammer skin 0: model/hammer/gold does not resolve"},
         {"part not joined to the ground",
-         [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,1,1,0,5,3,5],"Size":{"x":6,"y":4,"z":6}})"); },
+         [](auto& t) {
+             writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,1,1,0,5,3,5],"Size":{"x":6,"y":4,"z":6}})");
+         },
          "model \"hut\": 2 voxels are not joined to the ground"},
-        {"partial position", [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,1],"Size":{"x":1,"y":1,"z":1}})"); },
+        {"partial position",
+         [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,1],"Size":{"x":1,"y":1,"z":1}})"); },
          "partial position"},
-        {"repeated position", [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,0,0,0],"Size":{"x":1,"y":1,"z":1}})"); },
+        {"repeated position",
+         [](auto& t) {
+             writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,0,0,0],"Size":{"x":1,"y":1,"z":1}})");
+         },
          "1 repeated positions"},
-        {"voxel outside the size", [](auto& t) { writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,3,0,0],"Size":{"x":1,"y":1,"z":1}})"); },
+        {"voxel outside the size",
+         [](auto& t) {
+             writeFile(t.root / "data/model/hut.json", R"({"Blocks":[0,0,0,3,0,0],"Size":{"x":1,"y":1,"z":1}})");
+         },
          "outside [0, Size)"},
         {"two levels with one number", [](auto& t) { t.map.mutable_levels(1)->set_level(1); }, "two levels are numbered 1"},
         {"skin prize without key skins", [](auto& t) { t.map.mutable_hammerskins(1)->set_skintype(SKIN_TYPE_DIAMOND); },

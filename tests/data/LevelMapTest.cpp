@@ -102,12 +102,12 @@ TEST(LevelMapTest, UnknownFieldsAreSkippedAndNotKept) {
     ProtoLevel level = levelNumbered(4, "tower");
     level.set_rewadextra(3);
     std::vector<uint8_t> levelBytes = bytesOf(level);
-    appendVarintField(levelBytes, 99, 12345);          // a field a newer schema might add
+    appendVarintField(levelBytes, 99, 12345); // a field a newer schema might add
     appendBytesField(levelBytes, 40, {'h', 'i'});
 
     std::vector<uint8_t> mapBytes;
-    appendVarintField(mapBytes, 8, 25);                 // hammerSkinReward
-    appendBytesField(mapBytes, 1, levelBytes);          // levels
+    appendVarintField(mapBytes, 8, 25);        // hammerSkinReward
+    appendBytesField(mapBytes, 1, levelBytes); // levels
     appendBytesField(mapBytes, 77, {1, 2, 3});
     appendVarintField(mapBytes, 1000, 1);
 
@@ -129,9 +129,9 @@ TEST(LevelMapTest, BytesThatAreNotALevelMapDoNotParse) {
     truncated.pop_back();
     const std::vector<std::vector<uint8_t>> cases = {
         truncated,
-        {0xFF, 0xFF, 0xFF, 0xFF},                      // a tag that never ends
-        {0x0A, 0x10, 0x08},                            // levels: length past the end
-        {0x07},                                        // field 0, an invalid tag
+        {0xFF, 0xFF, 0xFF, 0xFF}, // a tag that never ends
+        {0x0A, 0x10, 0x08},       // levels: length past the end
+        {0x07},                   // field 0, an invalid tag
     };
     for (const auto& bytes : cases) {
         LevelMap parsed;
@@ -151,42 +151,69 @@ TEST(LevelMapTest, SchemaHasTheFieldNumbersAndTypesOfTheFileFormat) {
     };
     const std::map<std::string, std::vector<Field>> expected = {
         {"LevelMap",
-         {{1, "levels", T::TYPE_MESSAGE, true}, {2, "hammerPowers", T::TYPE_MESSAGE, true},
-          {3, "hammerSizes", T::TYPE_MESSAGE, true}, {4, "hammerGolds", T::TYPE_MESSAGE, true},
-          {5, "keyRewards", T::TYPE_MESSAGE, true}, {6, "hammerSkins", T::TYPE_MESSAGE, true},
-          {7, "hammerSkinCosts", T::TYPE_MESSAGE, true}, {8, "hammerSkinReward", T::TYPE_INT32, false}}},
+         {{1, "levels", T::TYPE_MESSAGE, true},
+          {2, "hammerPowers", T::TYPE_MESSAGE, true},
+          {3, "hammerSizes", T::TYPE_MESSAGE, true},
+          {4, "hammerGolds", T::TYPE_MESSAGE, true},
+          {5, "keyRewards", T::TYPE_MESSAGE, true},
+          {6, "hammerSkins", T::TYPE_MESSAGE, true},
+          {7, "hammerSkinCosts", T::TYPE_MESSAGE, true},
+          {8, "hammerSkinReward", T::TYPE_INT32, false}}},
         {"ProtoLevel",
-         {{1, "level", T::TYPE_INT32, false},          {2, "levelCount", T::TYPE_INT32, false},
-          {3, "hammerCount", T::TYPE_INT32, false},    {4, "type", T::TYPE_INT32, false},
-          {5, "modelName", T::TYPE_STRING, false},     {6, "offsetX", T::TYPE_FLOAT, false},
-          {7, "offsetY", T::TYPE_FLOAT, false},        {8, "offsetZ", T::TYPE_FLOAT, false},
-          {9, "rotationY", T::TYPE_FLOAT, false},      {10, "modelMats", T::TYPE_STRING, true},
-          {11, "hammerHeight", T::TYPE_FLOAT, false},  {12, "hammerSize", T::TYPE_INT32, false},
-          {13, "hammerPower", T::TYPE_INT32, false},   {14, "modelHp", T::TYPE_DOUBLE, false},
-          {15, "modelGold", T::TYPE_INT64, false},     {16, "levelEndGold", T::TYPE_INT64, false},
-          {17, "modelMinDiamond", T::TYPE_INT32, false}, {18, "modelMaxDiamond", T::TYPE_INT32, false},
-          {19, "rewadExtra", T::TYPE_INT32, false},    {20, "hammerExtra", T::TYPE_INT32, false},
-          {21, "minCount", T::TYPE_INT32, false},      {22, "fortune", T::TYPE_MESSAGE, true},
-          {23, "lackRewardGold", T::TYPE_INT64, false}, {24, "lackRewardDiamond", T::TYPE_INT64, false}}},
+         {{1, "level", T::TYPE_INT32, false},
+          {2, "levelCount", T::TYPE_INT32, false},
+          {3, "hammerCount", T::TYPE_INT32, false},
+          {4, "type", T::TYPE_INT32, false},
+          {5, "modelName", T::TYPE_STRING, false},
+          {6, "offsetX", T::TYPE_FLOAT, false},
+          {7, "offsetY", T::TYPE_FLOAT, false},
+          {8, "offsetZ", T::TYPE_FLOAT, false},
+          {9, "rotationY", T::TYPE_FLOAT, false},
+          {10, "modelMats", T::TYPE_STRING, true},
+          {11, "hammerHeight", T::TYPE_FLOAT, false},
+          {12, "hammerSize", T::TYPE_INT32, false},
+          {13, "hammerPower", T::TYPE_INT32, false},
+          {14, "modelHp", T::TYPE_DOUBLE, false},
+          {15, "modelGold", T::TYPE_INT64, false},
+          {16, "levelEndGold", T::TYPE_INT64, false},
+          {17, "modelMinDiamond", T::TYPE_INT32, false},
+          {18, "modelMaxDiamond", T::TYPE_INT32, false},
+          {19, "rewadExtra", T::TYPE_INT32, false},
+          {20, "hammerExtra", T::TYPE_INT32, false},
+          {21, "minCount", T::TYPE_INT32, false},
+          {22, "fortune", T::TYPE_MESSAGE, true},
+          {23, "lackRewardGold", T::TYPE_INT64, false},
+          {24, "lackRewardDiamond", T::TYPE_INT64, false}}},
         {"ProtoFortune",
-         {{1, "goldCount", T::TYPE_INT64, false}, {2, "diamonndCount", T::TYPE_INT64, false},
+         {{1, "goldCount", T::TYPE_INT64, false},
+          {2, "diamonndCount", T::TYPE_INT64, false},
           {3, "skin", T::TYPE_INT64, false}}},
         {"ProtoHammerPower",
-         {{1, "rewardDelay", T::TYPE_FLOAT, false}, {2, "rewardDuration", T::TYPE_FLOAT, false},
-          {3, "cost", T::TYPE_INT64, false}, {4, "value", T::TYPE_DOUBLE, false}}},
+         {{1, "rewardDelay", T::TYPE_FLOAT, false},
+          {2, "rewardDuration", T::TYPE_FLOAT, false},
+          {3, "cost", T::TYPE_INT64, false},
+          {4, "value", T::TYPE_DOUBLE, false}}},
         {"ProtoHammerSize",
-         {{1, "rewardDelay", T::TYPE_FLOAT, false}, {2, "rewardDuration", T::TYPE_FLOAT, false},
-          {3, "cost", T::TYPE_INT32, false}, {4, "value", T::TYPE_FLOAT, false}}},
+         {{1, "rewardDelay", T::TYPE_FLOAT, false},
+          {2, "rewardDuration", T::TYPE_FLOAT, false},
+          {3, "cost", T::TYPE_INT32, false},
+          {4, "value", T::TYPE_FLOAT, false}}},
         {"ProtoHammerGold",
-         {{1, "rewardDelay", T::TYPE_FLOAT, false}, {2, "rewardDuration", T::TYPE_FLOAT, false},
-          {3, "cost", T::TYPE_INT32, false}, {4, "value", T::TYPE_INT32, false},
+         {{1, "rewardDelay", T::TYPE_FLOAT, false},
+          {2, "rewardDuration", T::TYPE_FLOAT, false},
+          {3, "cost", T::TYPE_INT32, false},
+          {4, "value", T::TYPE_INT32, false},
           {5, "rewardExtra", T::TYPE_INT32, false}}},
         {"ProtoKeyReward",
-         {{1, "rewardQuality", T::TYPE_INT32, false}, {2, "rewardType", T::TYPE_INT32, false},
-          {3, "rewardValue", T::TYPE_INT32, false}, {4, "rewardIcon", T::TYPE_STRING, false}}},
+         {{1, "rewardQuality", T::TYPE_INT32, false},
+          {2, "rewardType", T::TYPE_INT32, false},
+          {3, "rewardValue", T::TYPE_INT32, false},
+          {4, "rewardIcon", T::TYPE_STRING, false}}},
         {"ProtoHammerSkin",
-         {{1, "skinId", T::TYPE_INT32, false}, {2, "skinType", T::TYPE_INT32, false},
-          {3, "skinModel", T::TYPE_STRING, false}, {4, "skinIcon", T::TYPE_STRING, false}}},
+         {{1, "skinId", T::TYPE_INT32, false},
+          {2, "skinType", T::TYPE_INT32, false},
+          {3, "skinModel", T::TYPE_STRING, false},
+          {4, "skinIcon", T::TYPE_STRING, false}}},
         {"ProtoHammerSkinCost", {{1, "diamondCost", T::TYPE_INT32, false}}},
     };
     const google::protobuf::FileDescriptor* file = LevelMap::descriptor()->file();

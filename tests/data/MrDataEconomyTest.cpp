@@ -73,15 +73,29 @@ TEST(MrDataRewardWindowTest, AnOfferFollowsEachPaidPhaseOfTheCycle) {
     };
     const Case cases[] = {
         // 20 s paid, 10 s offered, from app start: offers in 20..30, 50..60, ...
-        {20, 10, 0, 0, false},   {20, 10, 19, 0, false},  {20, 10, 20, 0, false}, {20, 10, 21, 0, true},
-        {20, 10, 29.5f, 0, true}, {20, 10, 30, 0, false}, {20, 10, 35, 0, false}, {20, 10, 50.5f, 0, true},
+        {20, 10, 0, 0, false},
+        {20, 10, 19, 0, false},
+        {20, 10, 20, 0, false},
+        {20, 10, 21, 0, true},
+        {20, 10, 29.5f, 0, true},
+        {20, 10, 30, 0, false},
+        {20, 10, 35, 0, false},
+        {20, 10, 50.5f, 0, true},
         // A free upgrade taken at 25 s moves the next offer to 45..55.
-        {20, 10, 44, 25, false}, {20, 10, 46, 25, true}, {20, 10, 54, 25, true}, {20, 10, 56, 25, false},
+        {20, 10, 44, 25, false},
+        {20, 10, 46, 25, true},
+        {20, 10, 54, 25, true},
+        {20, 10, 56, 25, false},
         // No paid phase: open except where the remainder is exactly 0.
-        {0, 10, 0, 0, false}, {0, 10, 0.5f, 0, true}, {0, 10, 9.9f, 0, true}, {0, 10, 10, 0, false},
+        {0, 10, 0, 0, false},
+        {0, 10, 0.5f, 0, true},
+        {0, 10, 9.9f, 0, true},
+        {0, 10, 10, 0, false},
         {0, 10, 10.1f, 0, true},
         // No offer phase: never.
-        {20, 0, 25, 0, false}, {0, 0, 5, 0, false}, {20, -5, 18, 0, false},
+        {20, 0, 25, 0, false},
+        {0, 0, 5, 0, false},
+        {20, -5, 18, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MrData::isRewardWindowOpen(c.delay, c.duration, c.now, c.since), c.open)

@@ -71,8 +71,7 @@ TEST_F(MrDataLoadTest, LoadsTheModelsAndTheLevelsInPlayOrder) {
 }
 
 TEST_F(MrDataLoadTest, ARecordIsFoundByItsNameWhateverItsFilesExtension) {
-    const char* files[] = {"data/model/tower.dat", "data/model/keep.bytes", "data/model/arch.yaml",
-                           "data/model/hut"};
+    const char* files[] = {"data/model/tower.dat", "data/model/keep.bytes", "data/model/arch.yaml", "data/model/hut"};
     for (const char* file : files) resourcesFolder.write(file, R"({"Blocks": [0, 0, 0], "Size": {"x": 1, "y": 1, "z": 1}})");
     LevelMap map = smallContent(0);
     addLevel(map, 1, 1, "tower");
@@ -120,19 +119,19 @@ TEST_P(MrDataLoadSkipTest, SkipsTheLevelWithOneMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, MrDataLoadSkipTest,
-    testing::Values(
-        UnplayableLevel{"a missing model", [](ProtoLevel& l) { l.set_modelname("nowhere"); }, "invalid model \"nowhere\""},
-        UnplayableLevel{"a model without voxels", [](ProtoLevel& l) { l.set_modelname("empty"); },
-                        "level 2: its model \"empty\" has no voxels; the level is skipped"},
-        UnplayableLevel{"an unknown type", [](ProtoLevel& l) { l.set_type(0); },
-                        "level 2: unknown type 0 (1 ordinary, 2 key, 3 diamond); the level is skipped"},
-        UnplayableLevel{"no swings", [](ProtoLevel& l) { l.set_hammercount(0); },
-                        "level 2: no swings (hammerCount 0); the level is skipped"},
-        UnplayableLevel{"no hit points", [](ProtoLevel& l) { l.set_modelhp(-5); },
-                        "level 2: modelHp must be a positive number, is -5.000000; the level is skipped"},
-        UnplayableLevel{"hit points that are not a number",
-                        [](ProtoLevel& l) { l.set_modelhp(std::numeric_limits<double>::quiet_NaN()); },
-                        "level 2: modelHp must be a positive number, is nan; the level is skipped"}));
+    testing::Values(UnplayableLevel{"a missing model", [](ProtoLevel& l) { l.set_modelname("nowhere"); },
+                                    "invalid model \"nowhere\""},
+                    UnplayableLevel{"a model without voxels", [](ProtoLevel& l) { l.set_modelname("empty"); },
+                                    "level 2: its model \"empty\" has no voxels; the level is skipped"},
+                    UnplayableLevel{"an unknown type", [](ProtoLevel& l) { l.set_type(0); },
+                                    "level 2: unknown type 0 (1 ordinary, 2 key, 3 diamond); the level is skipped"},
+                    UnplayableLevel{"no swings", [](ProtoLevel& l) { l.set_hammercount(0); },
+                                    "level 2: no swings (hammerCount 0); the level is skipped"},
+                    UnplayableLevel{"no hit points", [](ProtoLevel& l) { l.set_modelhp(-5); },
+                                    "level 2: modelHp must be a positive number, is -5.000000; the level is skipped"},
+                    UnplayableLevel{"hit points that are not a number",
+                                    [](ProtoLevel& l) { l.set_modelhp(std::numeric_limits<double>::quiet_NaN()); },
+                                    "level 2: modelHp must be a positive number, is nan; the level is skipped"}));
 
 TEST_F(MrDataLoadTest, ASecondStartEndsWithoutLoadingAgain) {
     writeModel("data/model/tower");
@@ -156,11 +155,15 @@ TEST_F(MrDataLoadTest, ASecondStartEndsWithoutLoadingAgain) {
 
 TEST_F(MrDataLoadTest, TheSwitchProbeTakesTheFirstNumberTheHostEnables) {
     host->enabled = {
-        "Switch_HammerUpgradePowerRewardDelay_Extra_3",  "Switch_HammerUpgradePowerRewardDelay_Extra_7",
-        "Switch_HammerUpgradePowerRewardDuration_Extra_0", "Switch_HammerUpgradeSizeRewardDuration_Extra_42",
-        "Switch_HammerUpgradeGoldRewardDelay_Extra_100", "Switch_HammerUpgradeGoldRewardDuration_Extra_101",
+        "Switch_HammerUpgradePowerRewardDelay_Extra_3",
+        "Switch_HammerUpgradePowerRewardDelay_Extra_7",
+        "Switch_HammerUpgradePowerRewardDuration_Extra_0",
+        "Switch_HammerUpgradeSizeRewardDuration_Extra_42",
+        "Switch_HammerUpgradeGoldRewardDelay_Extra_100",
+        "Switch_HammerUpgradeGoldRewardDuration_Extra_101",
         // Not a switch name of this game, and a number with a leading zero.
-        "Switch_HammerUpgradeSizeRewardDelay_Extra", "Switch_HammerUpgradeSizeRewardDelay_Extra_05",
+        "Switch_HammerUpgradeSizeRewardDelay_Extra",
+        "Switch_HammerUpgradeSizeRewardDelay_Extra_05",
     };
     MrData* data = load(smallContent());
     EXPECT_EQ(data->currHammerUpgradePowerRewardDelayExtra, 3);
@@ -229,59 +232,60 @@ TEST_P(MrDataLoadFaultTest, StopsTheLoadWithOneMessage) {
     EXPECT_FALSE(data->loadError().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, MrDataLoadFaultTest,
-    testing::Values(
-        LoadFault{"a configuration file that does not parse",
-                  [](const testing_support::TempFolder& folder) {
-                      folder.write("data/model/tower.json", ONE_BOX);
-                      // Cut off in the middle of the first level.
-                      folder.write("data/proto/LevelMap.bytes", contentWire().substr(0, 5));
-                  },
-                  {"data/proto/LevelMap", "does not parse"},
-                  {}},
-        LoadFault{"two models with one name",
-                  [](const testing_support::TempFolder& folder) {
-                      folder.write("data/model/new/tower.json", ONE_BOX);
-                      folder.write("data/model/old/tower.json", ONE_BOX);
-                      folder.write("data/proto/LevelMap.bytes", contentWire());
-                  },
-                  {"\"tower\"", "data/model/new/tower", "data/model/old/tower"},
-                  {}},
-        LoadFault{"two files of one name in one folder",
-                  [](const testing_support::TempFolder& folder) {
-                      folder.write("data/model/tower.json", ONE_BOX);
-                      folder.write("data/model/tower.txt", ONE_BOX);
-                      folder.write("data/proto/LevelMap.bytes", contentWire());
-                  },
-                  {"\"tower\"", "data/model/tower.json and data/model/tower.txt"},
-                  {}},
-        LoadFault{"a configuration without levels",
-                  [](const testing_support::TempFolder& folder) {
-                      folder.write("data/model/tower.json", ONE_BOX);
-                      std::string bytes;
-                      testing_support::smallContent(0).SerializeToString(&bytes);
-                      folder.write("data/proto/LevelMap.bytes", bytes);
-                  },
-                  {"data/proto/LevelMap", "has no levels"},
-                  {}},
-        LoadFault{"no playable level",
-                  [](const testing_support::TempFolder& folder) {
-                      folder.write("data/model/tower.json", ONE_BOX);
-                      LevelMap map = testing_support::smallContent(2);
-                      map.mutable_levels(0)->set_modelname("nowhere");
-                      map.mutable_levels(1)->set_hammercount(0);
-                      std::string bytes;
-                      map.SerializeToString(&bytes);
-                      folder.write("data/proto/LevelMap.bytes", bytes);
-                  },
-                  {"none of the 2 levels", "data/proto/LevelMap"},
-                  {"invalid model \"nowhere\"", "level 2: no swings (hammerCount 0); the level is skipped"}},
-        LoadFault{"no configuration file",
-                  [](const testing_support::TempFolder& folder) { folder.write("data/model/tower.json", ONE_BOX); },
-                  {"data/proto/LevelMap"},
-                  {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap: "
-                   "no BytesAsset file for data/proto/LevelMap"}}));
+INSTANTIATE_TEST_SUITE_P(Faults, MrDataLoadFaultTest,
+                         testing::Values(LoadFault{"a configuration file that does not parse",
+                                                   [](const testing_support::TempFolder& folder) {
+                                                       folder.write("data/model/tower.json", ONE_BOX);
+                                                       // Cut off in the middle of the first level.
+                                                       folder.write("data/proto/LevelMap.bytes", contentWire().substr(0, 5));
+                                                   },
+                                                   {"data/proto/LevelMap", "does not parse"},
+                                                   {}},
+                                         LoadFault{"two models with one name",
+                                                   [](const testing_support::TempFolder& folder) {
+                                                       folder.write("data/model/new/tower.json", ONE_BOX);
+                                                       folder.write("data/model/old/tower.json", ONE_BOX);
+                                                       folder.write("data/proto/LevelMap.bytes", contentWire());
+                                                   },
+                                                   {"\"tower\"", "data/model/new/tower", "data/model/old/tower"},
+                                                   {}},
+                                         LoadFault{"two files of one name in one folder",
+                                                   [](const testing_support::TempFolder& folder) {
+                                                       folder.write("data/model/tower.json", ONE_BOX);
+                                                       folder.write("data/model/tower.txt", ONE_BOX);
+                                                       folder.write("data/proto/LevelMap.bytes", contentWire());
+                                                   },
+                                                   {"\"tower\"", "data/model/tower.json and data/model/tower.txt"},
+                                                   {}},
+                                         LoadFault{"a configuration without levels",
+                                                   [](const testing_support::TempFolder& folder) {
+                                                       folder.write("data/model/tower.json", ONE_BOX);
+                                                       std::string bytes;
+                                                       testing_support::smallContent(0).SerializeToString(&bytes);
+                                                       folder.write("data/proto/LevelMap.bytes", bytes);
+                                                   },
+                                                   {"data/proto/LevelMap", "has no levels"},
+                                                   {}},
+                                         LoadFault{"no playable level",
+                                                   [](const testing_support::TempFolder& folder) {
+                                                       folder.write("data/model/tower.json", ONE_BOX);
+                                                       LevelMap map = testing_support::smallContent(2);
+                                                       map.mutable_levels(0)->set_modelname("nowhere");
+                                                       map.mutable_levels(1)->set_hammercount(0);
+                                                       std::string bytes;
+                                                       map.SerializeToString(&bytes);
+                                                       folder.write("data/proto/LevelMap.bytes", bytes);
+                                                   },
+                                                   {"none of the 2 levels", "data/proto/LevelMap"},
+                                                   {"invalid model \"nowhere\"",
+                                                    "level 2: no swings (hammerCount 0); the level is skipped"}},
+                                         LoadFault{"no configuration file",
+                                                   [](const testing_support::TempFolder& folder) {
+                                                       folder.write("data/model/tower.json", ONE_BOX);
+                                                   },
+                                                   {"data/proto/LevelMap"},
+                                                   {"invalid resource. type:BytesAsset path:Resources/data/proto/LevelMap: "
+                                                    "no BytesAsset file for data/proto/LevelMap"}}));
 
 TEST_F(MrDataLoadTest, StartUpOpensTheFirstScreensOnlyOnceTheDataHasLoaded) {
     writeModel("data/model/tower");

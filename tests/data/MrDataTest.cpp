@@ -126,8 +126,8 @@ TEST_F(MrDataTest, TheLevelIndexAlwaysNamesALevelAndWritingItResetsTheRevives) {
         int32_t written;
         int32_t stored;
     };
-    const Case cases[] = {{0, 0}, {4, 4}, {5, 0}, {7, 2}, {12, 2}, {-1, 4}, {-6, 4}, {-5, 0},
-                          {INT_MAX, INT_MAX % 5}, {INT_MIN, 2}};
+    const Case cases[] = {{0, 0},      {4, 4}, {5, 0}, {7, 2}, {12, 2}, {-1, 4}, {-6, 4}, {-5, 0}, {INT_MAX, INT_MAX % 5},
+                          {INT_MIN, 2}};
     for (const Case& c : cases) {
         data->currLevelCount = -1;
         data->setCurrLevelIndex(c.written);
@@ -196,15 +196,9 @@ TEST_F(MrDataTest, TheStoredSkinListReadsInOrderAndSkipsPiecesThatAreNotNumbers)
         bool damaged;
     };
     const std::vector<Case> cases = {
-        {"0.4.2", {0, 4, 2}, false},
-        {"7", {7}, false},
-        {"-1.2", {-1, 2}, false},
-        {"0.x.3", {0, 3}, true},
-        {"3x.4", {4}, true},
-        {"1..2", {1, 2}, true},
-        {"0.99999999999.5", {0, 5}, true},
-        {" 1.2", {2}, true},
-        {"", {}, true},
+        {"0.4.2", {0, 4, 2}, false},       {"7", {7}, false},   {"-1.2", {-1, 2}, false},
+        {"0.x.3", {0, 3}, true},           {"3x.4", {4}, true}, {"1..2", {1, 2}, true},
+        {"0.99999999999.5", {0, 5}, true}, {" 1.2", {2}, true}, {"", {}, true},
     };
     MrData* data = load();
     for (const Case& c : cases) {
@@ -341,8 +335,8 @@ class MrDataOfflineRunsTest : public testing_support::MrDataRunsFixture {
 protected:
     static constexpr int64_t MINUTE = MrData::TICKS_PER_MINUTE;
     static constexpr int64_t HOUR = MrData::TICKS_PER_HOUR;
-    static constexpr int64_t RECORD_TICKS =
-        static_cast<int64_t>(MrData::ONLINE_RECORD_SECONDS) * engine::UtcClock::TICKS_PER_SECOND;
+    static constexpr int64_t RECORD_TICKS = static_cast<int64_t>(MrData::ONLINE_RECORD_SECONDS) *
+                                            engine::UtcClock::TICKS_PER_SECOND;
 };
 
 TEST_F(MrDataOfflineRunsTest, ARunThatEndsWithoutQuittingLeavesOnlyItsLastFewSecondsToCountAgain) {
@@ -352,7 +346,7 @@ TEST_F(MrDataOfflineRunsTest, ARunThatEndsWithoutQuittingLeavesOnlyItsLastFewSec
     EXPECT_FALSE(store().has("MrData.lastOnlineTime")) << "nothing is recorded before start-up counted the time away";
     data->onApplicationFocus(true); // start-up
     play(10 * 60);
-    run->setFocus(false);           // the orderly quit
+    run->setFocus(false); // the orderly quit
     run->frame(FRAME);
     const int64_t quit = now;
     EXPECT_EQ(data->lastOnlineTime(), quit);
@@ -423,11 +417,11 @@ TEST_F(MrDataWonLevelRunsTest, AWinWhoseRunEndedBeforeItsResultScreenPaidIsPaidO
 TEST_F(MrDataWonLevelRunsTest, TheSettlementPaysWhatTheLevelAllowsAndOnlyForTheLevelStillCurrent) {
     struct Case {
         const char* what;
-        int32_t index;          // the current level index
-        const char* stored;     // "MrData.wonLevel"; nullptr: none
-        int64_t gold;           // paid
-        int64_t diamond;        // paid
-        int32_t after;          // the current level index afterwards
+        int32_t index;      // the current level index
+        const char* stored; // "MrData.wonLevel"; nullptr: none
+        int64_t gold;       // paid
+        int64_t diamond;    // paid
+        int32_t after;      // the current level index afterwards
         bool logged;
     };
     const Case cases[] = {

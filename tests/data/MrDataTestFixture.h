@@ -20,8 +20,7 @@
 namespace testing_support {
 
 // A level numbered number on model "tower", with levelCount revives.
-inline ProtoLevel* addLevel(LevelMap& map, int32_t number, int32_t levelCount = 1,
-                            const std::string& model = "tower") {
+inline ProtoLevel* addLevel(LevelMap& map, int32_t number, int32_t levelCount = 1, const std::string& model = "tower") {
     ProtoLevel* level = map.add_levels();
     level->set_level(number);
     level->set_levelcount(levelCount);
@@ -51,8 +50,8 @@ inline LevelMap smallContent(int32_t levelCount = 5) {
 inline void writeModelRecord(const TempFolder& folder, const std::string& path, int boxes = 2) {
     std::string blocks;
     for (int i = 0; i < boxes; ++i) blocks += (i ? ", " : "") + std::to_string(i) + ", 0, 0";
-    folder.write(path + ".json", "{\"Blocks\": [" + blocks + "], \"Size\": {\"x\": " + std::to_string(boxes) +
-                                     ", \"y\": 1, \"z\": 1}}");
+    folder.write(path + ".json",
+                 "{\"Blocks\": [" + blocks + "], \"Size\": {\"x\": " + std::to_string(boxes) + ", \"y\": 1, \"z\": 1}}");
 }
 
 // The level configuration file of map in folder.
@@ -140,7 +139,8 @@ protected:
         startRun();
         MrData* data = MrData::GetInstance();
         engine::RoutineHandle loading = data->loadData();
-        runUntil(*run, [&] { return loading.isDone(); }, 5000);
+        runUntil(
+            *run, [&] { return loading.isDone(); }, 5000);
         EXPECT_TRUE(data->isDataLoaded) << "the load never finished";
         return data;
     }

@@ -38,8 +38,10 @@ TEST(ParCheckTest, ReadsTheTableAndRefusesWhatIsNotThreeNumbers) {
         std::vector<ParEntry> table;
         std::string error;
         EXPECT_EQ(readParTable(in, table, error), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(table.size(), c.entries) << c.text;
-        else EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (c.ok)
+            EXPECT_EQ(table.size(), c.entries) << c.text;
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 

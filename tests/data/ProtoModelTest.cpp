@@ -35,9 +35,9 @@ TEST(ProtoModelTest, PositionsKeepFirstSeenOrderAndCompareExactly) {
     };
     const std::vector<Case> cases = {
         {"", {}},
-        {"1, 2", {}},                                                    // no whole triple
+        {"1, 2", {}}, // no whole triple
         {"2,0,0, 1,0,0, 2,0,0, 0,0,0, 1,0,0", {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
-        {"0,0,0, -0,0,-0", {{0, 0, 0}}},                                  // -0 equals 0
+        {"0,0,0, -0,0,-0", {{0, 0, 0}}}, // -0 equals 0
         {"0,0,0, 0.5,0,0, 0.50001,0,0", {{0, 0, 0}, {0.5f, 0, 0}, {0.50001f, 0, 0}}},
         {"3,4,5, 3,4,5, 3,4,5, 3,4", {{3, 4, 5}}},
     };
@@ -48,8 +48,10 @@ TEST(ProtoModelTest, MemberOrderAndExtraMembersDoNotMatter) {
     const std::vector<std::string> records = {
         R"({"Size":{"z":3,"y":2,"x":1},"Blocks":[4,5,6]})",
         R"({"name":"tower","Blocks":[4,5,6],"Size":{"x":1,"y":2,"z":3,"w":9},"notes":[{"a":[1,2]},null,true]})",
-        "\xEF\xBB\xBF" R"(  {"Blocks" : [ 4 , 5 , 6 ] , "Size" : { "x" : 1 , "y" : 2 , "z" : 3 } }  )" "\n",
-        R"({"Bl\u006fcks":[4,5,6],"Size":{"x":1,"y":2,"z":3}})",          // escaped member name
+        "\xEF\xBB\xBF"
+        R"(  {"Blocks" : [ 4 , 5 , 6 ] , "Size" : { "x" : 1 , "y" : 2 , "z" : 3 } }  )"
+        "\n",
+        R"({"Bl\u006fcks":[4,5,6],"Size":{"x":1,"y":2,"z":3}})", // escaped member name
     };
     for (const std::string& text : records) {
         std::string error;
@@ -71,7 +73,7 @@ TEST(ProtoModelTest, AMalformedRecordYieldsNothingAndSaysWhatIsWrong) {
         {R"([0,0,0])", "not a JSON object"},
         {R"({"Size":{"x":1,"y":1,"z":1}})", "no \"Blocks\""},
         {R"({"Blocks":[0,0,0]})", "no \"Size\""},
-        {R"({"blocks":[0,0,0],"size":{"x":1,"y":1,"z":1}})", "no \"Blocks\""},  // names are case-sensitive
+        {R"({"blocks":[0,0,0],"size":{"x":1,"y":1,"z":1}})", "no \"Blocks\""}, // names are case-sensitive
         {R"({"Blocks":{"x":0},"Size":{"x":1,"y":1,"z":1}})", "\"Blocks\" is not an array"},
         {R"({"Blocks":[0,"1",0],"Size":{"x":1,"y":1,"z":1}})", "\"Blocks\"[1] is not a number"},
         {R"({"Blocks":[0,0,[0]],"Size":{"x":1,"y":1,"z":1}})", "\"Blocks\"[2] is not a number"},
@@ -130,8 +132,8 @@ TEST(ProtoModelTest, ARecordBeyondTheLimitsIsRefusedWithTheLimitNamed) {
 
 TEST(ProtoModelTest, AMemberNestedAMillionLevelsDeepIsSkippedWithoutRecursing) {
     const std::string deep(1'000'000, '[');
-    const std::string text =
-        R"({"Blocks":[0,0,0],"Size":{"x":1,"y":1,"z":1},"note":)" + deep + std::string(deep.size(), ']') + "}";
+    const std::string text = R"({"Blocks":[0,0,0],"Size":{"x":1,"y":1,"z":1},"note":)" + deep +
+                             std::string(deep.size(), ']') + "}";
     std::string error;
     auto model = ProtoModel::parse(text, "data/model/deep", &error);
     ASSERT_TRUE(model.has_value()) << error;

@@ -10,10 +10,11 @@ namespace {
 // Counts the boxes dispatched on a typed box channel, and whether each was shown then.
 class BoxEvents {
 public:
-    explicit BoxEvents(const char* name) : _name(name), _handler(this, 0, [this](BuildingBox& b) {
-        boxes.push_back(&b);
-        shownAtDispatch.push_back(b.node()->activeInHierarchy());
-    }) {
+    explicit BoxEvents(const char* name)
+        : _name(name), _handler(this, 0, [this](BuildingBox& b) {
+              boxes.push_back(&b);
+              shownAtDispatch.push_back(b.node()->activeInHierarchy());
+          }) {
         MrEvent::GetInstance()->on<BuildingBox>(_name, _handler);
     }
     ~BoxEvents() {
@@ -49,10 +50,10 @@ TEST_F(BuildingBoxTest, APowerPoolPaysForTheBoxesItBreaks) {
         double strengthAfter;
     };
     const Case cases[] = {
-        {5, true, 3, 0},   // the pool pays the box's strength
-        {1, true, 0, 2},   // a weak pool is used up, the box still breaks
-        {2, true, 0, 2},   // exactly the strength
-        {0, false, 0, 2},  // nothing to break with
+        {5, true, 3, 0},  // the pool pays the box's strength
+        {1, true, 0, 2},  // a weak pool is used up, the box still breaks
+        {2, true, 0, 2},  // exactly the strength
+        {0, false, 0, 2}, // nothing to break with
         {-1, false, -1, 2},
     };
     startBlock();

@@ -24,8 +24,8 @@ public:
 
     explicit BoxLog(const char* name)
         : _name(name), _handler(this, 0, [this](BuildingBox& b) {
-              entries.push_back({&b, b.node()->activeInHierarchy(), b.recycleCounter, engine::Time::time(),
-                                 b.node()->position().y});
+              entries.push_back(
+                  {&b, b.node()->activeInHierarchy(), b.recycleCounter, engine::Time::time(), b.node()->position().y});
           }) {
         MrEvent::GetInstance()->on<BuildingBox>(_name, _handler);
     }

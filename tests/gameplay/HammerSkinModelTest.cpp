@@ -66,10 +66,11 @@ TEST(HammerSkinModelTest, BadFilesAreRefusedWithThePlaceOfTheFault) {
         const char* says;
     };
     std::string manyParts = R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [)";
-    for (size_t i = 0; i <= HammerSkinModel::MAX_PARTS; ++i) manyParts += (i ? "," : "") + std::string(R"({"shape": "box", "look": "a"})");
+    for (size_t i = 0; i <= HammerSkinModel::MAX_PARTS; ++i)
+        manyParts += (i ? "," : "") + std::string(R"({"shape": "box", "look": "a"})");
     manyParts += "]}";
-    const std::string deepLook =
-        R"({"looks": {"a": )" + std::string(12000, '[') + std::string(12000, ']') + R"(}, "parts": []})";
+    const std::string deepLook = R"({"looks": {"a": )" + std::string(12000, '[') + std::string(12000, ']') +
+                                 R"(}, "parts": []})";
     const Case cases[] = {
         {manyParts.c_str(), "1025 parts, over the limit of 1024"},
         {deepLook.c_str(), "deeper than 128 levels"},
@@ -78,8 +79,7 @@ TEST(HammerSkinModelTest, BadFilesAreRefusedWithThePlaceOfTheFault) {
         {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "box", "look": "b"}]})", "unknown look \"b\""},
         {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "box", "look": "a", "radius": 1}]})",
          "unknown key \"radius\""},
-        {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "box", "look": "a", "size": [1, 0, 1]}]})",
-         "part 1"},
+        {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "box", "look": "a", "size": [1, 0, 1]}]})", "part 1"},
         {R"({"looks": {"a": {"colour": "#ffffff"}}, "parts": [{"shape": "box", "look": "a"}]})", "look \"a\""},
         {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": []})", "\"parts\""},
         {R"({"looks": {"a": {"color": "#ffffff"}}, "parts": [{"shape": "box", "look": "a"}], "extra": 1})",

@@ -221,8 +221,8 @@ TEST_F(HammerTest, ASwingEndsOnceEvenWhenItsBoxesLeaveTheFrozenHeadLater) {
     ASSERT_GT(hammer->getHitPower(), 0.0);
     // It let go of them as it froze: the collapse is decided before the end (whose outcome,
     // dispatched from inside it, is heard first here).
-    EXPECT_EQ(events.names(), (std::vector<std::string>{GameEvent::HAMMER_BALANCE, GameEvent::LEVEL_CONTINUE,
-                                                        GameEvent::HAMMER_END}));
+    EXPECT_EQ(events.names(),
+              (std::vector<std::string>{GameEvent::HAMMER_BALANCE, GameEvent::LEVEL_CONTINUE, GameEvent::HAMMER_END}));
     EXPECT_TRUE(hammer->getBreakBoxes().empty());
 
     // The boxes leave the frozen head afterwards, one through the trigger, one recycled.

@@ -270,8 +270,10 @@ TEST_F(LevelBreakTest, TheCollapseBreaksSmallGroupsInWalkOrderThenWhatFloatsInBu
             start->pickLinkedBoxes(group);
             group.forEach([&](const glm::vec3& k, BuildingBox* b) {
                 grouped.add(k, b);
-                if (static_cast<int>(group.size()) >= spec.minCount) kept.add(k, b);
-                else expected.push_back(b);
+                if (static_cast<int>(group.size()) >= spec.minCount)
+                    kept.add(k, b);
+                else
+                    expected.push_back(b);
             });
         }
         for (BuildingBox* b : level->cachedBoxMap.values())

@@ -21,9 +21,12 @@ struct KindCount {
 KindCount countKinds(const BoxMap& map) {
     KindCount c;
     map.forEach([&](const glm::vec3&, BuildingBox* b) {
-        if (dynamic_cast<BuildingKey*>(b)) ++c.keys;
-        else if (dynamic_cast<BuildingDiamond*>(b)) ++c.diamonds;
-        else if (dynamic_cast<BuildingBrick*>(b)) ++c.bricks;
+        if (dynamic_cast<BuildingKey*>(b))
+            ++c.keys;
+        else if (dynamic_cast<BuildingDiamond*>(b))
+            ++c.diamonds;
+        else if (dynamic_cast<BuildingBrick*>(b))
+            ++c.bricks;
     });
     return c;
 }
@@ -87,7 +90,8 @@ TEST_F(LevelBuildTest, RepeatedAndTrailingValuesGiveOneBoxPerDistinctPosition) {
         EXPECT_EQ(box->key, p);
         EXPECT_DOUBLE_EQ(box->definePower, 30.0);
         // Named after its grid position and placed at it, centred on the model's size.
-        EXPECT_EQ(box->node()->name(), std::to_string(int(p.x)) + "." + std::to_string(int(p.y)) + "." + std::to_string(int(p.z)));
+        EXPECT_EQ(box->node()->name(),
+                  std::to_string(int(p.x)) + "." + std::to_string(int(p.y)) + "." + std::to_string(int(p.z)));
         EXPECT_EQ(box->node()->localPosition(), p - glm::vec3(1.0f, 1.0f, 0.5f));
         EXPECT_TRUE(box->isStanding());
         EXPECT_TRUE(box->rigidbody()->isKinematic());
@@ -292,9 +296,8 @@ TEST_F(LevelBuildTest, TheBuildingAppearsOneLayerPerFrameFromTheBottom) {
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);
     auto shownLayers = [&] {
         std::vector<int> shown(4, 0);
-        level->cachedBoxMap.forEach([&](const glm::vec3& p, BuildingBox* b) {
-            shown[static_cast<size_t>(p.y)] += b->node()->activeInHierarchy();
-        });
+        level->cachedBoxMap.forEach(
+            [&](const glm::vec3& p, BuildingBox* b) { shown[static_cast<size_t>(p.y)] += b->node()->activeInHierarchy(); });
         return shown;
     };
     // Without a material to load the reveal starts at once, with every box hidden.

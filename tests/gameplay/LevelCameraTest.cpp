@@ -31,8 +31,8 @@ TEST_F(LevelCameraTest, TheOverviewIsTheOffsetPlusTheFittedDistance) {
     startBlock(10);
     restart();
     const float baseWidth = std::sqrt(200.0f) + 2.0f;
-    const float d = SceneLevel::fittedCameraDistance(baseWidth, 11, 0.75f, engine::Screen::width(),
-                                                     engine::Screen::height(), level->mainCamera->fieldOfView());
+    const float d = SceneLevel::fittedCameraDistance(baseWidth, 11, 0.75f, engine::Screen::width(), engine::Screen::height(),
+                                                     level->mainCamera->fieldOfView());
     EXPECT_NEAR(level->initBaseCameraPos.z, d, 1e-4f);
     EXPECT_EQ(level->initCameraPos(), glm::vec3(200, 15, 10 + level->initBaseCameraPos.z));
 }
@@ -75,7 +75,8 @@ TEST_F(LevelCameraTest, TheFirstMoveGlidesFromTheOriginAndItsCallbackRunsOnceAft
     const glm::vec3 body = level->tranBuildingBody->position();
     const glm::vec3 p = level->initCameraPos();
     const float yaw = glm::radians(p.x), pitch = glm::radians(p.y);
-    const glm::vec3 target = body + p.z * glm::vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+    const glm::vec3 target = body + p.z * glm::vec3(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                                    std::cos(pitch) * std::cos(yaw));
     const glm::vec3 now = cameraPos();
     EXPECT_GT(glm::length(now), 1.0f);
     EXPECT_LT(glm::length(now), glm::length(target));

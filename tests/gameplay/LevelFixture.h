@@ -92,9 +92,9 @@ public:
 
 private:
     static constexpr const char* NAMES[] = {
-        GameEvent::HAMMER_STSRT,   GameEvent::HAMMER_MISS,    GameEvent::HAMMER_BALANCE_MISS, GameEvent::HAMMER_BALANCE,
-        GameEvent::HAMMER_END,     GameEvent::LEVEL_CONTINUE, GameEvent::LEVEL_FINISH,        GameEvent::KEY_CHANGE,
-        GameEvent::LEVEL_RESTART,
+        GameEvent::HAMMER_STSRT,   GameEvent::HAMMER_MISS, GameEvent::HAMMER_BALANCE_MISS,
+        GameEvent::HAMMER_BALANCE, GameEvent::HAMMER_END,  GameEvent::LEVEL_CONTINUE,
+        GameEvent::LEVEL_FINISH,   GameEvent::KEY_CHANGE,  GameEvent::LEVEL_RESTART,
     };
     std::vector<EventHandler<>> _handlers;
 };
@@ -131,8 +131,8 @@ protected:
         const std::filesystem::path from = std::filesystem::path(source) / "resources" / folder;
         const std::filesystem::path to = resourcesFolder.path() / folder;
         std::filesystem::create_directories(to);
-        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
-                                            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(from, to,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 
     void writeModelRecord(const std::string& name, const std::vector<glm::vec3>& positions, const glm::vec3& size) {

@@ -60,8 +60,8 @@ TEST(SwingViewFraming, ASmallBuildingSpansItsShareAndBiggerOnesMore) {
         SCOPED_TRACE(std::to_string(n.x) + "x" + std::to_string(n.y) + "x" + std::to_string(n.z));
         const Building b = block(n);
         const Shown s = show(framing, b);
-        const glm::vec2 widest =
-            SwingViewFraming::screenShare(b.boxes, -b.half, swingView(b), ASPECT, framing.widestFieldOfView);
+        const glm::vec2 widest = SwingViewFraming::screenShare(b.boxes, -b.half, swingView(b), ASPECT,
+                                                               framing.widestFieldOfView);
         EXPECT_LE(s.fov, framing.widestFieldOfView);
         EXPECT_GE(s.fov, framing.narrowestFieldOfView);
         // Its given share: the base share plus the growth of what the widest view shows.

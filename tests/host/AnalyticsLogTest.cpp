@@ -37,7 +37,8 @@ class AnalyticsLogTest : public ::testing::Test {
 protected:
     // A fixed time gives every line the same length.
     AnalyticsLogTest() {
-        engine::UtcClock::setSource([] { return engine::UtcClock::UNIX_EPOCH_TICKS + 1700000000LL * engine::UtcClock::TICKS_PER_SECOND; });
+        engine::UtcClock::setSource(
+            [] { return engine::UtcClock::UNIX_EPOCH_TICKS + 1700000000LL * engine::UtcClock::TICKS_PER_SECOND; });
     }
     ~AnalyticsLogTest() override { engine::UtcClock::setSource({}); }
 

@@ -57,9 +57,7 @@ protected:
     }
     void writeSettings(const std::string& json) { writeFile(data / "host.json", json); }
 
-    DesktopHost* install(std::optional<fs::path> hostFile = {}) {
-        return DesktopHost::install(engine, data, hostFile);
-    }
+    DesktopHost* install(std::optional<fs::path> hostFile = {}) { return DesktopHost::install(engine, data, hostFile); }
 
     void request(DesktopHost* host, const std::string& placement) {
         host->hostShowAd(placement, "VaskSdkUtil", "OnAdCallback");
@@ -98,11 +96,11 @@ TEST_F(DesktopHostTest, OnlyClickRewardPlacementsAreRewarded) {
         const char* name;
         bool rewarded;
     };
-    for (const Case& c : {Case{"Click_OfflineReward", true}, Case{"Click_HammerUpgradePowerReward", true},
-                          Case{"Click_HammerUpgradeGold", false}, Case{"On_HammerUpgradePowerReward", false},
-                          Case{"Click_ResultSuccReward_Extra_2", false},
-                          Case{"Click_ResultSuccReward_Extra_2_OfLevel_7", false},
-                          Case{"UiOpen_UiKeyRewardProxy", false}, Case{"Click_ResultKeyNo", false}})
+    for (const Case& c :
+         {Case{"Click_OfflineReward", true}, Case{"Click_HammerUpgradePowerReward", true},
+          Case{"Click_HammerUpgradeGold", false}, Case{"On_HammerUpgradePowerReward", false},
+          Case{"Click_ResultSuccReward_Extra_2", false}, Case{"Click_ResultSuccReward_Extra_2_OfLevel_7", false},
+          Case{"UiOpen_UiKeyRewardProxy", false}, Case{"Click_ResultKeyNo", false}})
         EXPECT_EQ(DesktopHost::isRewardedPlacement(c.name), c.rewarded) << c.name;
 }
 
@@ -304,8 +302,8 @@ TEST_F(DesktopHostTest, AConfigurationFileThatCannotBeReadIsReportedAndTheDataFo
     DesktopHost host(data, std::nullopt, config);
     EXPECT_EQ(host.settings().adSeconds, 2.0f);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "host settings " + (config / "host.json").string() +
-                                  ": is not a regular file; using the defaults");
+    EXPECT_EQ(log.lines()[0],
+              "host settings " + (config / "host.json").string() + ": is not a regular file; using the defaults");
 }
 
 TEST_F(DesktopHostTest, TheLongestAdvertisementIsAnHour) {
@@ -357,7 +355,8 @@ TEST_F(DesktopHostTest, AnUnknownKeyIsLoggedAndTheRestIsKept) {
 
 TEST_F(DesktopHostTest, PlacementsEventsAndVibrationsAreAppendedToTheAnalyticsLog) {
     writeFile(data / "analytics.jsonl", "{\"t\": 1, \"kind\": \"event\", \"key\": \"earlier run\"}\n");
-    engine::UtcClock::setSource([] { return engine::UtcClock::UNIX_EPOCH_TICKS + 1700000000LL * engine::UtcClock::TICKS_PER_SECOND; });
+    engine::UtcClock::setSource(
+        [] { return engine::UtcClock::UNIX_EPOCH_TICKS + 1700000000LL * engine::UtcClock::TICKS_PER_SECOND; });
     {
         writeSettings(R"({"ads": "never"})");
         DesktopHost host(data);
@@ -380,8 +379,7 @@ TEST_F(DesktopHostTest, PlacementsEventsAndVibrationsAreAppendedToTheAnalyticsLo
     EXPECT_EQ(lines[1]["name"], "UiOpen_UiGameProxy");
     EXPECT_EQ(lines[2]["name"], "Click_OfflineReward");
     EXPECT_EQ(lines[2]["ad"], "none");
-    EXPECT_EQ(lines[3],
-              (nlohmann::ordered_json{{"t", 1700000000.0}, {"kind", "event"}, {"key", "level"}, {"value", "3"}}));
+    EXPECT_EQ(lines[3], (nlohmann::ordered_json{{"t", 1700000000.0}, {"kind", "event"}, {"key", "level"}, {"value", "3"}}));
     EXPECT_EQ(lines[4]["key"], "finish");
     // Entries keep the order they were first put in; a repeated key replaces the value.
     EXPECT_EQ(lines[4]["values"], (nlohmann::ordered_json{{"swings", "1"}, {"level", "3"}}));

@@ -46,15 +46,16 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(from)) << from << " is missing: build the vh_resources target";
         const std::filesystem::path to = resourcesFolder.path() / folder;
         std::filesystem::create_directories(to);
-        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
-                                            std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(from, to,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 
     // Takes the templates of these views out of the test's resources: such a screen opens, is
     // listed and never shows. A test that wants a screen unshown says so here rather than count on
     // its view type being unknown, which a fixture registering more screen types would undo.
     void withoutTemplates(std::initializer_list<const char*> views) {
-        for (const char* view : views) std::filesystem::remove(resourcesFolder.path() / "ui" / (std::string(view) + ".json"));
+        for (const char* view : views)
+            std::filesystem::remove(resourcesFolder.path() / "ui" / (std::string(view) + ".json"));
     }
 
     // Opens T on layer and runs frames until it is shown (its open clip has ended).

@@ -77,8 +77,7 @@ protected:
     // game data of map, whose levels stand on the two-box model "tower".
     static void writeTowerResources(const testing_support::TempFolder& folder, const LevelMap& map) {
         for (const char* sub : {"ui", "img", "audio", "text"})
-            std::filesystem::copy(assembledResources() / sub, folder.path() / sub,
-                                  std::filesystem::copy_options::recursive);
+            std::filesystem::copy(assembledResources() / sub, folder.path() / sub, std::filesystem::copy_options::recursive);
         folder.write("data/model/tower.json", R"({"Blocks": [0, 0, 0, 1, 0, 0], "Size": {"x": 2, "y": 1, "z": 1}})");
         std::string wire;
         ASSERT_TRUE(map.SerializeToString(&wire));

@@ -67,28 +67,27 @@ TEST_P(SmallScreenTemplatesTest, OpensShownAndClosesWithoutAComplaint) {
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shipped, SmallScreenTemplatesTest,
-    ::testing::Values(
-        Case{"UiIndex", opener<UiIndexProxy>(UiLayer::Normal),
-             [](BaseUi* v) { return dynamic_cast<UiIndex*>(v) != nullptr; }, true},
-        Case{"UiToast", opener<UiToastProxy>(UiLayer::SystemAlert),
-             [](BaseUi* v) {
-                 auto* t = dynamic_cast<UiToast*>(v);
-                 return t && t->conMsg && t->tranMsgList.size() == UiToast::MSG_SLOTS;
-             },
-             false},
-        Case{"UiSetting", opener<UiSettingProxy>(UiLayer::Normal),
-             [](BaseUi* v) {
-                 auto* s = dynamic_cast<UiSetting*>(v);
-                 return s && s->toggAudio && s->toggVibrate && s->toggAudio.get() != s->toggVibrate.get();
-             },
-             true},
-        Case{"UiEndgame", opener<UiEndgameProxy>(UiLayer::Normal),
-             [](BaseUi* v) { return dynamic_cast<UiEndgame*>(v) != nullptr; }, true},
-        Case{"UiFortune", opener<UiFortuneProxy>(UiLayer::Normal),
-             [](BaseUi* v) { return dynamic_cast<UiFortune*>(v) != nullptr; }, true}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shipped, SmallScreenTemplatesTest,
+                         ::testing::Values(Case{"UiIndex", opener<UiIndexProxy>(UiLayer::Normal),
+                                                [](BaseUi* v) { return dynamic_cast<UiIndex*>(v) != nullptr; }, true},
+                                           Case{"UiToast", opener<UiToastProxy>(UiLayer::SystemAlert),
+                                                [](BaseUi* v) {
+                                                    auto* t = dynamic_cast<UiToast*>(v);
+                                                    return t && t->conMsg && t->tranMsgList.size() == UiToast::MSG_SLOTS;
+                                                },
+                                                false},
+                                           Case{"UiSetting", opener<UiSettingProxy>(UiLayer::Normal),
+                                                [](BaseUi* v) {
+                                                    auto* s = dynamic_cast<UiSetting*>(v);
+                                                    return s && s->toggAudio && s->toggVibrate &&
+                                                           s->toggAudio.get() != s->toggVibrate.get();
+                                                },
+                                                true},
+                                           Case{"UiEndgame", opener<UiEndgameProxy>(UiLayer::Normal),
+                                                [](BaseUi* v) { return dynamic_cast<UiEndgame*>(v) != nullptr; }, true},
+                                           Case{"UiFortune", opener<UiFortuneProxy>(UiLayer::Normal),
+                                                [](BaseUi* v) { return dynamic_cast<UiFortune*>(v) != nullptr; }, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace screens_test

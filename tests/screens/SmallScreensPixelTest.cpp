@@ -181,7 +181,8 @@ TEST_F(SmallScreensChinesePixelTest, InChineseTheTitlesHintAndTheNoAdToastAreDra
     EXPECT_EQ(hint->getComponent<engine::Text>()->text(), "点击开始");
     // Each of 点击开始 has strokes through its middle.
     const Glyphs hintGlyphs = glyphColumns(frame, hint, 4, [](Rgb p) { return p.b > p.r + 60 && p.r + p.g + p.b < 450; });
-    for (size_t g = 0; g < hintGlyphs.masks.size(); ++g) EXPECT_GT(innerInk(hintGlyphs, g), 30) << "character " << g << " of the hint";
+    for (size_t g = 0; g < hintGlyphs.masks.size(); ++g)
+        EXPECT_GT(innerInk(hintGlyphs, g), 30) << "character " << g << " of the hint";
 
     const engine::Node* toast = nullptr;
     for (const engine::Text* text : toasts->baseUi->node()->getComponentsInChildren<engine::Text>())

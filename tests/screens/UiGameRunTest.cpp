@@ -439,10 +439,8 @@ TEST_F(UiGameRunTest, TheKeyRowShowsOnKeyLevelsOnlyWithOneIndicatorOnPerKeyHeld)
         std::vector<bool> on;
     };
     const Case cases[] = {
-        {TYPE_DEFAULT, 2, false, {true, true, false}},
-        {TYPE_DIAMOND, 2, false, {true, true, false}},
-        {TYPE_KEY, 2, true, {true, true, false}},
-        {TYPE_KEY, 0, true, {false, false, false}},
+        {TYPE_DEFAULT, 2, false, {true, true, false}}, {TYPE_DIAMOND, 2, false, {true, true, false}},
+        {TYPE_KEY, 2, true, {true, true, false}},      {TYPE_KEY, 0, true, {false, false, false}},
         {TYPE_KEY, 5, true, {true, true, true}},
     };
     std::vector<LevelSpec> levels;

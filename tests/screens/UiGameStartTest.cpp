@@ -106,7 +106,8 @@ protected:
     void SetUp() override {
         if (!std::getenv("VH_SOURCE_DIR") || !std::getenv("VH_BINARY_DIR")) GTEST_SKIP() << "run through ctest";
         int id = 1;
-        for (const char* name : {GameEvent::HAMMER_UPGRADE_HIT, GameEvent::HAMMER_UPGRADE_SIZE, GameEvent::HAMMER_UPGRADE_GOLD}) {
+        for (const char* name :
+             {GameEvent::HAMMER_UPGRADE_HIT, GameEvent::HAMMER_UPGRADE_SIZE, GameEvent::HAMMER_UPGRADE_GOLD}) {
             std::string n = name;
             MrEvent::GetInstance()->on(n, EventHandler<>(host, id++, [this, n] { upgradeEvents.push_back(n); }));
         }
@@ -248,8 +249,8 @@ TEST_F(UiGameStartTest, AGoldPurchaseChargesThePriceRaisesTheGradeAndAShortBalan
         const char* costAfter; // the price the card shows afterwards
     };
     const std::vector<Case> cases = {
-        {POWER, 100, true, 0, "250"},   {SIZE, 80, true, 0, "90"},   {GOLD, 120, true, 0, "1.5K"},
-        {POWER, 99, false, 99, "100"},  {GOLD, 119, false, 119, "120"}, {SIZE, 350, true, 270, "90"},
+        {POWER, 100, true, 0, "250"},  {SIZE, 80, true, 0, "90"},      {GOLD, 120, true, 0, "1.5K"},
+        {POWER, 99, false, 99, "100"}, {GOLD, 119, false, 119, "120"}, {SIZE, 350, true, 270, "90"},
     };
     engine::LogCapture log; // the lack-of-gold screen has no template here: only its opening matters
     ASSERT_NE(boot(), nullptr);
@@ -375,8 +376,8 @@ TEST_F(UiGameStartTest, TheOfferFromTheHostsSwitchesOpensOnlyInsideItsWindowAndI
     ui->pause<UiGameStartProxy>();
     ASSERT_TRUE(waitFor(UiState::Pause));
     struct Moment {
-        double at;   // seconds since start at the refresh
-        bool open;   // inside (2, 5) or (7, 10)
+        double at; // seconds since start at the refresh
+        bool open; // inside (2, 5) or (7, 10)
     };
     for (Moment m : {Moment{1.2, false}, Moment{3.0, true}, Moment{5.8, false}, Moment{8.4, true}, Moment{11.0, false}}) {
         runUntilTime(m.at);
@@ -569,10 +570,8 @@ TEST_F(UiGameStartTest, EachRewardEventFliesItsCurrencyAndThenCountsUpFromTheSho
         const char* shown; // the counter at the end
     };
     const std::vector<Case> cases = {
-        {GameEvent::LEVEL_REWARD_GOLD, true, 300, "300"},
-        {GameEvent::OFFLINE_REWARD, true, 1500, "1.5K"},
-        {GameEvent::LACK_REWARD_GOLD, true, 2600, "2.6K"},
-        {GameEvent::LEVEL_REWARD_DIAMOND, false, 40, "40"},
+        {GameEvent::LEVEL_REWARD_GOLD, true, 300, "300"},      {GameEvent::OFFLINE_REWARD, true, 1500, "1.5K"},
+        {GameEvent::LACK_REWARD_GOLD, true, 2600, "2.6K"},     {GameEvent::LEVEL_REWARD_DIAMOND, false, 40, "40"},
         {GameEvent::LACK_REWARD_DIAMOND, false, 1250, "1250"},
     };
     ASSERT_NE(boot(), nullptr);
@@ -666,7 +665,8 @@ std::string priceLook(const HammerUpgradeItem* card) {
         plain = plain && glyph->color() == glm::vec4(1.0f);
         red = red && glyph->color() == UiPriceLook::SHORT_COLOR;
     }
-    const auto* group = card->btnGrade->node()->children()[HammerUpgradeItem::UPGRADE_TYPE_GOLD]->getComponent<engine::CanvasGroup>();
+    const auto* group =
+        card->btnGrade->node()->children()[HammerUpgradeItem::UPGRADE_TYPE_GOLD]->getComponent<engine::CanvasGroup>();
     const float alpha = group ? group->alpha : 1.0f;
     if (plain && alpha == 1.0f) return "plain";
     if (red && alpha == UiPriceLook::SHORT_ALPHA) return "short";
@@ -681,7 +681,9 @@ TEST_F(UiGameStartTest, APriceTooHighLooksShortAndTurnsPlainAsTheCounterPassesIt
     view = viewOf<UiGameStart>(proxy);
     ASSERT_NE(view, nullptr);
     // Prices: power 100, size 80, income 120.
-    auto looks = [&] { return std::vector<std::string>{priceLook(item(POWER)), priceLook(item(SIZE)), priceLook(item(GOLD))}; };
+    auto looks = [&] {
+        return std::vector<std::string>{priceLook(item(POWER)), priceLook(item(SIZE)), priceLook(item(GOLD))};
+    };
     using L = std::vector<std::string>;
     EXPECT_EQ(looks(), (L{"short", "short", "short"}));
 
@@ -690,10 +692,12 @@ TEST_F(UiGameStartTest, APriceTooHighLooksShortAndTurnsPlainAsTheCounterPassesIt
     data->setCurrGold(100);
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_REWARD_GOLD);
     std::set<L> seen;
-    ASSERT_TRUE(runUntil([&] {
-        seen.insert(looks());
-        return view->cachedGold == 100;
-    }, 200));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            seen.insert(looks());
+            return view->cachedGold == 100;
+        },
+        200));
     EXPECT_TRUE(seen.count(L{"short", "plain", "short"})) << "the size card turned plain before the count ended";
     EXPECT_EQ(looks(), (L{"plain", "plain", "short"}));
 
@@ -716,7 +720,8 @@ TEST_F(UiGameStartTest, SpendingEventsCountTheGoldCounterDownWithoutAFlight) {
     data->setCurrGold(balance);
     refresh();
     ASSERT_EQ(view->txtGold->text(), "5.0K");
-    for (const char* event : {GameEvent::HAMMER_UPGRADE_HIT, GameEvent::HAMMER_UPGRADE_SIZE, GameEvent::HAMMER_UPGRADE_GOLD}) {
+    for (const char* event :
+         {GameEvent::HAMMER_UPGRADE_HIT, GameEvent::HAMMER_UPGRADE_SIZE, GameEvent::HAMMER_UPGRADE_GOLD}) {
         const int64_t before = balance;
         balance -= 1000;
         data->setCurrGold(balance);
@@ -733,8 +738,8 @@ TEST_F(UiGameStartTest, SpendingEventsCountTheGoldCounterDownWithoutAFlight) {
 
 TEST_F(UiGameStartTest, TheScreenListensFromItsOpeningToItsClosing) {
     const std::vector<std::string> names = {
-        GameEvent::HAMMER_UPGRADE_HIT, GameEvent::HAMMER_UPGRADE_SIZE,  GameEvent::HAMMER_UPGRADE_GOLD,
-        GameEvent::LACK_REWARD_GOLD,   GameEvent::OFFLINE_REWARD,       GameEvent::LEVEL_REWARD_GOLD,
+        GameEvent::HAMMER_UPGRADE_HIT,  GameEvent::HAMMER_UPGRADE_SIZE,  GameEvent::HAMMER_UPGRADE_GOLD,
+        GameEvent::LACK_REWARD_GOLD,    GameEvent::OFFLINE_REWARD,       GameEvent::LEVEL_REWARD_GOLD,
         GameEvent::LACK_REWARD_DIAMOND, GameEvent::LEVEL_REWARD_DIAMOND,
     };
     MrEvent* bus = MrEvent::GetInstance();

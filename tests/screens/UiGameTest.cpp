@@ -64,7 +64,8 @@ protected:
     // A template for a screen whose own one is not needed here: a bare view, no clips.
     void standIn(const std::string& view) {
         resourcesFolder.write("ui/" + view + ".json",
-                              "{\"name\": \"" + view + "\", \"anchor\": \"stretch\", \"components\": [{\"type\": \"StandInView\"}]}");
+                              "{\"name\": \"" + view +
+                                  "\", \"anchor\": \"stretch\", \"components\": [{\"type\": \"StandInView\"}]}");
     }
 
     // Opens the game screen as the title screen does and runs until its first level stands.
@@ -217,7 +218,7 @@ TEST_F(UiGameTest, ASetUpClosesTheOtherNormalScreensButKeepsTheStartScreenAndThe
 TEST_F(UiGameTest, TheEndOfAStrikeOrALevelOpensTheScreenItCallsFor) {
     struct Case {
         const char* what;
-        int level;       // index: 0 default, 1 key, 2 diamond (one of an unknown type is left out at load)
+        int level; // index: 0 default, 1 key, 2 diamond (one of an unknown type is left out at load)
         const char* event;
         int swingsLeft;
         bool cleared;

@@ -201,8 +201,10 @@ TEST_F(UiLackTest, WithoutAnAdvertisementTheToastShowsNoGoldIsPaidAndTheButtonWo
         host->failing = hostFails;
         tap(control("panel/btnReward"));
         EXPECT_TRUE(view->isAnim);
-        if (hostFails) frames(3);
-        else answer(false);
+        if (hostFails)
+            frames(3);
+        else
+            answer(false);
         EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
         EXPECT_FALSE(view->isAnim);
         EXPECT_EQ(data->currGold(), 100);
@@ -270,12 +272,11 @@ TEST_P(UiLackCloseTest, ClosingPaysNothingAndOnlyTheGoldOfferAnnouncesTheDecline
     EXPECT_TRUE(closedAtLast());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Declines, UiLackCloseTest,
-    ::testing::Values(CloseCase{"GoldCloseButton", false, "panel/btnClose", {"Click_LackGoldNo"}},
-                      CloseCase{"GoldNoThanks", false, "panel/btnNo", {"Click_LackGoldNo"}},
-                      CloseCase{"DiamondCloseButton", true, "panel/btnClose", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Declines, UiLackCloseTest,
+                         ::testing::Values(CloseCase{"GoldCloseButton", false, "panel/btnClose", {"Click_LackGoldNo"}},
+                                           CloseCase{"GoldNoThanks", false, "panel/btnNo", {"Click_LackGoldNo"}},
+                                           CloseCase{"DiamondCloseButton", true, "panel/btnClose", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the diamond offer ----------------------------------------------------------------------
 

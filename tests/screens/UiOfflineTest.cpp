@@ -143,7 +143,7 @@ TEST_F(UiOfflineTest, TheTemplateBindsEveryFieldAndShowsThePlainAndTheMultiplied
         {100, 3, 3, "300", "900"},
         {1500, 3, 2, "3.0K", "9.0K"}, // with units
         {999, 2, 1, "999", "2.0K"},
-        {50, 4, 30, "300", "1.2K"},   // whole days do not pay: 6 hours of the 30
+        {50, 4, 30, "300", "1.2K"}, // whole days do not pay: 6 hours of the 30
     };
     std::vector<Grade> grades;
     for (const Case& c : cases) grades.push_back({c.goldPerHour, c.extra});
@@ -298,11 +298,13 @@ TEST_F(UiOfflineTest, TheIncomeTakenFliesIntoTheScreensOwnCounterWhichCountsUpBe
         // A second press meanwhile pays nothing more.
         tap(control("panel/btnConfirm"));
         const glm::vec3 end = view->goldAnimEnd->position();
-        ASSERT_TRUE(runUntil([&] {
-            for (engine::Node* coin : flying)
-                if (coin->activeSelf()) return false;
-            return true;
-        }, 80));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                for (engine::Node* coin : flying)
+                    if (coin->activeSelf()) return false;
+                return true;
+            },
+            80));
         for (engine::Node* coin : flying) EXPECT_LT(glm::distance(coin->position(), end), 1.0f);
         frames(2);
         EXPECT_EQ(counter->text(), c.after);
@@ -357,8 +359,10 @@ TEST_F(UiOfflineTest, WithoutAnAdvertisementTheToastShowsNothingIsPaidAndTheButt
         const int asked = placed("Click_OfflineReward");
         tap(control("panel/btnReward"));
         EXPECT_TRUE(view->isAnim);
-        if (hostFails) frames(3);
-        else answer("Click_OfflineReward", false);
+        if (hostFails)
+            frames(3);
+        else
+            answer("Click_OfflineReward", false);
         EXPECT_EQ(toasts, std::vector<std::string>{engine::Catalogue::tr(GameTexts::NO_AD)});
         EXPECT_FALSE(view->isAnim) << "the button works again";
         EXPECT_EQ(data->currGold(), 50);

@@ -164,8 +164,8 @@ protected:
     }
 
     int placements(const std::string& name) const {
-        return static_cast<int>(std::count_if(host->shown.begin(), host->shown.end(),
-                                              [&](const auto& s) { return s.placement == name; }));
+        return static_cast<int>(
+            std::count_if(host->shown.begin(), host->shown.end(), [&](const auto& s) { return s.placement == name; }));
     }
 
     static std::string spritePath(const engine::Image* image) {
@@ -192,7 +192,7 @@ TEST_F(UiResultKeyTest, ACellMapsItsStatusAndHighlightOntoItsOwnNodesAlsoWhenClo
     parent->addComponent<engine::RectTransform>();
     std::shared_ptr<const engine::Template> loaded;
     MrNative::GetInstance()->loadRes<engine::Template>("ui/cell/KeyRewardCell",
-                                                        [&](std::shared_ptr<const engine::Template> t) { loaded = t; });
+                                                       [&](std::shared_ptr<const engine::Template> t) { loaded = t; });
     ASSERT_TRUE(runUntil([&] { return loaded != nullptr; }));
     ASSERT_NE(loaded->instantiate(parent), nullptr);
     auto* host = parent->getComponent<engine::RectTransform>();
@@ -267,7 +267,8 @@ TEST_P(UiResultKeyDealTest, DealsTheEligibleEntriesFaceDownOnWobblingCells) {
 
     // Exactly the dealt cells show; the template's others are hidden.
     int shown = 0;
-    for (RandomSlotCell* cell : view->connGood->getComponentsInChildren<RandomSlotCell>(true)) shown += cell->node()->activeSelf();
+    for (RandomSlotCell* cell : view->connGood->getComponentsInChildren<RandomSlotCell>(true))
+        shown += cell->node()->activeSelf();
     EXPECT_EQ(shown, static_cast<int>(view->keyRewardCells.size()));
 
     std::set<float> phases;
@@ -292,18 +293,17 @@ TEST_P(UiResultKeyDealTest, DealsTheEligibleEntriesFaceDownOnWobblingCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, UiResultKeyDealTest,
-    ::testing::Values(
-        DealCase{"TwelveEntriesDealTheFirstNine",
-                 {gold(1, 1), gold(1, 2), gold(1, 3), diamond(1, 4), gold(1, 5), gold(1, 6), skin(1), gold(1, 8),
-                  gold(1, 9), gold(1, 10), gold(1, 11), gold(1, 12)},
-                 false,
-                 {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        DealCase{"SkinPrizesAreLeftOutWhenEveryKeySkinIsOwned",
-                 {skin(9), gold(1, 10), skin(8), diamond(2, 5), gold(3, 30)},
-                 true,
-                 {1, 3, 4}},
-        DealCase{"SkinPrizesStandForAKeySkinStillToWin", {skin(9), gold(1, 10), skin(8)}, false, {0, 1, 2}},
-        DealCase{"FewerEntriesDealFewerCells", {gold(1, 10), diamond(2, 5)}, false, {0, 1}}),
+    ::testing::Values(DealCase{"TwelveEntriesDealTheFirstNine",
+                               {gold(1, 1), gold(1, 2), gold(1, 3), diamond(1, 4), gold(1, 5), gold(1, 6), skin(1),
+                                gold(1, 8), gold(1, 9), gold(1, 10), gold(1, 11), gold(1, 12)},
+                               false,
+                               {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                      DealCase{"SkinPrizesAreLeftOutWhenEveryKeySkinIsOwned",
+                               {skin(9), gold(1, 10), skin(8), diamond(2, 5), gold(3, 30)},
+                               true,
+                               {1, 3, 4}},
+                      DealCase{"SkinPrizesStandForAKeySkinStillToWin", {skin(9), gold(1, 10), skin(8)}, false, {0, 1, 2}},
+                      DealCase{"FewerEntriesDealFewerCells", {gold(1, 10), diamond(2, 5)}, false, {0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BestCase {
@@ -339,12 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BestCase{"EqualBestQualitiesPreviewTheFirstInTableOrder",
                  {gold(1, 10), gold(5, 600, "gold_pile"), diamond(3, 5), diamond(5, 25, "diamond_pile")},
-                 false, 1, false},
-        BestCase{"AStrictlyBetterLaterEntryWins",
-                 {gold(2, 10), diamond(1, 5), diamond(7, 50, "diamond_chest")}, false, 2, false},
+                 false,
+                 1,
+                 false},
+        BestCase{
+            "AStrictlyBetterLaterEntryWins", {gold(2, 10), diamond(1, 5), diamond(7, 50, "diamond_chest")}, false, 2, false},
         BestCase{"ASkinPrizePreviewsTheSkinToWin", {gold(3, 10), skin(9), diamond(4, 5)}, false, 1, true},
-        BestCase{"ALeftOutSkinPrizeIsNotPreviewed",
-                 {gold(3, 10), skin(9), diamond(4, 5, "diamond_pile")}, true, 2, false}),
+        BestCase{"ALeftOutSkinPrizeIsNotPreviewed", {gold(3, 10), skin(9), diamond(4, 5, "diamond_pile")}, true, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- keys ---------------------------------------------------------------------------------
@@ -512,7 +513,8 @@ TEST_F(UiResultKeyTest, AGoldCellPaysAtOnceWithoutAnEvent) {
     EXPECT_EQ(data->currDiamond(), 0);
     // The key's change and nothing else: no reward event.
     EXPECT_EQ(dispatched, std::vector<std::string>{GameEvent::KEY_CHANGE});
-    for (engine::Image* dia : view->connDiaAnim->getComponentsInChildren<engine::Image>(true)) EXPECT_FALSE(dia->node()->activeSelf());
+    for (engine::Image* dia : view->connDiaAnim->getComponentsInChildren<engine::Image>(true))
+        EXPECT_FALSE(dia->node()->activeSelf());
 }
 
 TEST_F(UiResultKeyTest, AGoldOrDiamondCellFliesTwentyImagesIntoItsCounterThenCountsUp) {
@@ -527,8 +529,8 @@ TEST_F(UiResultKeyTest, AGoldOrDiamondCellFliesTwentyImagesIntoItsCounterThenCou
         const char* after;
     };
     const Case cases[] = {
-        {"diamonds", REWARD_TYPE_DIAMOND, &UiResultKey::connDiaAnim, &UiResultKey::diaAnimEnd,
-         &UiResultKey::connGoldAnim, &UiResultKey::txtDiamond, "100", "125"},
+        {"diamonds", REWARD_TYPE_DIAMOND, &UiResultKey::connDiaAnim, &UiResultKey::diaAnimEnd, &UiResultKey::connGoldAnim,
+         &UiResultKey::txtDiamond, "100", "125"},
         {"gold", REWARD_TYPE_GOLD, &UiResultKey::connGoldAnim, &UiResultKey::goldAnimEnd, &UiResultKey::connDiaAnim,
          &UiResultKey::txtGold, "1.0K", "1.7K"},
     };

@@ -99,8 +99,8 @@ protected:
         return s && s->sheet ? s->sheet->path() : std::string();
     }
     int placements(const std::string& name) const {
-        return static_cast<int>(std::count_if(host->shown.begin(), host->shown.end(),
-                                              [&](const auto& s) { return s.placement == name; }));
+        return static_cast<int>(
+            std::count_if(host->shown.begin(), host->shown.end(), [&](const auto& s) { return s.placement == name; }));
     }
 
     MrData* data = nullptr;

@@ -156,8 +156,7 @@ protected:
     // Sources of the sound pool that hold the clip "audio/<name>".
     int sounds(const std::string& name) const {
         int n = 0;
-        for (auto& s : MrAudio::GetInstance()->soundPool)
-            n += s && s->clip() && s->clip()->name() == "audio/" + name;
+        for (auto& s : MrAudio::GetInstance()->soundPool) n += s && s->clip() && s->clip()->name() == "audio/" + name;
         return n;
     }
 
@@ -192,8 +191,8 @@ TEST_F(UiResultTest, EveryResultScreenOpensWithItsFieldsBoundAndNotOneComplaint)
 
     auto* succ = viewOf<UiResultSucc>(openShown<UiResultSuccProxy>());
     ASSERT_NE(succ, nullptr);
-    EXPECT_TRUE(succ->txtGold && succ->txtRewardTime && succ->txtRewardTime2 && succ->txtRewardGold &&
-                succ->txtLevel && succ->animBigReward && succ->anim);
+    EXPECT_TRUE(succ->txtGold && succ->txtRewardTime && succ->txtRewardTime2 && succ->txtRewardGold && succ->txtLevel &&
+                succ->animBigReward && succ->anim);
     EXPECT_TRUE(succ->animBigReward->hasClip(UiResultBase::ANIM_FOCUS_EXTRA));
     EXPECT_TRUE(succ->animBigReward->hasClip(UiResultBase::ANIM_FOCUS_EXTRA_2));
     EXPECT_FALSE(succ->isAnim);
@@ -201,15 +200,14 @@ TEST_F(UiResultTest, EveryResultScreenOpensWithItsFieldsBoundAndNotOneComplaint)
 
     auto* diamond = viewOf<UiResultDiamond>(openShown<UiResultDiamondProxy>());
     ASSERT_NE(diamond, nullptr);
-    EXPECT_TRUE(diamond->txtDiamond && diamond->txtRewardTime && diamond->txtRewardTime2 &&
-                diamond->txtRewardDiamond && diamond->txtLevel && diamond->animBigReward && diamond->anim);
+    EXPECT_TRUE(diamond->txtDiamond && diamond->txtRewardTime && diamond->txtRewardTime2 && diamond->txtRewardDiamond &&
+                diamond->txtLevel && diamond->animBigReward && diamond->anim);
     EXPECT_TRUE(diamond->animBigReward->hasClip(UiResultBase::ANIM_FOCUS_EXTRA));
     closeAndWait(diamond->proxy.get());
 
     auto* fail = viewOf<UiResultFail>(openShown<UiResultFailProxy>());
     ASSERT_NE(fail, nullptr);
-    EXPECT_TRUE(fail->txtRewardTime && fail->imgTitle && fail->imgDesc && fail->connRevive && fail->connEnd &&
-                fail->anim);
+    EXPECT_TRUE(fail->txtRewardTime && fail->imgTitle && fail->imgDesc && fail->connRevive && fail->connEnd && fail->anim);
     EXPECT_EQ(fail->gradeTitle.size(), 3u);
     EXPECT_EQ(fail->sprGradeDescs.size(), 3u);
     EXPECT_EQ(fail->gradeScore, (std::vector<float>{0.0f, 0.5f, 0.8f}));
@@ -304,9 +302,9 @@ TEST_F(UiResultTest, TheOpeningAndTheAdvertisementAnnounceTheMultiplierAndTheLev
               (std::vector<std::string>{"On_ResultSuccReward_Extra_5", "On_ResultSuccReward_Extra_5_OfLevel_12"}));
     host->shown.clear();
     tap(control(succ, "panel/btnReward"));
-    EXPECT_EQ(placements(), (std::vector<std::string>{"Click_ResultSuccReward_Extra_5",
-                                                      "Click_ResultSuccReward_Extra_5_OfLevel_12",
-                                                      "Click_ResultSuccReward"}));
+    EXPECT_EQ(placements(),
+              (std::vector<std::string>{"Click_ResultSuccReward_Extra_5", "Click_ResultSuccReward_Extra_5_OfLevel_12",
+                                        "Click_ResultSuccReward"}));
     closeAndWait(succ);
 
     host->shown.clear();
@@ -316,8 +314,7 @@ TEST_F(UiResultTest, TheOpeningAndTheAdvertisementAnnounceTheMultiplierAndTheLev
     EXPECT_EQ(placements(), (std::vector<std::string>{"On_ResultDiamondReward_Extra_5"}));
     host->shown.clear();
     tap(control(diamond, "panel/btnReward"));
-    EXPECT_EQ(placements(),
-              (std::vector<std::string>{"Click_ResultDiamondReward_Extra_5", "Click_ResultDiamondReward"}));
+    EXPECT_EQ(placements(), (std::vector<std::string>{"Click_ResultDiamondReward_Extra_5", "Click_ResultDiamondReward"}));
 }
 
 // --- the diamonds won -----------------------------------------------------------------------
@@ -384,7 +381,7 @@ struct TakeCase {
     const char* name;
     bool diamond;
     bool byAd;
-    int64_t gold;    // paid
+    int64_t gold; // paid
     int64_t diamonds;
     const char* event;
     const char* lastPlacement;
@@ -417,8 +414,10 @@ TEST_P(UiResultTakeTest, TheRewardPaidIsTheOpenedLevelsEvenThoughClosingMadeTheN
                                    : static_cast<BaseUiProxy*>(openAfterWin<UiResultSuccProxy>());
     auto* base = dynamic_cast<UiResultBase*>(proxy->baseUi.get());
     ASSERT_NE(base, nullptr);
-    if (c.diamond) EXPECT_EQ(viewOf<UiResultDiamond>(proxy)->txtDiamond->text(), "40");
-    else EXPECT_EQ(viewOf<UiResultSucc>(proxy)->txtGold->text(), "250");
+    if (c.diamond)
+        EXPECT_EQ(viewOf<UiResultDiamond>(proxy)->txtDiamond->text(), "40");
+    else
+        EXPECT_EQ(viewOf<UiResultSucc>(proxy)->txtGold->text(), "250");
     // What the next start would pay if the run ended now: the level, and the diamonds drawn.
     EXPECT_EQ(store().getString("MrData.wonLevel", ""), c.diamond ? "0.40" : "0");
     heard.clear();
@@ -450,13 +449,11 @@ TEST_P(UiResultTakeTest, TheRewardPaidIsTheOpenedLevelsEvenThoughClosingMadeTheN
 
 INSTANTIATE_TEST_SUITE_P(
     Rewards, UiResultTakeTest,
-    ::testing::Values(TakeCase{"GoldCollected", false, false, 250, 0, GameEvent::LEVEL_REWARD_GOLD, "Click_ResultSuccNo"},
-                      TakeCase{"GoldTimesFour", false, true, 1000, 0, GameEvent::LEVEL_REWARD_GOLD,
-                               "Click_ResultSuccReward"},
-                      TakeCase{"DiamondsCollected", true, false, 0, 40, GameEvent::LEVEL_REWARD_DIAMOND,
-                               "Click_ResultDiamondNo"},
-                      TakeCase{"DiamondsTimesFour", true, true, 0, 160, GameEvent::LEVEL_REWARD_DIAMOND,
-                               "Click_ResultDiamondReward"}),
+    ::testing::Values(
+        TakeCase{"GoldCollected", false, false, 250, 0, GameEvent::LEVEL_REWARD_GOLD, "Click_ResultSuccNo"},
+        TakeCase{"GoldTimesFour", false, true, 1000, 0, GameEvent::LEVEL_REWARD_GOLD, "Click_ResultSuccReward"},
+        TakeCase{"DiamondsCollected", true, false, 0, 40, GameEvent::LEVEL_REWARD_DIAMOND, "Click_ResultDiamondNo"},
+        TakeCase{"DiamondsTimesFour", true, true, 0, 160, GameEvent::LEVEL_REWARD_DIAMOND, "Click_ResultDiamondReward"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the advertisement's answer, on every screen --------------------------------------------
@@ -560,12 +557,11 @@ TEST_P(UiResultAdTest, AnAdvertisementEndingAfterThePlainChoiceWasTakenPaysNothi
     EXPECT_EQ(heard.size(), events);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, UiResultAdTest,
-    ::testing::Values(AdCase{"Gold", 0, "panel/btnReward", "Click_ResultSuccReward"},
-                      AdCase{"Diamond", 1, "panel/btnReward", "Click_ResultDiamondReward"},
-                      AdCase{"Fail", 2, "panel/connRevive/btnReward", "Click_ResultFailReward"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, UiResultAdTest,
+                         ::testing::Values(AdCase{"Gold", 0, "panel/btnReward", "Click_ResultSuccReward"},
+                                           AdCase{"Diamond", 1, "panel/btnReward", "Click_ResultDiamondReward"},
+                                           AdCase{"Fail", 2, "panel/connRevive/btnReward", "Click_ResultFailReward"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the fail screen ------------------------------------------------------------------------
 
@@ -592,8 +588,7 @@ TEST_F(UiResultTest, TheGradeIsTheHighestThresholdTheShareOfBoxesGoneReaches) {
     const std::vector<Case> cases = {
         {10, 0}, {6, 0}, // less than half gone
         {5, 1},          // exactly half
-        {3, 1},
-        {2, 2},          // eight tenths, in single precision, reaches the top threshold
+        {3, 1},  {2, 2}, // eight tenths, in single precision, reaches the top threshold
         {1, 2},          // nine tenths
     };
     for (const Case& c : cases) {

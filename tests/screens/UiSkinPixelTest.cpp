@@ -71,11 +71,13 @@ TEST_F(UiSkinPixelTest, TheCardsTheButtonsAndAWonHammerDrawAsDesigned) {
     ASSERT_NE(view, nullptr);
     const auto diamond = cells(view->connSkinDiamond.get());
     ASSERT_EQ(diamond.size(), 6u);
-    ASSERT_TRUE(framesUntil([&] {
-        for (RandomSlotCell* c : diamond)
-            if (!c->imgGood->sprite()) return false;
-        return !view->isAniming();
-    }, FRAME_LIMIT));
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            for (RandomSlotCell* c : diamond)
+                if (!c->imgGood->sprite()) return false;
+            return !view->isAniming();
+        },
+        FRAME_LIMIT));
     frames(5);
     ASSERT_TRUE(savePng("ui_skin.png"));
 
@@ -115,7 +117,8 @@ TEST_F(UiSkinPixelTest, TheCardsTheButtonsAndAWonHammerDrawAsDesigned) {
     view->event_left();
     ASSERT_TRUE(framesUntil([view] { return !view->isAniming(); }, FRAME_LIMIT));
     view->event_useDiamond();
-    ASSERT_TRUE(framesUntil([&] { return !view->isAniming() && !ui->openProxies<UiResultSkinProxy>().empty(); }, FRAME_LIMIT));
+    ASSERT_TRUE(
+        framesUntil([&] { return !view->isAniming() && !ui->openProxies<UiResultSkinProxy>().empty(); }, FRAME_LIMIT));
     engine::Handle<BaseUiProxy> result(ui->openProxies<UiResultSkinProxy>().front());
     ASSERT_TRUE(framesUntil([result] { return result && result->uiState() == UiState::Resume; }, FRAME_LIMIT));
     auto* resultView = dynamic_cast<UiResultSkin*>(result->baseUi.get());

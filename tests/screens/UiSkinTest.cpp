@@ -201,8 +201,8 @@ protected:
     }
 
     int placements(const std::string& name) const {
-        return static_cast<int>(std::count_if(host->shown.begin(), host->shown.end(),
-                                              [&](const auto& s) { return s.placement == name; }));
+        return static_cast<int>(
+            std::count_if(host->shown.begin(), host->shown.end(), [&](const auto& s) { return s.placement == name; }));
     }
 
     engine::Node* drawButton(UiSkin* view) const { return view->btnUseDiamond->node(); }
@@ -252,8 +252,9 @@ TEST_P(UiSkinOpeningTest, EachSkinShowsLockedUnlockedOrSelectedWithItsIconInAGri
         const std::vector<engine::Handle<RandomSlotCell>>& lockedCells;
         int32_t type;
     };
-    for (const Page& page : {Page{view->connSkinDiamond.get(), view->diamondSkinList, view->diamondSkinCells, SKIN_TYPE_DIAMOND},
-                             Page{view->connSkinKey.get(), view->keySkinList, view->keySkinCells, SKIN_TYPE_KEY}}) {
+    for (const Page& page :
+         {Page{view->connSkinDiamond.get(), view->diamondSkinList, view->diamondSkinCells, SKIN_TYPE_DIAMOND},
+          Page{view->connSkinKey.get(), view->keySkinList, view->keySkinCells, SKIN_TYPE_KEY}}) {
         const auto shown = cells(page.container);
         std::vector<const ProtoHammerSkin*> expectedLocked;
         std::vector<RandomSlotCell*> expectedCells;
@@ -264,7 +265,8 @@ TEST_P(UiSkinOpeningTest, EachSkinShowsLockedUnlockedOrSelectedWithItsIconInAGri
             RandomSlotCell* cell = shown[i++];
             EXPECT_EQ(view->skinOf(cell), &skin);
             EXPECT_EQ(spritePath(cell->imgGood.get()), iconPath(skin));
-            EXPECT_EQ(cell->imgGood->rectTransform()->sizeDelta(), cell->imgGood->sprite()->size) << "the icon's native size";
+            EXPECT_EQ(cell->imgGood->rectTransform()->sizeDelta(), cell->imgGood->sprite()->size)
+                << "the icon's native size";
             EXPECT_EQ(cell->imgGood->node()->activeSelf(), cell->currFrame() != LOCK) << skin.skinicon();
             EXPECT_FALSE(cell->isRandomActive());
             if (!data->ownHammerSkin(skin.skinid())) {
@@ -312,16 +314,32 @@ TEST_P(UiSkinOpeningTest, EachSkinShowsLockedUnlockedOrSelectedWithItsIconInAGri
     EXPECT_EQ(keys, (std::vector<bool>{true, true, false}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, UiSkinOpeningTest,
-    ::testing::Values(
-        OpeningCase{"SixAndFourSkinsWithTheCurrentOneADrawnSkin", 6, 4, {2, FIRST_KEY_SKIN + 1}, 2,
-                    {UNLOCK, LOCK, SELECTED, LOCK, LOCK, LOCK}, {LOCK, UNLOCK, LOCK, LOCK}, {3, 3}},
-        OpeningCase{"TheCurrentSkinOnTheKeyPage", 5, 2, {FIRST_KEY_SKIN}, FIRST_KEY_SKIN,
-                    {UNLOCK, LOCK, LOCK, LOCK, LOCK}, {SELECTED, LOCK}, {3, 2}},
-        OpeningCase{"MoreSkinsThanTheTemplateHasCellsAreCloned", 8, 1, {}, 0,
-                    {SELECTED, LOCK, LOCK, LOCK, LOCK, LOCK, LOCK, LOCK}, {LOCK}, {3, 3, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, UiSkinOpeningTest,
+                         ::testing::Values(OpeningCase{"SixAndFourSkinsWithTheCurrentOneADrawnSkin",
+                                                       6,
+                                                       4,
+                                                       {2, FIRST_KEY_SKIN + 1},
+                                                       2,
+                                                       {UNLOCK, LOCK, SELECTED, LOCK, LOCK, LOCK},
+                                                       {LOCK, UNLOCK, LOCK, LOCK},
+                                                       {3, 3}},
+                                           OpeningCase{"TheCurrentSkinOnTheKeyPage",
+                                                       5,
+                                                       2,
+                                                       {FIRST_KEY_SKIN},
+                                                       FIRST_KEY_SKIN,
+                                                       {UNLOCK, LOCK, LOCK, LOCK, LOCK},
+                                                       {SELECTED, LOCK},
+                                                       {3, 2}},
+                                           OpeningCase{"MoreSkinsThanTheTemplateHasCellsAreCloned",
+                                                       8,
+                                                       1,
+                                                       {},
+                                                       0,
+                                                       {SELECTED, LOCK, LOCK, LOCK, LOCK, LOCK, LOCK, LOCK},
+                                                       {LOCK},
+                                                       {3, 3, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the diamond draw ---------------------------------------------------------------------
 
@@ -487,16 +505,21 @@ TEST_F(UiSkinTest, TheLackOfDiamondOffersDiamondsFlyIntoTheCounterAndMakeTheDraw
     tap(take);
     EXPECT_EQ(data->currDiamond(), 110);
     EXPECT_EQ(view->txtDiamondNow->text(), "70") << "the counter waits for the diamonds";
-    ASSERT_TRUE(runUntil([&] {
-        for (engine::Node* d : view->connDiamondAnim->children())
-            if (d->activeSelf()) return true;
-        return false;
-    }, 60)) << "the diamonds fly";
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (engine::Node* d : view->connDiamondAnim->children())
+                if (d->activeSelf()) return true;
+            return false;
+        },
+        60))
+        << "the diamonds fly";
     std::set<std::string> looks;
-    ASSERT_TRUE(runUntil([&] {
-        looks.insert(drawPriceLook(view) + (view->cachedDiamond >= 100 ? " at 100+" : " below 100"));
-        return view->txtDiamondNow->text() == "110";
-    }, 200));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            looks.insert(drawPriceLook(view) + (view->cachedDiamond >= 100 ? " at 100+" : " below 100"));
+            return view->txtDiamondNow->text() == "110";
+        },
+        200));
     // The price turns plain exactly when the count reaches it.
     EXPECT_EQ(looks, (std::set<std::string>{"short below 100", "plain at 100+"}));
     ASSERT_TRUE(runUntil([&] { return !offer; }));
@@ -705,7 +728,8 @@ TEST_F(UiSkinTest, TheArrowsStepThroughThePagesAndTheIndicatorAndControlsFollow)
     UiSkin* view = open();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->maxPage(), 2);
-    const float pageWidth = view->scrollContent->content->node()->child(1)->getComponent<engine::RectTransform>()->anchoredPosition().x;
+    const float pageWidth =
+        view->scrollContent->content->node()->child(1)->getComponent<engine::RectTransform>()->anchoredPosition().x;
     ASSERT_GT(pageWidth, 0.0f);
 
     struct Step {
@@ -758,7 +782,8 @@ TEST_F(UiSkinTest, ADragMakesTheNearestPageCurrentAndTheReleaseGlidesThere) {
     glm::vec3 c[4];
     pages->getComponent<engine::RectTransform>()->worldCorners(c);
     const float widthPx = c[2].x - c[0].x;
-    const float pageWidth = view->scrollContent->content->node()->child(1)->getComponent<engine::RectTransform>()->anchoredPosition().x;
+    const float pageWidth =
+        view->scrollContent->content->node()->child(1)->getComponent<engine::RectTransform>()->anchoredPosition().x;
     const glm::vec2 from = centreOf(pages);
     engine::Input* input = engine::Input::current();
 

@@ -38,9 +38,7 @@ protected:
     static void toast(const std::string& text) { MrEvent::GetInstance()->dispatch<std::any>(GameEvent::TOAST_MSG, text); }
 
     engine::Node* slot(size_t i) const { return view->tranMsgList[i].get(); }
-    static std::string labelOf(const engine::Node* slot) {
-        return slot->getComponentInChildren<engine::Text>(true)->text();
-    }
+    static std::string labelOf(const engine::Node* slot) { return slot->getComponentInChildren<engine::Text>(true)->text(); }
     static float alphaOf(const engine::Node* slot) { return slot->getComponent<engine::CanvasGroup>()->alpha; }
     std::vector<size_t> shownSlots() const {
         std::vector<size_t> shown;
@@ -201,7 +199,8 @@ TEST_F(UiToastSaveTest, CommitsThatStartToFailAreToldOnceAndTheNoticeStaysLongEn
     EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_FAILING)});
     MrNative::GetInstance()->setStorage("MrData.currKey", 3);
     seconds(3.0f);
-    EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_FAILING)}) << "one notice, still up";
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{engine::Catalogue::tr(GameTexts::SAVE_FAILING)})
+        << "one notice, still up";
     seconds(1.2f);
     EXPECT_TRUE(shownSlots().empty());
     EXPECT_EQ(MrNative::GetInstance()->getStorage("MrData.currKey", 0), 3);

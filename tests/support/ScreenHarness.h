@@ -29,7 +29,8 @@ template <class T>
 T* openShown(engine::Engine& engine, MrUi& ui, UiLayer layer, int frameCap, Pace pace = Pace::Headless) {
     T* proxy = ui.template open<T>(layer);
     engine::Handle<BaseUiProxy> h(proxy);
-    EXPECT_TRUE(runUntil(engine, [&h] { return h && h->uiState() == UiState::Resume; }, frameCap, pace))
+    EXPECT_TRUE(runUntil(
+        engine, [&h] { return h && h->uiState() == UiState::Resume; }, frameCap, pace))
         << "the screen " << proxy->getUiPath() << " never finished opening";
     return proxy;
 }

@@ -22,8 +22,8 @@ TEST_F(BaseUiLifecycleTest, AFullOpenNotifiesInOrderAndTheMaskShowsUntilTheClipE
     EXPECT_EQ(proxy->uiState(), UiState::Default);
     ASSERT_TRUE(loaded(proxy));
 
-    EXPECT_EQ(takeLog(), (Log{"view.onUiOpenStart", "EVENT_UI_OPEN_START", "EVENT_UI_RESUME_START",
-                              "view.onUiResumeStart"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"view.onUiOpenStart", "EVENT_UI_OPEN_START", "EVENT_UI_RESUME_START", "view.onUiResumeStart"}));
     EXPECT_EQ(proxy->uiState(), UiState::ResumeStart);
     // Open start and resume start, each +1, with nothing else under way.
     EXPECT_EQ(ui->maskCounnter(), 2);
@@ -32,8 +32,8 @@ TEST_F(BaseUiLifecycleTest, AFullOpenNotifiesInOrderAndTheMaskShowsUntilTheClipE
     EXPECT_TRUE(proxy->baseUi->anim->isPlaying(BaseUi::ANIM_OPEN));
 
     clipsEnd();
-    EXPECT_EQ(takeLog(), (Log{"view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH", "view.onUiOpenFinish",
-                              "EVENT_UI_OPEN_FINISH"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH", "view.onUiOpenFinish", "EVENT_UI_OPEN_FINISH"}));
     EXPECT_EQ(proxy->uiState(), UiState::Resume);
     EXPECT_EQ(ui->maskCounnter(), 0);
     EXPECT_FALSE(ui->objMask->activeSelf());
@@ -46,15 +46,15 @@ TEST_F(BaseUiLifecycleTest, ACloseFromResumeNotifiesInOrderAndTheViewHearsPauseF
     engine::Handle<BaseUiProxy> handle(proxy);
 
     proxy->close();
-    EXPECT_EQ(takeLog(), (Log{"view.onUiCloseStart", "EVENT_UI_CLOSE_START", "EVENT_UI_PAUSE_START",
-                              "view.onUiPauseStart"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"view.onUiCloseStart", "EVENT_UI_CLOSE_START", "EVENT_UI_PAUSE_START", "view.onUiPauseStart"}));
     EXPECT_EQ(proxy->uiState(), UiState::PauseStart);
     EXPECT_TRUE(proxy->baseUi->anim->isPlaying(BaseUi::ANIM_CLOSE));
     EXPECT_EQ(ui->maskCounnter(), 2);
 
     clipsEnd();
-    EXPECT_EQ(takeLog(), (Log{"EVENT_UI_PAUSE_FINISH", "view.onUiCloseFinish", "EVENT_UI_CLOSE_FINISH",
-                              "view.onUiPauseFinish"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"EVENT_UI_PAUSE_FINISH", "view.onUiCloseFinish", "EVENT_UI_CLOSE_FINISH", "view.onUiPauseFinish"}));
     EXPECT_TRUE(removedBeforePauseFinish());
     EXPECT_FALSE(handle);
     EXPECT_EQ(ui->maskCounnter(), 0);
@@ -64,22 +64,22 @@ TEST_F(BaseUiLifecycleTest, AViewWithoutAnimationPassesEachTransitionWithinItsCa
     auto* proxy = openLoaded<StaticProxy>();
     // The whole open happened in the frame the template arrived.
     EXPECT_EQ(proxy->uiState(), UiState::Resume);
-    EXPECT_EQ(takeLog(), (Log{"view.onUiOpenStart", "EVENT_UI_OPEN_START", "EVENT_UI_RESUME_START",
-                              "view.onUiResumeStart", "view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH",
-                              "view.onUiOpenFinish", "EVENT_UI_OPEN_FINISH"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"view.onUiOpenStart", "EVENT_UI_OPEN_START", "EVENT_UI_RESUME_START", "view.onUiResumeStart",
+                   "view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH", "view.onUiOpenFinish", "EVENT_UI_OPEN_FINISH"}));
 
     proxy->pause();
     EXPECT_EQ(proxy->uiState(), UiState::Pause);
     EXPECT_FALSE(proxy->baseUi->node()->activeSelf());
     // At the end of a pause the proxy goes on first and the view hears last.
-    EXPECT_EQ(takeLog(), (Log{"EVENT_UI_PAUSE_START", "view.onUiPauseStart", "EVENT_UI_PAUSE_FINISH",
-                              "view.onUiPauseFinish"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"EVENT_UI_PAUSE_START", "view.onUiPauseStart", "EVENT_UI_PAUSE_FINISH", "view.onUiPauseFinish"}));
 
     proxy->resume();
     EXPECT_EQ(proxy->uiState(), UiState::Resume);
     EXPECT_TRUE(proxy->baseUi->node()->activeSelf());
-    EXPECT_EQ(takeLog(), (Log{"EVENT_UI_RESUME_START", "view.onUiResumeStart", "view.onUiResumeFinish",
-                              "EVENT_UI_RESUME_FINISH"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"EVENT_UI_RESUME_START", "view.onUiResumeStart", "view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH"}));
     EXPECT_EQ(ui->maskCounnter(), 0);
 }
 
@@ -152,8 +152,14 @@ TEST_F(StateTableTest, EveryRequestInEveryStateDoesWhatTheTableSays) {
         clipsEnd();
         switch (c.settled) {
         case Outcome::Gone: EXPECT_FALSE(handle); break;
-        case Outcome::Resume: ASSERT_TRUE(handle); EXPECT_EQ(handle->uiState(), UiState::Resume); break;
-        case Outcome::Pause: ASSERT_TRUE(handle); EXPECT_EQ(handle->uiState(), UiState::Pause); break;
+        case Outcome::Resume:
+            ASSERT_TRUE(handle);
+            EXPECT_EQ(handle->uiState(), UiState::Resume);
+            break;
+        case Outcome::Pause:
+            ASSERT_TRUE(handle);
+            EXPECT_EQ(handle->uiState(), UiState::Pause);
+            break;
         }
         EXPECT_EQ(ui->maskCounnter(), 0);
         if (handle) handle->close();
@@ -186,9 +192,9 @@ TEST_F(StateTableTest, CloseDuringTheOpenClipCompletesTheOpenThenPlaysTheCloseCl
     // Up to the frame the open clip ends.
     ASSERT_TRUE(framesUntil([&] { return proxy->uiState() != UiState::ResumeStart; }));
     EXPECT_EQ(proxy->uiState(), UiState::PauseStart);
-    EXPECT_EQ(takeLog(), (Log{"view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH", "view.onUiOpenFinish",
-                              "EVENT_UI_OPEN_FINISH", "view.onUiCloseStart", "EVENT_UI_CLOSE_START",
-                              "EVENT_UI_PAUSE_START", "view.onUiPauseStart"}));
+    EXPECT_EQ(takeLog(),
+              (Log{"view.onUiResumeFinish", "EVENT_UI_RESUME_FINISH", "view.onUiOpenFinish", "EVENT_UI_OPEN_FINISH",
+                   "view.onUiCloseStart", "EVENT_UI_CLOSE_START", "EVENT_UI_PAUSE_START", "view.onUiPauseStart"}));
     EXPECT_TRUE(proxy->baseUi->anim->isPlaying(BaseUi::ANIM_CLOSE));
 }
 
@@ -214,8 +220,8 @@ TEST_F(StateTableTest, CloseDuringThePauseClipClosesWhenThePauseEnds) {
     proxy->close();
     EXPECT_TRUE(takeLog().empty());
     clipsEnd();
-    EXPECT_EQ(takeLog(), (Log{"EVENT_UI_PAUSE_FINISH", "view.onUiCloseStart", "EVENT_UI_CLOSE_START",
-                              "view.onUiCloseFinish", "EVENT_UI_CLOSE_FINISH", "view.onUiPauseFinish"}));
+    EXPECT_EQ(takeLog(), (Log{"EVENT_UI_PAUSE_FINISH", "view.onUiCloseStart", "EVENT_UI_CLOSE_START", "view.onUiCloseFinish",
+                              "EVENT_UI_CLOSE_FINISH", "view.onUiPauseFinish"}));
     EXPECT_FALSE(handle);
     EXPECT_EQ(ui->maskCounnter(), 0);
 }
@@ -258,9 +264,8 @@ TEST_F(BaseUiLifecycleTest, TheMaskCounterComesBackToWhereItBeganAfterAnySequenc
     EXPECT_EQ(ui->maskCounnter(), 3);
 
     const std::vector<std::function<void()>> steps = {
-        [&] { a->pause(); },  [&] { b->pause(); },  [&] { a->resume(); }, [&] { b->resume(); },
-        [&] { a->pause(); },  [&] { a->resume(); }, [&] { b->close(); },  [&] { a->pause(); },
-        [&] { a->close(); },
+        [&] { a->pause(); },  [&] { b->pause(); }, [&] { a->resume(); }, [&] { b->resume(); }, [&] { a->pause(); },
+        [&] { a->resume(); }, [&] { b->close(); }, [&] { a->pause(); },  [&] { a->close(); },
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);

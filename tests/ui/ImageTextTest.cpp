@@ -83,8 +83,7 @@ TEST_F(ImageTextTest, EachCharacterGetsItsGlyphAtNativeSizeLinedUpByTheLayout) {
     // After the layout pass: the node is as wide as its glyphs, which stand left to right.
     frames(1);
     EXPECT_FLOAT_EQ(text->node()->getComponent<engine::RectTransform>()->size().x, total);
-    for (size_t i = 1; i < children.size(); ++i)
-        EXPECT_LT(children[i - 1]->position().x, children[i]->position().x);
+    for (size_t i = 1; i < children.size(); ++i) EXPECT_LT(children[i - 1]->position().x, children[i]->position().x);
 }
 
 TEST_F(ImageTextTest, GlyphNodesAreReusedAndHiddenAndClonedOnlyBeyondTheLongestText) {
@@ -163,8 +162,9 @@ TEST_F(ImageTextTest, SetUnitTextWritesTheUnitTextOntoImageTextsAndUiTexts) {
 }
 
 TEST_F(ImageTextTest, ATemplatesImageTextTakesItsGlyphsFromAnAtlasAndShowsItsTextWhenItStarts) {
-    resources.write("img/glyphs.svg",
-                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><rect width="120" height="40" fill="#fff"/></svg>)");
+    resources.write(
+        "img/glyphs.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><rect width="120" height="40" fill="#fff"/></svg>)");
     resources.write("img/num.atlas", R"({"image": "glyphs.svg", "sprites": [
         {"name": "1", "rect": [0, 0, 20, 40]}, {"name": "2", "rect": [20, 0, 30, 40]},
         {"name": "K", "rect": [50, 0, 40, 40]}]})");

@@ -92,8 +92,9 @@ TEST_F(SpriteTextTest, GlyphNodesAreReusedAndHiddenAndAnEmptyTextStillMakesTheFi
 }
 
 TEST_F(SpriteTextTest, EachGlyphShowsItsPartOfTheSheetsImage) {
-    resources.write("img/glyphs.svg",
-                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><rect width="120" height="40" fill="#fff"/></svg>)");
+    resources.write(
+        "img/glyphs.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><rect width="120" height="40" fill="#fff"/></svg>)");
     resources.write("img/num.atlas", R"({"image": "glyphs.svg", "sprites": [
         {"name": "1", "rect": [0, 0, 20, 40]}, {"name": "2", "rect": [20, 0, 30, 40]}]})");
     std::string error;

@@ -114,12 +114,11 @@ protected:
         viewsCreated() = 0;
         removedBeforePauseFinish() = false;
         engine::Screen::setVirtualSize(1080, 1920);
-        resources.write("ui/Animated.json",
-                        screenJson("Animated", clipJson("ui_open", "anim_openAnimFinish") + ", " +
-                                                   clipJson("ui_close", "anim_closeAnimFinish")));
+        resources.write("ui/Animated.json", screenJson("Animated", clipJson("ui_open", "anim_openAnimFinish") + ", " +
+                                                                       clipJson("ui_close", "anim_closeAnimFinish")));
         resources.write("ui/Static.json", screenJson("Static", ""));
-        resources.write("ui/NoEndCall.json", screenJson("NoEndCall", clipJson("ui_open", nullptr) + ", " +
-                                                                         clipJson("ui_close", nullptr)));
+        resources.write("ui/NoEndCall.json",
+                        screenJson("NoEndCall", clipJson("ui_open", nullptr) + ", " + clipJson("ui_close", nullptr)));
         resources.write("ui/NoView.json", R"({"name": "NoView", "components": [{"type": "Image"}]})");
         engine.addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
         engine::UiSystem::install(engine);
@@ -137,11 +136,11 @@ protected:
         int id = 0;
         for (const char* name : names) {
             std::string text = name;
-            MrEvent::GetInstance()->on<BaseUiProxy>(
-                name, EventHandler<BaseUiProxy&>(this, id++, [this, text](BaseUiProxy& p) {
-                    uiLog().push_back(text);
-                    eventProxies.push_back({text, &p});
-                }));
+            MrEvent::GetInstance()->on<BaseUiProxy>(name,
+                                                    EventHandler<BaseUiProxy&>(this, id++, [this, text](BaseUiProxy& p) {
+                                                        uiLog().push_back(text);
+                                                        eventProxies.push_back({text, &p});
+                                                    }));
         }
     }
 

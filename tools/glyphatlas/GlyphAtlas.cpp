@@ -40,7 +40,7 @@ struct Rgb {
 
 struct Style {
     const char* name;
-    Rgb top, bottom;    // fill gradient
+    Rgb top, bottom; // fill gradient
     Rgb outline;
     float shadowAlpha;
 };

@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
         if (check) {
             std::string existing;
             if (!readFile(target, existing)) {
-                std::cerr << target.string() << ": missing; run modelgen " << recipes.string() << " "
-                          << output.string() << "\n";
+                std::cerr << target.string() << ": missing; run modelgen " << recipes.string() << " " << output.string()
+                          << "\n";
                 ++failures;
             } else if (existing != json) {
                 std::cerr << target.string() << ": differs from its recipe " << file.string() << "; run modelgen "
@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
         }
         ++models;
         totalVoxels += voxels.size();
-        std::printf("%-16s %6zu voxels  %3d x %3d x %3d  %7zu bytes\n", name.c_str(), voxels.size(), width, height,
-                    depth, json.size());
+        std::printf("%-16s %6zu voxels  %3d x %3d x %3d  %7zu bytes\n", name.c_str(), voxels.size(), width, height, depth,
+                    json.size());
     }
     if (!check) std::printf("%zu models written, %zu voxels\n", models, totalVoxels);
     return failures == 0 ? 0 : 1;

@@ -22,9 +22,9 @@ struct Arity {
 
 const std::map<std::string, Arity, std::less<>>& shapes() {
     static const std::map<std::string, Arity, std::less<>> table = {
-        {"box", {6, 6}},     {"cylinder", {5, 5}}, {"cylx", {5, 5}},    {"cylz", {5, 5}},
-        {"sphere", {4, 4}},  {"dome", {4, 4}},     {"cone", {5, 5}},    {"pyramid", {5, 6}},
-        {"gablex", {5, 5}},  {"gablez", {5, 5}},   {"crenels", {6, 6}}, {"text", {5, 5}},
+        {"box", {6, 6}},    {"cylinder", {5, 5}}, {"cylx", {5, 5}},    {"cylz", {5, 5}},
+        {"sphere", {4, 4}}, {"dome", {4, 4}},     {"cone", {5, 5}},    {"pyramid", {5, 6}},
+        {"gablex", {5, 5}}, {"gablez", {5, 5}},   {"crenels", {6, 6}}, {"text", {5, 5}},
     };
     return table;
 }

@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr const char* GOLD_EVENTS[] = {GameEvent::LEVEL_REWARD_GOLD, GameEvent::OFFLINE_REWARD,
-                                       GameEvent::LACK_REWARD_GOLD};
+constexpr const char* GOLD_EVENTS[] = {GameEvent::LEVEL_REWARD_GOLD, GameEvent::OFFLINE_REWARD, GameEvent::LACK_REWARD_GOLD};
 constexpr const char* DIAMOND_EVENTS[] = {GameEvent::LEVEL_REWARD_DIAMOND, GameEvent::LACK_REWARD_DIAMOND};
 
 } // namespace

@@ -168,12 +168,8 @@ TEST(FrameLogTest, PercentilesTakeTheNearestRank) {
         double expected;
     };
     const Case cases[] = {
-        {{}, 0.5, 0},
-        {{7}, 0.95, 7},
-        {{4, 1, 3, 2}, 0.5, 2},
-        {{4, 1, 3, 2}, 0.75, 3},
-        {{4, 1, 3, 2}, 1.0, 4},
-        {{4, 1, 3, 2}, 0.0, 1},
+        {{}, 0.5, 0},           {{7}, 0.95, 7},         {{4, 1, 3, 2}, 0.5, 2}, {{4, 1, 3, 2}, 0.75, 3},
+        {{4, 1, 3, 2}, 1.0, 4}, {{4, 1, 3, 2}, 0.0, 1},
     };
     for (const Case& c : cases) {
         std::vector<float> values = c.values;

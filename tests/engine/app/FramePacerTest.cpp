@@ -12,11 +12,11 @@ TEST(FramePacerTest, AFrameIsToppedUpToOneRefreshPeriodFromItsStart) {
         double frameStart, now, refreshHz, expected;
     };
     const Case cases[] = {
-        {10.0, 10.004, 50, 0.016},     // early: waits for the rest of the 20 ms
-        {10.0, 10.0, 100, 0.01},       // no work at all: a whole period
-        {10.0, 10.02, 50, 0.0},        // exactly on time
-        {10.0, 10.035, 50, 0.0},       // late: no wait, and no debt carried into the next frame
-        {10.0, 9.5, 50, 0.02},         // a clock that went backwards waits one period at most
+        {10.0, 10.004, 50, 0.016},         // early: waits for the rest of the 20 ms
+        {10.0, 10.0, 100, 0.01},           // no work at all: a whole period
+        {10.0, 10.02, 50, 0.0},            // exactly on time
+        {10.0, 10.035, 50, 0.0},           // late: no wait, and no debt carried into the next frame
+        {10.0, 9.5, 50, 0.02},             // a clock that went backwards waits one period at most
         {0.0, 0.001, 0, 1.0 / 60 - 0.001}, // a display that does not say: 60 Hz
         {0.0, 0.0, 144, 1.0 / 144},
     };

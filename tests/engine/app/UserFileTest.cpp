@@ -30,21 +30,26 @@ TEST(UserFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElse) {
         {"a small file", [&] { return folder.write("small", "hello"); }, "hello", "", false},
         {"an empty file", [&] { return folder.write("empty", ""); }, "", "", false},
         {"exactly the limit", [&] { return folder.write("limit", std::string(LIMIT, 'x')); }, "xxxxxxxxxxxxxxxx", "", false},
-        {"a link to a file", [&] {
+        {"a link to a file",
+         [&] {
              const fs::path target = folder.write("target", "linked");
              fs::create_symlink(target, folder.path() / "link");
              return folder.path() / "link";
-         }, "linked", "", false},
-        {"one byte over", [&] { return folder.write("over", std::string(LIMIT + 1, 'x')); }, "", "is larger than 16 bytes", false},
+         },
+         "linked", "", false},
+        {"one byte over", [&] { return folder.write("over", std::string(LIMIT + 1, 'x')); }, "", "is larger than 16 bytes",
+         false},
         {"nothing there", [&] { return folder.path() / "absent"; }, "", "no such file", true},
         {"below a file", [&] { return folder.write("plain", "x") / "sub"; }, "", "no such file", true},
         {"a folder", [&] { return folder.path(); }, "", "is not a regular file", false},
         {"an endless device", [] { return fs::path("/dev/zero"); }, "", "is not a regular file", false},
-        {"a FIFO nobody writes to", [&] {
+        {"a FIFO nobody writes to",
+         [&] {
              const fs::path fifo = folder.path() / "fifo";
              EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
              return fifo;
-         }, "", "is not a regular file", false},
+         },
+         "", "is not a regular file", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,10 +40,8 @@ TEST(AudioClipDecode, EveryWavFormatBecomesStereo44100OfTheSameLength) {
         WavFormat format;
     };
     const std::vector<Case> cases = {
-        {"16-bit mono 44.1 kHz", 44100, 1, WavFormat::Pcm16},
-        {"16-bit stereo 44.1 kHz", 44100, 2, WavFormat::Pcm16},
-        {"16-bit mono 11.025 kHz", 11025, 1, WavFormat::Pcm16},
-        {"8-bit stereo 22.05 kHz", 22050, 2, WavFormat::Pcm8},
+        {"16-bit mono 44.1 kHz", 44100, 1, WavFormat::Pcm16},   {"16-bit stereo 44.1 kHz", 44100, 2, WavFormat::Pcm16},
+        {"16-bit mono 11.025 kHz", 11025, 1, WavFormat::Pcm16}, {"8-bit stereo 22.05 kHz", 22050, 2, WavFormat::Pcm8},
         {"float mono 48 kHz", 48000, 1, WavFormat::Float32},
     };
     for (const Case& c : cases) {
@@ -164,7 +162,8 @@ TEST(AudioClipRegistration, AResourcesOfItsOwnCanLoadClips) {
     const testing_support::TempFolder folder;
     const fs::path& root = folder.path();
     ASSERT_FALSE(root.empty());
-    audio_test::writeFile(root / "a/b.wav", audio_test::makeWav(audio_test::sine(0.1, 44100, 440, 0.5), 44100, 1, WavFormat::Pcm16));
+    audio_test::writeFile(root / "a/b.wav",
+                          audio_test::makeWav(audio_test::sine(0.1, 44100, 440, 0.5), 44100, 1, WavFormat::Pcm16));
     {
         engine::Resources resources(root);
         EXPECT_FALSE(resources.hasType<AudioClip>());
@@ -202,8 +201,8 @@ TEST(ShippedSounds, EveryClipTheGamePlaysDecodesAndIsAudible) {
         // Not clipped: the recipes leave headroom.
         EXPECT_LT(peak(*item.asset), 32767);
     }
-    for (const char* name : {"anchor", "break_brick", "break_diamond", "click_yes", "collapse", "crunch", "fail", "fortune", "hammer", "miss",
-                             "pass1", "reward", "reward_diamond", "reward_gold", "upgrade", "warn", "win"})
+    for (const char* name : {"anchor", "break_brick", "break_diamond", "click_yes", "collapse", "crunch", "fail", "fortune",
+                             "hammer", "miss", "pass1", "reward", "reward_diamond", "reward_gold", "upgrade", "warn", "win"})
         EXPECT_EQ(names.count(std::string("audio/sound/") + name), 1u) << name;
 }
 

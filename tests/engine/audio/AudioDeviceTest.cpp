@@ -39,8 +39,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (_old.empty()) unsetenv(_name);
-        else setenv(_name, _old.c_str(), 1);
+        if (_old.empty())
+            unsetenv(_name);
+        else
+            setenv(_name, _old.c_str(), 1);
     }
 
 private:

@@ -178,7 +178,8 @@ TEST_F(AudioSourceTest, PlayDoesNothingWithoutAClipOrWhileHidden) {
 
 TEST_F(AudioSourceTest, VolumeIsClampedToZeroToOne) {
     AudioSource* source = makeSource("s");
-    const std::vector<std::pair<float, float>> cases = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {7.0f, 1.0f}};
+    const std::vector<std::pair<float, float>> cases = {
+        {-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {7.0f, 1.0f}};
     for (auto [set, expected] : cases) {
         source->setVolume(set);
         EXPECT_FLOAT_EQ(source->volume(), expected) << "set " << set;

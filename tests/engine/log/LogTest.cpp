@@ -94,9 +94,9 @@ TEST_F(LogTest, RepeatableErrorsAreErrorsAndQuietKeepsThem) {
     Log::repeatableError("Host-ShowAD:", "Host-ShowAD:no host");
     Log::repeatableError("Host-ShowAD:", "Host-ShowAD:no host");
     Log::flushRepeats();
-    EXPECT_EQ(capture.entries(), (std::vector<LogCapture::Entry>{
-                                     {LogLevel::Error, "Host-ShowAD:no host"},
-                                     {LogLevel::Error, "Host-ShowAD:no host (repeated 1 time)"}}));
+    EXPECT_EQ(capture.entries(),
+              (std::vector<LogCapture::Entry>{{LogLevel::Error, "Host-ShowAD:no host"},
+                                              {LogLevel::Error, "Host-ShowAD:no host (repeated 1 time)"}}));
 }
 
 } // namespace

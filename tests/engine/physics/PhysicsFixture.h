@@ -34,9 +34,7 @@ public:
     void onTriggerExit(engine::Collider& other) override { write('-', other); }
 
 private:
-    void write(char what, engine::Collider& other) {
-        _log->push_back(node()->name() + what + other.node()->name());
-    }
+    void write(char what, engine::Collider& other) { _log->push_back(node()->name() + what + other.node()->name()); }
     std::vector<std::string>* _log;
 };
 

@@ -52,19 +52,21 @@ TEST_P(QueryLimits, RaysAndSweepsStopAtTheirDistanceAndSeeOnlyTheirLayers) {
     const LimitCase& c = GetParam();
     EXPECT_EQ(names(physics.raycast({0, 0, 0}, {1, 0, 0}, c.maxDistance, c.layers)), c.expected);
     // A box of half size 0.25 reaches each face 0.25 sooner.
-    EXPECT_EQ(names(physics.boxSweep({0, 0, 0}, glm::vec3(0.25f), glm::quat(1, 0, 0, 0), {1, 0, 0},
-                                     c.maxDistance - 0.25f, c.layers)),
+    EXPECT_EQ(names(physics.boxSweep({0, 0, 0}, glm::vec3(0.25f), glm::quat(1, 0, 0, 0), {1, 0, 0}, c.maxDistance - 0.25f,
+                                     c.layers)),
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, QueryLimits,
-    testing::Values(LimitCase{"Short", 4.0f, engine::ALL_LAYERS, {"b1", "b2"}},
-                    LimitCase{"JustPastTheThird", 5.6f, engine::ALL_LAYERS, {"b1", "b2", "b3"}},
-                    LimitCase{"StandingOnly", 100.0f, engine::layerBit(PhysicsLayer::StandingBox), {"b1", "b2", "b3", "b4", "b5"}},
-                    LimitCase{"GroundOnly", 100.0f, engine::layerBit(PhysicsLayer::Ground), {"wall"}},
-                    LimitCase{"NoLayer", 100.0f, 0u, {}}),
-    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, QueryLimits,
+                         testing::Values(LimitCase{"Short", 4.0f, engine::ALL_LAYERS, {"b1", "b2"}},
+                                         LimitCase{"JustPastTheThird", 5.6f, engine::ALL_LAYERS, {"b1", "b2", "b3"}},
+                                         LimitCase{"StandingOnly",
+                                                   100.0f,
+                                                   engine::layerBit(PhysicsLayer::StandingBox),
+                                                   {"b1", "b2", "b3", "b4", "b5"}},
+                                         LimitCase{"GroundOnly", 100.0f, engine::layerBit(PhysicsLayer::Ground), {"wall"}},
+                                         LimitCase{"NoLayer", 100.0f, 0u, {}}),
+                         [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsQueryTest, ABoxSweepReturnsEveryHitAlongTheWayWithDistancesToFirstContact) {
     auto hits = physics.boxSweep({0, 0, 0}, glm::vec3(0.4f), glm::quat(1, 0, 0, 0), {1, 0, 0});
@@ -133,8 +135,7 @@ TEST_F(QueryWorldTest, ARotatedSweepBoxUsesItsRotation) {
     box("side", {5, 0, 1.5f}, Kind::Static);
     const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
     EXPECT_TRUE(physics.boxSweep({0, 0, 0}, {2.0f, 0.2f, 0.2f}, glm::quat(1, 0, 0, 0), {1, 0, 0}).empty());
-    EXPECT_EQ(names(physics.boxSweep({0, 0, 0}, {2.0f, 0.2f, 0.2f}, turned, {1, 0, 0})),
-              (std::vector<std::string>{"side"}));
+    EXPECT_EQ(names(physics.boxSweep({0, 0, 0}, {2.0f, 0.2f, 0.2f}, turned, {1, 0, 0})), (std::vector<std::string>{"side"}));
 }
 
 TEST_F(QueryWorldTest, NodeScaleAndCentreShapeTheBox) {

@@ -32,7 +32,8 @@ protected:
         const int bits = engine::physics_filter::group(layer, false) | engine::physics_filter::group(layer, true);
         int n = 0;
         for (int i = 0; i < pairs.size(); ++i)
-            if ((pairs[i].m_pProxy0->m_collisionFilterGroup & bits) || (pairs[i].m_pProxy1->m_collisionFilterGroup & bits)) ++n;
+            if ((pairs[i].m_pProxy0->m_collisionFilterGroup & bits) || (pairs[i].m_pProxy1->m_collisionFilterGroup & bits))
+                ++n;
         return n;
     }
 };
@@ -208,9 +209,10 @@ TEST_F(PhysicsWorldTest, AHeadSwingingThroughStandingBoxesHearsWhatItWouldInTheM
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 3; ++y)
                 for (int z = 0; z < 5; ++z)
-                    made.push_back(box("b" + std::to_string(i++), {static_cast<float>(x) - 2.0f, static_cast<float>(y) + 0.5f,
-                                                                    static_cast<float>(z) - 2.0f},
-                                       Kind::Kinematic, true, glm::vec3(1), layer));
+                    made.push_back(
+                        box("b" + std::to_string(i++),
+                            {static_cast<float>(x) - 2.0f, static_cast<float>(y) + 0.5f, static_cast<float>(z) - 2.0f},
+                            Kind::Kinematic, true, glm::vec3(1), layer));
         std::vector<std::string> log;
         engine::Node* head = box("head", {0.3f, 1.2f, -4.5f}, Kind::Dynamic, true, glm::vec3(0.6f, 0.3f, 0.6f),
                                  PhysicsLayer::Hammer);

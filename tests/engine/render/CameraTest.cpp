@@ -65,10 +65,9 @@ TEST_F(CameraTest, WorldToScreenAndScreenToRayAgreeBothWays) {
         bool orthographic;
     };
     const Case cases[] = {
-        {{0, 0, -10}, {0, 0, 0}, 60, false},
-        {{30, 25, 40}, {0, 8, 0}, 60, false},     // the overview, high and to the side
-        {{-64, 50, -77}, {0, 10, 0}, 35, false},  // the swing's side view, narrow lens
-        {{0, 80, 0.01f}, {0, 0, 0}, 75, false},   // almost straight down
+        {{0, 0, -10}, {0, 0, 0}, 60, false},     {{30, 25, 40}, {0, 8, 0}, 60, false}, // the overview, high and to the side
+        {{-64, 50, -77}, {0, 10, 0}, 35, false},                                       // the swing's side view, narrow lens
+        {{0, 80, 0.01f}, {0, 0, 0}, 75, false},                                        // almost straight down
         {{5, 5, 5}, {0, 0, 0}, 60, true},
     };
     const glm::vec3 points[] = {{0, 0, 0}, {3, -2, 1}, {-7.5f, 12, 4}, {0.25f, 0.5f, -3}};

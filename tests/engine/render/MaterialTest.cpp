@@ -31,8 +31,7 @@ TEST(MaterialTest, ReadsEveryKeyOfTheJsonForm) {
     auto plain = Material::parse("{}", "empty.json");
     EXPECT_EQ(plain->color, glm::vec4(1.0f));
     EXPECT_FALSE(plain->hasTexture());
-    EXPECT_EQ(Material::parse(R"({"color": "#33669980"})", "hex.json")->color,
-              glm::vec4(0x33, 0x66, 0x99, 0x80) / 255.0f);
+    EXPECT_EQ(Material::parse(R"({"color": "#33669980"})", "hex.json")->color, glm::vec4(0x33, 0x66, 0x99, 0x80) / 255.0f);
     EXPECT_EQ(Material::parse(R"({"color": [0, 0.5, 1]})", "rgb.json")->color.a, 1.0f);
 }
 

@@ -77,52 +77,72 @@ TEST_P(ParticleCounts, AliveAfterGameTime) {
     EXPECT_NEAR(static_cast<int>(system->particleCount()), c.expected, c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Emission, ParticleCounts,
-    testing::Values(
-        CountCase{"OneBurst", [](ParticleSettings& s) { s.bursts = {{0.0f, 12}}; }, 0.5f, 12, 0},
-        CountCase{"SecondBurstNotYet", [](ParticleSettings& s) { s.bursts = {{0.0f, 12}, {0.5f, 8}}; }, 0.4f, 12, 0},
-        CountCase{"SecondBurstIn", [](ParticleSettings& s) { s.bursts = {{0.0f, 12}, {0.5f, 8}}; }, 0.6f, 20, 0},
-        CountCase{"FirstBurstDiedSecondLives", [](ParticleSettings& s) { s.bursts = {{0.0f, 12}, {0.5f, 8}}; }, 1.2f,
-                  8, 0},
-        CountCase{"AllDied", [](ParticleSettings& s) { s.bursts = {{0.0f, 12}, {0.5f, 8}}; }, 1.6f, 0, 0},
-        CountCase{"BurstAfterDurationNeverFires", [](ParticleSettings& s) { s.bursts = {{0.0f, 3}, {1.5f, 9}}; },
-                  0.8f, 3, 0},
-        CountCase{"RatePerSecond",
-                  [](ParticleSettings& s) {
-                      s.rateOverTime = 30.0f;
-                      s.duration = 3.0f;
-                      s.startLifetime = {10.0f, 10.0f};
-                  },
-                  1.0f, 30, 1},
-        CountCase{"RateStopsWithTheDuration",
-                  [](ParticleSettings& s) {
-                      s.rateOverTime = 30.0f;
-                      s.duration = 2.0f;
-                      s.startLifetime = {10.0f, 10.0f};
-                  },
-                  3.0f, 60, 1},
-        CountCase{"RateWithShortLivesSettles",
-                  [](ParticleSettings& s) {
-                      s.rateOverTime = 40.0f;
-                      s.duration = 5.0f;
-                      s.startLifetime = {0.25f, 0.25f};
-                  },
-                  3.0f, 10, 1},
-        CountCase{"LoopingRepeatsTheBursts",
-                  [](ParticleSettings& s) {
-                      s.looping = true;
-                      s.bursts = {{0.0f, 5}};
-                      s.startLifetime = {10.0f, 10.0f};
-                  },
-                  3.5f, 20, 0},
-        CountCase{"CappedAtMaxParticles",
-                  [](ParticleSettings& s) {
-                      s.bursts = {{0.0f, 50}};
-                      s.maxParticles = 20;
-                  },
-                  0.5f, 20, 0}),
-    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Emission, ParticleCounts,
+                         testing::Values(CountCase{"OneBurst",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 12}};
+                                                   },
+                                                   0.5f, 12, 0},
+                                         CountCase{"SecondBurstNotYet",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 12}, {0.5f, 8}};
+                                                   },
+                                                   0.4f, 12, 0},
+                                         CountCase{"SecondBurstIn",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 12}, {0.5f, 8}};
+                                                   },
+                                                   0.6f, 20, 0},
+                                         CountCase{"FirstBurstDiedSecondLives",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 12}, {0.5f, 8}};
+                                                   },
+                                                   1.2f, 8, 0},
+                                         CountCase{"AllDied",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 12}, {0.5f, 8}};
+                                                   },
+                                                   1.6f, 0, 0},
+                                         CountCase{"BurstAfterDurationNeverFires",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 3}, {1.5f, 9}};
+                                                   },
+                                                   0.8f, 3, 0},
+                                         CountCase{"RatePerSecond",
+                                                   [](ParticleSettings& s) {
+                                                       s.rateOverTime = 30.0f;
+                                                       s.duration = 3.0f;
+                                                       s.startLifetime = {10.0f, 10.0f};
+                                                   },
+                                                   1.0f, 30, 1},
+                                         CountCase{"RateStopsWithTheDuration",
+                                                   [](ParticleSettings& s) {
+                                                       s.rateOverTime = 30.0f;
+                                                       s.duration = 2.0f;
+                                                       s.startLifetime = {10.0f, 10.0f};
+                                                   },
+                                                   3.0f, 60, 1},
+                                         CountCase{"RateWithShortLivesSettles",
+                                                   [](ParticleSettings& s) {
+                                                       s.rateOverTime = 40.0f;
+                                                       s.duration = 5.0f;
+                                                       s.startLifetime = {0.25f, 0.25f};
+                                                   },
+                                                   3.0f, 10, 1},
+                                         CountCase{"LoopingRepeatsTheBursts",
+                                                   [](ParticleSettings& s) {
+                                                       s.looping = true;
+                                                       s.bursts = {{0.0f, 5}};
+                                                       s.startLifetime = {10.0f, 10.0f};
+                                                   },
+                                                   3.5f, 20, 0},
+                                         CountCase{"CappedAtMaxParticles",
+                                                   [](ParticleSettings& s) {
+                                                       s.bursts = {{0.0f, 50}};
+                                                       s.maxParticles = 20;
+                                                   },
+                                                   0.5f, 20, 0}),
+                         [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParticleSystemTest, AgesFollowGameTimeAndEmissionEndsWithTheDuration) {
     ParticleSettings s = still();
@@ -413,8 +433,8 @@ TEST(ParticleSettingsTest, CurvesInterpolateBetweenKeysAndHoldBeyondThem) {
         float t, size;
         glm::vec4 color;
     } cases[] = {
-        {0.0f, 1.0f, {1, 1, 1, 0}},       {0.1f, 1.0f, {1, 0.8f, 0.8f, 0.2f}}, {0.4f, 2.0f, {1, 0.2f, 0.2f, 0.8f}},
-        {0.75f, 3.0f, {0.5f, 0, 0.5f, 0.5f}}, {1.0f, 3.0f, {0, 0, 1, 0}},        {1.5f, 3.0f, {0, 0, 1, 0}},
+        {0.0f, 1.0f, {1, 1, 1, 0}},           {0.1f, 1.0f, {1, 0.8f, 0.8f, 0.2f}}, {0.4f, 2.0f, {1, 0.2f, 0.2f, 0.8f}},
+        {0.75f, 3.0f, {0.5f, 0, 0.5f, 0.5f}}, {1.0f, 3.0f, {0, 0, 1, 0}},          {1.5f, 3.0f, {0, 0, 1, 0}},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(s.sizeAt(c.t), c.size, 1e-5f) << c.t;

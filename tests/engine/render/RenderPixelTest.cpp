@@ -461,18 +461,39 @@ TEST_F(RestPixelTest, EveryChangeToWhatIsDrawnEndsTheRest) {
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"a node moves", [&] { box->setPosition({0.5f, 1, 0}); }},
+        {"a node moves",
+         [&] {
+             box->setPosition({0.5f, 1, 0});
+         }},
         {"a node turns", [&] { box->setRotation(glm::quat(glm::vec3(0, 0.3f, 0))); }},
-        {"a node grows", [&] { box->setLocalScale({2, 2.5f, 2}); }},
+        {"a node grows",
+         [&] {
+             box->setLocalScale({2, 2.5f, 2});
+         }},
         {"a node is hidden", [&] { other->setActive(false); }},
         {"a node is shown", [&] { other->setActive(true); }},
-        {"a renderer is tinted", [&] { other->getComponent<MeshRenderer>()->setTint({1, 0.5f, 0.5f, 1}); }},
-        {"a material changes colour", [&] { material->color = {0.9f, 0.9f, 0.2f, 1}; }},
+        {"a renderer is tinted",
+         [&] {
+             other->getComponent<MeshRenderer>()->setTint({1, 0.5f, 0.5f, 1});
+         }},
+        {"a material changes colour",
+         [&] {
+             material->color = {0.9f, 0.9f, 0.2f, 1};
+         }},
         {"a mesh changes", [&] { mesh->setData(Mesh::sphere(0.5f).vertices(), Mesh::sphere(0.5f).indices()); }},
-        {"the camera moves", [&] { camera->node()->setPosition({0.5f, 6, -14}); }},
+        {"the camera moves",
+         [&] {
+             camera->node()->setPosition({0.5f, 6, -14});
+         }},
         {"the camera zooms", [&] { camera->setFieldOfView(45.0f); }},
-        {"the sky changes", [&] { camera->skyHorizon = {0.9f, 0.8f, 0.7f}; }},
-        {"the sun turns", [&] { renderer->lighting().sunDirection = {0.8f, -1, 0.2f}; }},
+        {"the sky changes",
+         [&] {
+             camera->skyHorizon = {0.9f, 0.8f, 0.7f};
+         }},
+        {"the sun turns",
+         [&] {
+             renderer->lighting().sunDirection = {0.8f, -1, 0.2f};
+         }},
         {"shadows go off", [&] { renderer->lighting().shadows = false; }},
     };
     for (const Change& change : changes) {

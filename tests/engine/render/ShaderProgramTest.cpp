@@ -34,8 +34,8 @@ void useOffscreenWithoutDisplay() {
     if (!window || !SDL_GL_CreateContext(window)) std::_Exit(2);
     using namespace engine::shaders;
     const std::pair<GLenum, const char*> sources[] = {
-        {GL_VERTEX_SHADER, LIT_VERTEX},    {GL_FRAGMENT_SHADER, LIT_FRAGMENT}, {GL_VERTEX_SHADER, SHADOW_VERTEX},
-        {GL_FRAGMENT_SHADER, SHADOW_FRAGMENT}, {GL_VERTEX_SHADER, SKY_VERTEX}, {GL_FRAGMENT_SHADER, SKY_FRAGMENT},
+        {GL_VERTEX_SHADER, LIT_VERTEX},        {GL_FRAGMENT_SHADER, LIT_FRAGMENT}, {GL_VERTEX_SHADER, SHADOW_VERTEX},
+        {GL_FRAGMENT_SHADER, SHADOW_FRAGMENT}, {GL_VERTEX_SHADER, SKY_VERTEX},     {GL_FRAGMENT_SHADER, SKY_FRAGMENT},
     };
     int failed = 0;
     for (const auto& [stage, source] : sources) {
@@ -59,7 +59,8 @@ TEST(ShaderProgramTest, EveryRendererShaderCompilesAsGlslEs300) {
     // In a child process: an ES context must not share the process with the desktop contexts
     // of the other tests.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(compileAllAsGlslEs(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 1; }, "")
+    EXPECT_EXIT(
+        compileAllAsGlslEs(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 1; }, "")
         << "see the compiler's message above";
 }
 

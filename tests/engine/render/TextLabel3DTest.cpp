@@ -128,9 +128,7 @@ TEST(TextRasterizerTest, ChineseTextFallsBackToAFaceThatHasItsCharacters) {
 
 class TextLabel3DTest : public testing_support::TestEngine {
 protected:
-    TextLabel3D* label(const std::string& text) {
-        return world().createNode("label")->addComponent<TextLabel3D>(text);
-    }
+    TextLabel3D* label(const std::string& text) { return world().createNode("label")->addComponent<TextLabel3D>(text); }
 };
 
 TEST_F(TextLabel3DTest, LabelsWithTheSameTextShareOneBitmapAndColourNeverRerenders) {

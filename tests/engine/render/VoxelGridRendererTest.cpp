@@ -186,8 +186,8 @@ void expectMergedLikeApart(VoxelGridRenderer& grid, const std::string& label) {
                                   << " vs " << int(want.material) << ", occlusion " << got.occlusion << " vs "
                                   << want.occlusion << ", uv " << got.inFace.x << "," << got.inFace.y << " vs "
                                   << want.inFace.x << "," << want.inFace.y << ", colour " << got.color.r << ","
-                                  << got.color.g << "," << got.color.b << " vs " << want.color.r << ","
-                                  << want.color.g << "," << want.color.b;
+                                  << got.color.g << "," << got.color.b << " vs " << want.color.r << "," << want.color.g
+                                  << "," << want.color.b;
             }
             if (covering == 0 && ++failures <= 5)
                 ADD_FAILURE() << label << ": no merged quad at " << p.x << "," << p.y << "," << p.z;

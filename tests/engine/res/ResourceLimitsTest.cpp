@@ -34,10 +34,10 @@ TEST(ResourceLimitsTest, JsonDepthCountsBracketsOutsideStrings) {
         {"1", 0},
         {"{}", 1},
         {R"({"a": [1, {"b": []}]})", 4},
-        {R"({"a": "[[[[{{{{"})", 1},               // brackets in a string do not count
+        {R"({"a": "[[[[{{{{"})", 1},                   // brackets in a string do not count
         {R"({"a": "quote \" [[[[ still inside"})", 1}, // nor after an escaped quote
-        {R"(["\\", [[]]])", 3},                     // an escaped backslash ends its escape
-        {"]]]]{", 1},                               // stray closers do not go below zero
+        {R"(["\\", [[]]])", 3},                        // an escaped backslash ends its escape
+        {"]]]]{", 1},                                  // stray closers do not go below zero
         {nested(12000), 12000},
     };
     for (const Case& c : cases) {

@@ -139,12 +139,20 @@ TEST_F(ResourcesTest, EachTypePicksItsFileAmongFilesOfTheSameName) {
     auto bytes = [](Resources& r, const char* p) { return r.resolveFile<BytesAsset>(p); };
     auto image = [](Resources& r, const char* p) { return r.resolveFile<ImageAsset>(p); };
     const Case cases[] = {
-        {"a/both", text, "both.json"},  {"a/both", bytes, "both.bytes"}, {"a/both", image, "both.png"},
-        {"a/raw", bytes, "raw.bin"},    {"a/odd", bytes, "odd"},         {"a/notes", text, "notes.txt"},
-        {"a/icon", image, "icon.svg"},  {"a/upper", image, ""},          {"a/missing", bytes, ""},
+        {"a/both", text, "both.json"},
+        {"a/both", bytes, "both.bytes"},
+        {"a/both", image, "both.png"},
+        {"a/raw", bytes, "raw.bin"},
+        {"a/odd", bytes, "odd"},
+        {"a/notes", text, "notes.txt"},
+        {"a/icon", image, "icon.svg"},
+        {"a/upper", image, ""},
+        {"a/missing", bytes, ""},
         {"b/both", text, ""},
         // Any file is text, the listed extensions first, then the first other one by file name.
-        {"a/raw", text, "raw.bin"},     {"a/odd", text, "odd"},          {"a/icon", text, "icon.svg"},
+        {"a/raw", text, "raw.bin"},
+        {"a/odd", text, "odd"},
+        {"a/icon", text, "icon.svg"},
         {"a/upper", text, "upper.JSON"},
     };
     for (const Case& c : cases) {
@@ -167,8 +175,8 @@ TEST_F(ResourcesTest, PathsThatLeaveTheRootFailWithoutReadingAnything) {
     fs::create_directory_symlink(temp() / "outside", root() / "linked");
     fs::create_symlink(root() / "inside.txt", root() / "alias.txt");
 
-    const char* refused[] = {"../x",   "/etc/passwd", "a/../../x", "a\\..\\..\\x", "a\\b", "",
-                             "./inside", "a//placeholder", "a/", "escape", "linked/secret"};
+    const char* refused[] = {"../x",     "/etc/passwd",    "a/../../x", "a\\..\\..\\x", "a\\b",         "",
+                             "./inside", "a//placeholder", "a/",        "escape",       "linked/secret"};
     std::vector<std::shared_ptr<engine::ResourceRequest<TextAsset>>> requests;
     std::vector<int> calls(std::size(refused), 0);
     for (size_t i = 0; i < std::size(refused); ++i) {
@@ -336,9 +344,8 @@ TEST_F(ResourcesTest, LoadAllListsEveryFileOfTheFolderAndItsSubfoldersSortedByPa
     }
     EXPECT_EQ(paths, (std::vector<std::string>{"data/model/arch", "data/model/keep", "data/model/sub/bridge",
                                                "data/model/tower", "data/model/tower"}));
-    EXPECT_EQ(files, (std::vector<std::string>{"data/model/arch.txt", "data/model/keep.dat",
-                                               "data/model/sub/bridge.json", "data/model/tower.json",
-                                               "data/model/tower.txt"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"data/model/arch.txt", "data/model/keep.dat", "data/model/sub/bridge.json",
+                                               "data/model/tower.json", "data/model/tower.txt"}));
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[3].asset->text, "tower-json");
     EXPECT_EQ(list[4].asset->text, "tower-txt");
@@ -454,9 +461,9 @@ TEST_F(ResourcesTest, RendersSvgAtItsOwnOrTheRequestedSize) {
         ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.width * image.height * 4));
         const size_t left = static_cast<size_t>((image.height / 2 * image.width + image.width / 4) * 4);
         const size_t right = static_cast<size_t>((image.height / 2 * image.width + image.width * 3 / 4) * 4);
-        EXPECT_EQ((std::array<int, 4>{image.pixels[left], image.pixels[left + 1], image.pixels[left + 2],
-                                      image.pixels[left + 3]}),
-                  (std::array<int, 4>{255, 0, 0, 255}));
+        EXPECT_EQ(
+            (std::array<int, 4>{image.pixels[left], image.pixels[left + 1], image.pixels[left + 2], image.pixels[left + 3]}),
+            (std::array<int, 4>{255, 0, 0, 255}));
         EXPECT_EQ((std::array<int, 4>{image.pixels[right], image.pixels[right + 1], image.pixels[right + 2],
                                       image.pixels[right + 3]}),
                   (std::array<int, 4>{0, 0, 255, 255}));
@@ -600,8 +607,11 @@ TEST_F(ResourcesTest, PicturesLargerThanTheImageLimitAreRefusedBeforeDecoding) {
     ASSERT_GT(pumpUntil([&] { return bomb->done() && huge->done() && tooWide->done() && derived->done() && fake->done(); }),
               0);
     const std::pair<const char*, const std::shared_ptr<engine::ResourceRequest<ImageAsset>>*> failed[] = {
-        {"100000 by 100000", &bomb}, {"limit of 4096", &huge}, {"over the limit of 8192", &tooWide},
-        {"over the limit of 8192", &derived}, {"not a PNG", &fake}};
+        {"100000 by 100000", &bomb},
+        {"limit of 4096", &huge},
+        {"over the limit of 8192", &tooWide},
+        {"over the limit of 8192", &derived},
+        {"not a PNG", &fake}};
     for (const auto& [reason, request] : failed) {
         SCOPED_TRACE(reason);
         EXPECT_TRUE((*request)->failed());

@@ -18,8 +18,11 @@ TEST(SvgHeaderTest, ReadsTheRootAttributesWhateverTheirLength) {
     const std::string longPath(50000, 'M');
     const SvgHeader header = SvgHeader::read(
         "<?xml version=\"1.0\"?>\n<!-- <svgx> is not it -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"\n"
-        "  width='120px' height=\"80\" data-note=\"" + longPath + "\" checked viewBox = \"0 0 12 8\">"
-        "<path d=\"" + longPath + "\"/></svg>");
+        "  width='120px' height=\"80\" data-note=\"" +
+        longPath +
+        "\" checked viewBox = \"0 0 12 8\">"
+        "<path d=\"" +
+        longPath + "\"/></svg>");
     EXPECT_EQ(header.value("width"), "120px");
     EXPECT_EQ(header.value("height"), "80");
     EXPECT_EQ(header.value("viewBox"), "0 0 12 8");
@@ -34,17 +37,12 @@ TEST(SvgHeaderTest, TheSizeComesFromWidthAndHeightOrTheViewBoxWithinTheLimit) {
         glm::vec2 size; // (0, 0): refused
     };
     const Case cases[] = {
-        {R"(width="64" height="32")", {64, 32}},
-        {R"(width="0" height="32" viewBox="0 0 10 20")", {10, 20}},
-        {R"(viewBox="0,0,10,20")", {10, 20}},
-        {R"(width="4096" height="1")", {4096, 1}},
-        {R"(width="4097" height="1")", {0, 0}},
-        {R"(width="1e30" height="10")", {0, 0}},
+        {R"(width="64" height="32")", {64, 32}}, {R"(width="0" height="32" viewBox="0 0 10 20")", {10, 20}},
+        {R"(viewBox="0,0,10,20")", {10, 20}},    {R"(width="4096" height="1")", {4096, 1}},
+        {R"(width="4097" height="1")", {0, 0}},  {R"(width="1e30" height="10")", {0, 0}},
         {R"(width="1e40" height="10")", {0, 0}}, // too large for a float
-        {R"(width="nan" height="10")", {0, 0}},
-        {R"(width="10" height="-inf")", {0, 0}},
-        {R"(viewBox="0 0 0 5")", {0, 0}},
-        {R"(width="10")", {0, 0}},
+        {R"(width="nan" height="10")", {0, 0}},  {R"(width="10" height="-inf")", {0, 0}},
+        {R"(viewBox="0 0 0 5")", {0, 0}},        {R"(width="10")", {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);

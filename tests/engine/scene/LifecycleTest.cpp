@@ -49,9 +49,7 @@ TEST_F(LifecycleTest, AddingCallsAwakeAndOnEnableAtOnceAndStartBeforeTheFirstUpd
 TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatorAndAreCappedPerFrame) {
     world().createNode("n")->addComponent<Recorder>();
     frames(1, 0.0f); // start
-    auto fixedCount = [] {
-        return std::count(calls.begin(), calls.end(), std::string("r.fixedUpdate"));
-    };
+    auto fixedCount = [] { return std::count(calls.begin(), calls.end(), std::string("r.fixedUpdate")); };
     calls.clear();
     frames(1, 0.05f); // 2 steps, 0.01 carried
     EXPECT_EQ(fixedCount(), 2);
@@ -200,8 +198,7 @@ TEST_F(LifecycleTest, ComponentsThatCannotStartYetLeaveTheStartQueueAndStartOnce
         {"enabled", [](engine::Node*, engine::Node*, Recorder* r, engine::Node*) { r->setEnabled(true); }},
         {"node shown", [](engine::Node*, engine::Node* n, Recorder*, engine::Node*) { n->setActive(true); }},
         {"parent shown", [](engine::Node* p, engine::Node*, Recorder*, engine::Node*) { p->setActive(true); }},
-        {"moved under a shown node",
-         [](engine::Node*, engine::Node* n, Recorder*, engine::Node* e) { n->setParent(e); }},
+        {"moved under a shown node", [](engine::Node*, engine::Node* n, Recorder*, engine::Node* e) { n->setParent(e); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

@@ -64,7 +64,7 @@ TEST_F(KeyValueStoreTest, ReadsOfAbsentKeysOrOfAnotherKindReturnTheDefault) {
     struct Case {
         const char* name;
         std::function<void(KeyValueStore&)> write;
-        std::optional<std::int32_t> asInt;  // nullopt: reads as the default
+        std::optional<std::int32_t> asInt; // nullopt: reads as the default
         std::optional<float> asFloat;
         std::optional<std::string> asString;
     };
@@ -74,16 +74,44 @@ TEST_F(KeyValueStoreTest, ReadsOfAbsentKeysOrOfAnotherKindReturnTheDefault) {
         {"float", [](KeyValueStore& s) { s.setFloat("k", 7.5f); }, {}, 7.5f, {}},
         {"string", [](KeyValueStore& s) { s.setString("k", "7"); }, {}, {}, "7"},
         // A write replaces the entry whatever kind it held.
-        {"string over integer", [](KeyValueStore& s) { s.setInt("k", 7); s.setString("k", "seven"); }, {}, {}, "seven"},
-        {"integer over float", [](KeyValueStore& s) { s.setFloat("k", 1.0f); s.setInt("k", 1); }, 1, {}, {}},
-        {"float over string", [](KeyValueStore& s) { s.setString("k", "x"); s.setFloat("k", 0.0f); }, {}, 0.0f, {}},
-        {"removed", [](KeyValueStore& s) { s.setInt("k", 7); s.remove("k"); }, {}, {}, {}},
+        {"string over integer",
+         [](KeyValueStore& s) {
+             s.setInt("k", 7);
+             s.setString("k", "seven");
+         },
+         {},
+         {},
+         "seven"},
+        {"integer over float",
+         [](KeyValueStore& s) {
+             s.setFloat("k", 1.0f);
+             s.setInt("k", 1);
+         },
+         1,
+         {},
+         {}},
+        {"float over string",
+         [](KeyValueStore& s) {
+             s.setString("k", "x");
+             s.setFloat("k", 0.0f);
+         },
+         {},
+         0.0f,
+         {}},
+        {"removed",
+         [](KeyValueStore& s) {
+             s.setInt("k", 7);
+             s.remove("k");
+         },
+         {},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().removeAll();
         c.write(store());
-        for (int pass = 0; pass < 2; ++pass) {  // within the frame, then from the file
+        for (int pass = 0; pass < 2; ++pass) { // within the frame, then from the file
             SCOPED_TRACE(pass == 0 ? "same frame" : "after reopen");
             bool present = c.asInt || c.asFloat || c.asString;
             EXPECT_EQ(store().has("k"), present);
@@ -96,7 +124,13 @@ TEST_F(KeyValueStoreTest, ReadsOfAbsentKeysOrOfAnotherKindReturnTheDefault) {
 }
 
 TEST_F(KeyValueStoreTest, IntegersRoundTripExactlyIncludingTheExtremes) {
-    const std::vector<std::int32_t> values = {0, 1, 2, -1, 1 << 24, (1 << 24) + 1, std::numeric_limits<std::int32_t>::min(),
+    const std::vector<std::int32_t> values = {0,
+                                              1,
+                                              2,
+                                              -1,
+                                              1 << 24,
+                                              (1 << 24) + 1,
+                                              std::numeric_limits<std::int32_t>::min(),
                                               std::numeric_limits<std::int32_t>::max()};
     for (std::size_t i = 0; i < values.size(); ++i) store().setInt("int." + std::to_string(i), values[i]);
     reopen();
@@ -238,8 +272,7 @@ TEST_F(KeyValueStoreTest, AKilledProcessLosesOnlyItsUnflushedFrame) {
         if (!store) ::_exit(2);
         for (int frame = 0; frame < FRAMES; ++frame) {
             // Frames start with reads, as the game's do, before their first write.
-            if (store->getString("last", "none") != (frame == 0 ? "none" : "frame " + std::to_string(frame - 1)))
-                ::_exit(5);
+            if (store->getString("last", "none") != (frame == 0 ? "none" : "frame " + std::to_string(frame - 1))) ::_exit(5);
             for (int entry = 0; entry < ENTRIES_PER_FRAME; ++entry)
                 store->setInt("frame" + std::to_string(frame) + "." + std::to_string(entry), frame * 1000 + entry);
             store->setString("last", "frame " + std::to_string(frame));
@@ -384,7 +417,7 @@ TEST(KeyValueStoreFiles, ACommitBlockedByAnotherProcessIsKeptAndSavedOnceTheLock
     store->setInt("k", 1);
     store->flush();
 
-    ASSERT_EQ(holder->executeForTest("BEGIN IMMEDIATE"), 0);  // another process in mid-commit
+    ASSERT_EQ(holder->executeForTest("BEGIN IMMEDIATE"), 0); // another process in mid-commit
     {
         engine::LogCapture log;
         store->setInt("k", 2);

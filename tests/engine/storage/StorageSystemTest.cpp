@@ -47,7 +47,10 @@ TEST(StorageSystem, ASaveDamagedPastItsFirstPageIsLeftAloneForAThrowawayStoreWit
 
 TEST(StorageSystem, ASoundSaveIsUsedAsItIs) {
     TempFolder folder;
-    { auto store = KeyValueStore::open(folder.path()); store->setInt("MrData.currLevelIndex", 12); }
+    {
+        auto store = KeyValueStore::open(folder.path());
+        store->setInt("MrData.currLevelIndex", 12);
+    }
     engine::LogCapture log;
     StorageSystem system(folder.path());
     EXPECT_TRUE(system.persistent());

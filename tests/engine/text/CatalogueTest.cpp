@@ -40,8 +40,8 @@ TEST_F(CatalogueTest, ALanguageThatCannotBeReadOrLacksTextsFallsBackToEnglishAnd
         std::string logged;
     };
     const std::vector<Case> cases = {
-        {"a complete language", ENGLISH, R"({"texts": {"a": "苹果", "b": "面包", "wait": "还剩 {seconds} 秒"}})", "zh", "苹果",
-         "面包", ""},
+        {"a complete language", ENGLISH, R"({"texts": {"a": "苹果", "b": "面包", "wait": "还剩 {seconds} 秒"}})", "zh",
+         "苹果", "面包", ""},
         {"a missing file", ENGLISH, std::nullopt, "en", "Apple", "Bread", "text/zh.json: cannot be read"},
         {"a file that is not JSON", ENGLISH, R"({"texts": {"a": "苹果",)", "en", "Apple", "Bread",
          "text/zh.json: not JSON at byte"},

@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-const Ease ALL_EASES[] = {Ease::Linear,  Ease::InQuad,  Ease::OutQuad,   Ease::InOutQuad,
+const Ease ALL_EASES[] = {Ease::Linear,   Ease::InQuad,  Ease::OutQuad,   Ease::InOutQuad,
                           Ease::OutCubic, Ease::OutBack, Ease::InOutBack, Ease::InFlash};
 
 // ---------------------------------------------------------------------------------------------
@@ -145,7 +145,7 @@ TEST_F(TweenTest, DelayWaitsThenReadsTheStartValueAndCarriesTheRestOfTheStep) {
     EXPECT_TRUE(writes.empty());
     EXPECT_TRUE(t.isActive());
 
-    value = 4.0f; // the start value is whatever the getter says once the delay is over
+    value = 4.0f;         // the start value is whatever the getter says once the delay is over
     tweens.update(0.25f); // 0.05 s past the delay
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_NEAR(value, 4.0f + 6.0f * 0.2f, 1e-5f);
@@ -304,10 +304,9 @@ TEST_F(TweenTest, KillWithCompleteJumpsToWhereTheTweenWouldEnd) {
 TEST_F(TweenTest, TweenBoundToAFreedTargetDiesSilently) {
     auto target = std::make_unique<Object>("target");
     int calls = 0;
-    Tween byHandle = floatTo(10.0f, 1.0f)
-                         .setTarget(Handle<Object>(target.get()))
-                         .onUpdate([&] { ++calls; })
-                         .onComplete([&] { ++calls; });
+    Tween byHandle = floatTo(10.0f, 1.0f).setTarget(Handle<Object>(target.get())).onUpdate([&] { ++calls; }).onComplete([&] {
+        ++calls;
+    });
     Tween byPointer = tweens.to<int>([] { return 0; }, [&](int) { ++calls; }, 5, 1.0f)
                           .setTarget(target.get())
                           .onComplete([&] { ++calls; });
@@ -386,9 +385,7 @@ TEST_F(TweenTest, TweenKilledInACallbackIsNotAdvancedAgain) {
     int laterCompleted = 0;
     Tween later;
     floatTo(1.0f, 1.0f).onUpdate([&] { later.kill(); });
-    later = tweens.fromTo<float>([&](float) { ++laterWrites; }, 0.0f, 1.0f, 0.0f).onComplete([&] {
-        ++laterCompleted;
-    });
+    later = tweens.fromTo<float>([&](float) { ++laterWrites; }, 0.0f, 1.0f, 0.0f).onComplete([&] { ++laterCompleted; });
     tweens.update(0.1f);
     tweens.update(0.1f);
     EXPECT_EQ(laterWrites, 0);
@@ -469,7 +466,13 @@ TEST_F(TweenTest, IntTweenRoundsToNearestWithTiesToEven) {
         TweenManager manager;
         int v = c.from;
         std::vector<int> seen;
-        manager.to<int>([&] { return v; }, [&](int x) { v = x; seen.push_back(x); }, c.to, 1.0f)
+        manager
+            .to<int>([&] { return v; },
+                     [&](int x) {
+                         v = x;
+                         seen.push_back(x);
+                     },
+                     c.to, 1.0f)
             .setEase(Ease::Linear);
         manager.update(0.5f);
         manager.update(0.5f);
@@ -511,23 +514,27 @@ TEST_F(TweenTest, Int64TweenKeepsLargeValuesExact) {
     const std::int64_t big = std::int64_t{1} << 62; // doubles there are 1024 apart
     const Case cases[] = {
         {"beyond double precision", big, big + 1000, {big + 250, big + 500, big + 750, big + 1000}},
-        {"wider than the type itself", -9'000'000'000'000'000'000, 9'000'000'000'000'000'000,
+        {"wider than the type itself",
+         -9'000'000'000'000'000'000,
+         9'000'000'000'000'000'000,
          {-4'500'000'000'000'000'000, 0, 4'500'000'000'000'000'000, 9'000'000'000'000'000'000}},
-        {"balance going down", 1'234'567'890'123'456'789, 1'234'567'890'123'456'789 - 4,
-         {1'234'567'890'123'456'788, 1'234'567'890'123'456'787, 1'234'567'890'123'456'786,
-          1'234'567'890'123'456'785}},
+        {"balance going down",
+         1'234'567'890'123'456'789,
+         1'234'567'890'123'456'789 - 4,
+         {1'234'567'890'123'456'788, 1'234'567'890'123'456'787, 1'234'567'890'123'456'786, 1'234'567'890'123'456'785}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TweenManager manager;
         std::int64_t v = c.from;
         std::vector<std::int64_t> seen;
-        manager.to<std::int64_t>([&] { return v; },
-                                 [&](std::int64_t x) {
-                                     v = x;
-                                     seen.push_back(x);
-                                 },
-                                 c.to, 1.0f)
+        manager
+            .to<std::int64_t>([&] { return v; },
+                              [&](std::int64_t x) {
+                                  v = x;
+                                  seen.push_back(x);
+                              },
+                              c.to, 1.0f)
             .setEase(Ease::Linear);
         for (int i = 0; i < 4; ++i) {
             manager.update(0.25f);
@@ -553,15 +560,13 @@ TEST_F(TweenTest, BackEaseOvershootClampsAtTheIntegerLimitsInsteadOfWrapping) {
 
 TEST_F(TweenTest, VectorTweensInterpolateEveryComponent) {
     glm::vec3 position(1.0f, 2.0f, 3.0f);
-    tweens.to<glm::vec3>([&] { return position; }, [&](glm::vec3 p) { position = p; }, glm::vec3(3.0f, -2.0f, 3.0f),
-                         1.0f)
+    tweens.to<glm::vec3>([&] { return position; }, [&](glm::vec3 p) { position = p; }, glm::vec3(3.0f, -2.0f, 3.0f), 1.0f)
         .setEase(Ease::Linear);
     glm::vec2 anchored(0.0f);
     tweens.fromTo<glm::vec2>([&](glm::vec2 p) { anchored = p; }, glm::vec2(10.0f, 0.0f), glm::vec2(0.0f, 10.0f), 1.0f)
         .setEase(Ease::Linear);
     glm::vec4 colour(0.0f);
-    tweens.fromTo<glm::vec4>([&](glm::vec4 c) { colour = c; }, glm::vec4(0.0f), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f),
-                             2.0f)
+    tweens.fromTo<glm::vec4>([&](glm::vec4 c) { colour = c; }, glm::vec4(0.0f), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f), 2.0f)
         .setEase(Ease::Linear);
 
     tweens.update(0.5f);
@@ -596,7 +601,10 @@ TEST(TweenManagerErrors, EmptyFunctionsAndNestedUpdatesAreLoggedAndRefused) {
     LogCapture log;
     TweenManager manager;
     EXPECT_FALSE(manager.fromTo<float>(nullptr, 0.0f, 1.0f, 1.0f).isActive());
-    EXPECT_FALSE(manager.to<int>(nullptr, [](int) {}, 1, 1.0f).isActive());
+    EXPECT_FALSE(manager
+                     .to<int>(
+                         nullptr, [](int) {}, 1, 1.0f)
+                     .isActive());
     EXPECT_EQ(log.lines().size(), 2u);
 
     int writes = 0;

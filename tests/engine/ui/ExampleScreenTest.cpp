@@ -20,7 +20,8 @@ class ExampleScreenTest : public testing_support::UiFixture {};
 
 TEST_F(ExampleScreenTest, TheExampleScreenOpensWithItsClipAndAnswersTapsHeadless) {
     if (const std::string missing = testing_support::missingExampleResources(); !missing.empty()) GTEST_SKIP() << missing;
-    auto& resources = engine.addSystem(std::make_unique<engine::ResourceSystem>(testing_support::resourcesRoot()))->resources();
+    auto& resources = engine.addSystem(std::make_unique<engine::ResourceSystem>(testing_support::resourcesRoot()))
+                          ->resources();
     engine::Template::registerResourceTypes(resources, 0.0f);
     engine::ComponentRegistry::global().add<testing_support::ExampleView>("UiSample");
 

@@ -45,9 +45,9 @@ TEST_F(PointerEventsTest, ATapGoesToTheTopmostControlAndEmptySpaceLetsItThrough)
     button("below", nullptr, {0, 0}, {400, 400});
     button("above", nullptr, {100, 0}, {200, 200}); // a later sibling: drawn over "below"
 
-    tap(screenAt({150, 0}));   // both cover it: the one on top takes it
-    tap(screenAt({-150, 0}));  // only "below" is there
-    tap(screenAt({0, 700}));   // nothing there
+    tap(screenAt({150, 0}));  // both cover it: the one on top takes it
+    tap(screenAt({-150, 0})); // only "below" is there
+    tap(screenAt({0, 700}));  // nothing there
     EXPECT_EQ(clicked, (std::vector<std::string>{"above", "below"}));
     ASSERT_EQ(passedThrough.size(), 1u);
     EXPECT_EQ(passedThrough[0], screenAt({0, 700}));
@@ -64,7 +64,8 @@ TEST_F(PointerEventsTest, WhatBlocksAndWhatLetsATapThroughToTheControlBelow) {
         std::function<void(engine::Node*)> make;
     };
     const Cover covers[] = {
-        {"an image that is no raycast target", true, [](engine::Node* n) { n->addComponent<Image>()->raycastTarget = false; }},
+        {"an image that is no raycast target", true,
+         [](engine::Node* n) { n->addComponent<Image>()->raycastTarget = false; }},
         {"a text (no raycast target by default)", true, [](engine::Node* n) { n->addComponent<engine::Text>(); }},
         {"a group that does not block raycasts", true,
          [](engine::Node* n) {

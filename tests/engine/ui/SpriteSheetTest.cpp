@@ -39,7 +39,9 @@ protected:
 
 TEST_F(SpriteSheetTest, AnAttributeOfFiftyThousandCharactersIsReadLikeAShortOne) {
     const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" data-border="4 6 4 6" )"
-                            R"(data-pivot="0 1" data-note=")" + std::string(50000, 'x') + R"("><rect width="40" )"
+                            R"(data-pivot="0 1" data-note=")" +
+                            std::string(50000, 'x') +
+                            R"("><rect width="40" )"
                             R"(height="20" fill="#3a8"/></svg>)";
     for (float density : {0.0f, 1.0f}) {
         SCOPED_TRACE(density);

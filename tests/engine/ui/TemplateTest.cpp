@@ -67,9 +67,8 @@ protected:
         folder.write("ui/sprites/panel.svg",
                      R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" data-border="20 30 20 30">)"
                      R"(<rect width="120" height="80" rx="20" fill="#3a8"/></svg>)");
-        folder.write("anim/pop.anim",
-                     R"({"curves": [{"property": "scale", "keys": [[0, 0.5], [0.2, 1]]}],)"
-                     R"( "events": [{"time": 0.2, "function": "event_run"}]})");
+        folder.write("anim/pop.anim", R"({"curves": [{"property": "scale", "keys": [[0, 0.5], [0.2, 1]]}],)"
+                                      R"( "events": [{"time": 0.2, "function": "event_run"}]})");
     }
 
     // Runs frames until the request completes (a headless frame waits for the loader threads).
@@ -81,7 +80,9 @@ protected:
     std::shared_ptr<Template> parse(const std::string& json, const std::string& path = "ui/Test") {
         return Template::parse(json, path, engine::TemplateSources(folder.path(), 1.0f));
     }
-    Node* build(const std::string& json, const std::string& path = "ui/Test") { return parse(json, path)->instantiate(canvasNode); }
+    Node* build(const std::string& json, const std::string& path = "ui/Test") {
+        return parse(json, path)->instantiate(canvasNode);
+    }
 
     testing_support::TempFolder folder;
 };
@@ -186,7 +187,8 @@ TEST_F(TemplateTest, BadDataIsReportedWithTheTemplatePathAndTheNameWhileTheRestW
         {"name": "wrongHandler", "components": [{"type": "Button", "onClick": "event_rnu"}]},
         {"name": "noSprite", "components": [{"type": "Image", "sprite": "ui/sprites/missing"}]}
       ]
-    })", "ui/Broken");
+    })",
+                       "ui/Broken");
     ASSERT_NE(root, nullptr);
     auto has = [&](std::initializer_list<const char*> parts) {
         for (const auto& line : log.lines()) {
@@ -223,7 +225,8 @@ TEST_F(TemplateTest, InlineClipsBelongToTheNodeTheyAreWrittenAtAndABadOneIsRepor
       {"template": "ui/parts/Pulse", "name": "first"},
       {"template": "ui/parts/Pulse", "name": "second",
        "components": [{"type": "Animation", "clips": [{"name": "beat", "length": 4}]}]}
-    ]})", "ui/Clips");
+    ]})",
+                             "ui/Clips");
     for (int instance = 0; instance < 2; ++instance) {
         engine::LogCapture log;
         Node* root = clips->instantiate(canvasNode);
@@ -325,8 +328,7 @@ std::string parseError(const std::function<void()>& parse) {
 
 TEST_F(TemplateTest, NestedTemplatesKeepTheIncludingNodesKeysAndAddItsChildrenAfterTheirOwn) {
     folder.write("ui/parts/Inner.json", R"({"name": "inner", "pos": [1, 1], "children": [{"name": "a"}]})");
-    folder.write("ui/parts/Outer.json",
-                 R"({"template": "ui/parts/Inner", "name": "outer", "children": [{"name": "b"}]})");
+    folder.write("ui/parts/Outer.json", R"({"template": "ui/parts/Inner", "name": "outer", "children": [{"name": "b"}]})");
     Node* root = build(R"({"name": "Screen", "anchor": "stretch", "children": [
         {"template": "ui/parts/Outer", "pos": [5, 6], "children": [{"name": "c"}]}]})");
     Node* node = root->find("outer");

@@ -98,8 +98,11 @@ TEST_F(UiDrawListTest, ASlicedImageKeepsItsCornersAndAFilledOneShowsItsShare) {
 TEST_F(UiDrawListTest, AMaskClipsWhatIsBelowItAndQuadsShareBatchesByTexture) {
     engine::Node* view = box("view", nullptr, {0, 0}, {200, 100})->node();
     view->addComponent<engine::RectMask>();
-    auto sheet = svg("dot", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="5"/></svg>)");
-    for (int i = 0; i < 4; ++i) image("dot" + std::to_string(i), view, {-150.0f + 100.0f * i, 0}, {10, 10}, 1)->setSprite(engine::SpriteSheet::sprite(sheet));
+    auto sheet = svg(
+        "dot", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="5"/></svg>)");
+    for (int i = 0; i < 4; ++i)
+        image("dot" + std::to_string(i), view, {-150.0f + 100.0f * i, 0}, {10, 10}, 1)
+            ->setSprite(engine::SpriteSheet::sprite(sheet));
     image("plain", view, {0, 0}, {10, 10}, 1);
     const auto& list = ui->buildDrawList();
     // The first and last dots lie wholly outside the mask: not drawn at all.

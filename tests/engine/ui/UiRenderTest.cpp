@@ -84,7 +84,8 @@ TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTap
     Node* canvasNode = engine->world().createNode("Canvas");
     canvasNode->addComponent<Canvas>();
     auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
-    testing_support::runUntil(*engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
+    testing_support::runUntil(
+        *engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
     ASSERT_TRUE(request->result()) << request->error();
     Node* root = request->result()->instantiate(canvasNode);
     auto* view = root->getComponent<ExampleView>();
