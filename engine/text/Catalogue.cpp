@@ -154,6 +154,10 @@ Catalogue::File Catalogue::parse(std::string_view text, const std::string& shown
     } catch (const nlohmann::json::parse_error& e) {
         result.problems.push_back(shown + ": not JSON at byte " + std::to_string(e.byte) + ": " + e.what());
         return result;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double is not a parse error to the reader but out of range.
+        result.problems.push_back(shown + ": not JSON: " + e.what());
+        return result;
     }
     if (!json.is_object() || !json.contains("texts") || !json["texts"].is_object()) {
         result.problems.push_back(shown + ": needs an object with the member \"texts\", an object of key to text");

@@ -45,6 +45,8 @@ TEST_F(CatalogueTest, ALanguageThatCannotBeReadOrLacksTextsFallsBackToEnglishAnd
         {"a missing file", ENGLISH, std::nullopt, "en", "Apple", "Bread", "text/zh.json: cannot be read"},
         {"a file that is not JSON", ENGLISH, R"({"texts": {"a": "苹果",)", "en", "Apple", "Bread",
          "text/zh.json: not JSON at byte"},
+        {"a number too large for any text", ENGLISH, R"({"texts": {"a": 1e999}})", "en", "Apple", "Bread",
+         "text/zh.json: not JSON"},
         {"a file without texts", ENGLISH, R"({"name": "中文"})", "en", "Apple", "Bread",
          "text/zh.json: needs an object with the member \"texts\""},
         {"a missing key", ENGLISH, R"({"texts": {"a": "苹果", "wait": "还剩 {seconds} 秒"}})", "zh", "苹果", "Bread",
