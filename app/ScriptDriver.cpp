@@ -144,7 +144,7 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
          "the game loses or regains focus: it pauses and resumes as when the\n"
          "window does; while paused, wait counts the run's time and tap, press\n"
          "and key fail",
-         checkFocus, false, &ScriptDriver::beginFocus, nullptr},
+         checkFocus, false, &ScriptDriver::beginFocus, &ScriptDriver::pollFocus},
         {"key", "NAME", 1, 1, "press a key: escape, back, enter, space, up, down, left, right, f11,\npause", checkKey, true,
          &ScriptDriver::beginKey, nullptr},
         {"clock", "+SECONDS", 1, 1,
@@ -240,7 +240,7 @@ void ScriptDriver::listenFor(const std::string& name) {
 void ScriptDriver::update() {
     // Starts at game time, so that while the game runs the two agree to the last bit.
     _now = _now < 0 ? engine::Time::time() : _now + engine::Time::runDeltaTime();
-    // Several commands may finish in one frame (dump, clock, focus), but one that waits or taps
+    // Several commands may finish in one frame (dump, clock), but one that waits, taps or turns the focus
     // gives the game its frames.
     while (_next < _commands.size()) {
         const ScriptCommand& c = _commands[_next];
@@ -330,8 +330,16 @@ ScriptDriver::Step ScriptDriver::beginDump(const ScriptCommand&) {
 }
 
 ScriptDriver::Step ScriptDriver::beginFocus(const ScriptCommand& c) {
-    engine::Engine::current()->setFocus(c.args[0] == "gained");
-    return Step::Done;
+    // As a window's focus change: the frame this runs in goes on as it began, and the next one is
+    // the first paused (or running) one. The command ends there, so that what follows (a
+    // screenshot) happens in that frame and not in the last one of before.
+    engine::Engine::current()->setFocusNextFrame(c.args[0] == "gained");
+    _focusFrame = engine::Time::frameCount();
+    return Step::Running;
+}
+
+ScriptDriver::Step ScriptDriver::pollFocus(const ScriptCommand&) {
+    return engine::Time::frameCount() > _focusFrame ? Step::Done : Step::Running;
 }
 
 ScriptDriver::Step ScriptDriver::beginClock(const ScriptCommand& c) {

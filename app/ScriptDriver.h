@@ -115,6 +115,7 @@ private:
     Step pollTapCrosshair(const ScriptCommand& c);
     Step pollPress(const ScriptCommand& c);
     Step pollWait(const ScriptCommand& c);
+    Step pollFocus(const ScriptCommand& c);
     Step pollWaitEvent(const ScriptCommand& c);
     Step pollScreenshot(const ScriptCommand& c);
 
@@ -130,6 +131,8 @@ private:
     // When the running command began, and the deadline of its wait, on that clock.
     float _began = 0;
     float _deadline = 0;
+    // The frame a focus command asked in; it ends in a later one.
+    int64_t _focusFrame = 0;
     std::string _failure;
     // Said after "ok", such as where a tap landed.
     std::string _detail;

@@ -159,6 +159,11 @@ void Engine::frame(float deltaSeconds) {
     _times = {};
     // The events first: a focus change among them decides whether this frame is paused.
     pollEvents();
+    if (_focusRequest) {
+        const bool focused = *_focusRequest;
+        _focusRequest.reset();
+        setFocus(focused);
+    }
     // The run's clock goes on while paused; game time does not.
     _sinceStartup += deltaSeconds;
     const bool paused = !_focused;

@@ -131,6 +131,10 @@ public:
     // the app has the focus while both say so, so that a driver's focus loss holds whatever
     // the window manager does meanwhile, and the other way round.
     void setFocus(bool focused);
+    // setFocus at the start of the next frame, with the window's events, where a focus change of
+    // the window lands: the frame that asks for it runs to its end as it began, and the next one
+    // is paused (or running) as a whole. For a driver that asks from inside a frame.
+    void setFocusNextFrame(bool focused) { _focusRequest = focused; }
     bool focused() const { return _focused; }
     // Paused: the app is in the background (it has no focus).
     bool paused() const { return !_focused; }
@@ -172,6 +176,7 @@ private:
     int _exitStatus = 0;
     bool _focused = true;
     bool _focusSaid = true;
+    std::optional<bool> _focusRequest;
     bool _windowFocused = true;
     std::vector<Handle<Component>> _pausedUpdates;
     std::unique_ptr<FrameLog> _frameLog;

@@ -4,12 +4,63 @@
 #include "engine/render/Gl.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/app/Platform.h"
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
 
 namespace engine {
+namespace {
+
+// SDL falls back to these by itself when it cannot reach a display (an X server that turned the
+// connection away for a moment, on a loaded machine): the game would then run on with no window
+// on any screen. They count only when SDL_VIDEODRIVER names them.
+bool showsNoWindow(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool driverAsked(std::string_view driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!hint) return false;
+    // A list of names, separated by commas.
+    for (std::string_view names(hint); !names.empty();) {
+        const size_t comma = names.find(',');
+        if (names.substr(0, comma) == driver) return true;
+        if (comma == std::string_view::npos) break;
+        names.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// Tries to reach the display a few times: a refused connection is often gone a moment later.
+constexpr int VIDEO_TRIES = 5;
+constexpr Uint32 FIRST_RETRY_MS = 100;
+
+bool startVideo() {
+    std::string problem;
+    Uint32 pause = FIRST_RETRY_MS;
+    for (int attempt = 1; attempt <= VIDEO_TRIES; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            problem = std::string("SDL video could not start: ") + SDL_GetError();
+        } else {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!driver || !showsNoWindow(driver) || driverAsked(driver)) {
+                Log::info(std::string("window: video through SDL's \"") + (driver ? driver : "?") + "\" driver");
+                return true;
+            }
+            problem = std::string("no display to open it on (SDL's video fell back to \"") + driver + "\")";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        if (attempt < VIDEO_TRIES) {
+            Log::info("window: " + problem + "; trying again");
+            SDL_Delay(pause);
+            pause *= 2;
+        }
+    }
+    Log::error("window: " + problem + " (no display? try --headless)");
+    return false;
+}
+
+} // namespace
 
 Window::~Window() {
     if (_context) SDL_GL_DeleteContext(_context);
@@ -18,10 +69,7 @@ Window::~Window() {
 }
 
 std::unique_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen, bool shrinkToFit) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::error(std::string("window: SDL video could not start: ") + SDL_GetError() + " (no display? try --headless)");
-        return nullptr;
-    }
+    if (!startVideo()) return nullptr;
 #ifdef __EMSCRIPTEN__
     // WebGL 2.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

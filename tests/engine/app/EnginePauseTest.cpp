@@ -143,6 +143,56 @@ TEST_F(EnginePauseTest, AComponentAddedToUpdateWhilePausedRunsInPausedFramesAndC
     engine.setFocus(true);
 }
 
+// A driver that asks for the focus change from inside a frame, as the script's focus command does.
+class Asker : public engine::Component {
+public:
+    int updates = 0;
+    int askAt = -1;
+    bool focused = false;
+    void update() override {
+        if (++updates == askAt) engine::Engine::current()->setFocusNextFrame(focused);
+    }
+};
+
+TEST_F(EnginePauseTest, AFocusChangeAskedForInsideAFrameTakesEffectAtTheNextFrameAsAWhole) {
+    frames(1);
+    auto* asker = world().createNode("asker")->addComponent<Asker>();
+    engine.updateWhilePaused(asker);
+    float tweened = 0;
+    engine.tweens().fromTo<float>([&](float v) { tweened = v; }, 0.0f, 1.0f, 1.0f);
+    frames(1);
+    const float time = engine::Time::time();
+    const int updates = counts.updates;
+    const float tweenBefore = tweened;
+
+    asker->askAt = asker->updates + 1;
+    frames(1);
+    // The frame that asked ran to its end: game time, updates and tweens after the asking one.
+    EXPECT_FALSE(engine.paused());
+    EXPECT_TRUE(counts.focus.empty());
+    EXPECT_FLOAT_EQ(engine::Time::time(), time + FRAME);
+    EXPECT_EQ(counts.updates, updates + 1);
+    EXPECT_GT(tweened, tweenBefore);
+    const float tweenAt = tweened;
+    frames(3);
+    EXPECT_TRUE(engine.paused());
+    EXPECT_EQ(counts.focus, (std::vector<bool>{false}));
+    EXPECT_FLOAT_EQ(engine::Time::time(), time + FRAME);
+    EXPECT_EQ(counts.updates, updates + 1);
+    EXPECT_FLOAT_EQ(tweened, tweenAt);
+
+    // And back the same way: the paused frame that asks stays paused.
+    asker->focused = true;
+    asker->askAt = asker->updates + 1;
+    frames(1);
+    EXPECT_TRUE(engine.paused());
+    EXPECT_EQ(counts.updates, updates + 1);
+    frames(1);
+    EXPECT_FALSE(engine.paused());
+    EXPECT_EQ(counts.focus, (std::vector<bool>{false, true}));
+    EXPECT_EQ(counts.updates, updates + 2);
+}
+
 } // namespace
 
 namespace {
