@@ -12,6 +12,7 @@
 #include "engine/app/FramePacer.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
+#include "engine/render/Gl.h"
 #include "engine/scene/Component.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
@@ -21,6 +22,9 @@ namespace {
 
 // Most frames in a row a window goes undrawn while nothing changes (a second at 60 Hz).
 constexpr int64_t REDRAW_FRAMES = 60;
+// A changed area wider or taller than this share of the window is drawn as a whole frame: a
+// window-sized area saves nothing.
+constexpr float PARTIAL_SHARE = 0.75f;
 
 } // namespace
 
@@ -232,12 +236,34 @@ void Engine::frame(float deltaSeconds) {
         // Every system prepares, so none may be cut short by another's answer. A frame is drawn
         // every REDRAW_FRAMES all the same: a picture gone stale through something no system
         // sees (a window manager's glitch) mends itself within a second.
-        bool changed = _redraw || _lastDrawn < 0 || _times.frame - _lastDrawn >= REDRAW_FRAMES;
-        for (size_t i = 0; i < _systems.size(); ++i) changed = _systems[i]->prepareDraw() || changed;
+        const bool forced = _redraw || _lastDrawn < 0 || _times.frame - _lastDrawn >= REDRAW_FRAMES;
+        bool changed = forced;
+        _changed.assign(_systems.size(), 0);
+        for (size_t i = 0; i < _systems.size(); ++i) {
+            _changed[i] = _systems[i]->prepareDraw();
+            changed = _changed[i] || changed;
+        }
         if (changed) {
+            // Where only a small part changed (a pulsing button over a scene at rest), only that
+            // part is drawn, over the last frame, when the back buffer still holds it; the rest
+            // of the window would come out the same pixel for pixel.
+            ScreenArea area = forced ? ScreenArea::all() : ScreenArea{};
+            for (size_t i = 0; i < _systems.size() && !area.whole; ++i)
+                area.include(_systems[i]->changedArea(_changed[i] != 0));
+            const glm::ivec2 size{_window->width(), _window->height()};
+            area.min = glm::clamp(area.min, glm::ivec2(0), size);
+            area.max = glm::clamp(area.max, glm::ivec2(0), size);
+            _drawnInPart = !area.whole && area.max.x - area.min.x < size.x * PARTIAL_SHARE &&
+                           area.max.y - area.min.y < size.y * PARTIAL_SHARE && _window->holdsLastFrame();
+            if (_drawnInPart) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(area.min.x, area.min.y, std::max(area.max.x - area.min.x, 0),
+                          std::max(area.max.y - area.min.y, 0));
+            }
             _window->clear(Window::CLEAR_COLOR[0], Window::CLEAR_COLOR[1], Window::CLEAR_COLOR[2]);
             for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->draw();
-            _window->finishDrawing();
+            if (_drawnInPart) glDisable(GL_SCISSOR_TEST);
+            _window->finishDrawing(_drawnInPart ? area : ScreenArea::all());
             _swapPending = true;
             drawDone = realSeconds();
             _times.drawn = true;

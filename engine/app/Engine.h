@@ -116,6 +116,8 @@ public:
     // Whether the last frame was drawn and shown (false headless, and when no system's picture
     // had changed).
     bool lastFrameDrawn() const { return _times.drawn; }
+    // Whether the last frame drawn was drawn only where it changed (frame()).
+    bool lastFrameDrawnInPart() const { return _drawnInPart; }
     // Has the next frame drawn even if no system's picture changed (something outside the
     // systems changed what the window should show).
     void redraw() { _redraw = true; }
@@ -191,6 +193,9 @@ private:
     // A frame was drawn and handed to the driver, and waits to be shown (see frame()).
     bool _swapPending = false;
     int64_t _lastDrawn = -1;
+    bool _drawnInPart = false;
+    // Each system's prepareDraw answer of the frame being drawn.
+    std::vector<char> _changed;
 };
 
 } // namespace engine

@@ -4,6 +4,8 @@
 // after the scenes are gone.
 #pragma once
 
+#include "engine/app/ScreenArea.h"
+
 namespace engine {
 
 class EngineSystem {
@@ -26,6 +28,14 @@ public:
     // picture, so a game at rest costs next to nothing. A system that draws must override this
     // and answer true whenever it cannot tell; the default is for systems that draw nothing.
     virtual bool prepareDraw() { return false; }
+    // Frame step 4, in a frame that is drawn, after every system prepared; changed is this
+    // system's prepareDraw answer. Where in the window this system's drawing would differ from
+    // the picture the window shows. The Engine may then draw only that part of the frame (the
+    // union of every system's answer, with the GL scissor test on around it, over the last
+    // frame still in the window's back buffer), so a system may answer less than the whole
+    // window only when its draw() keeps to the scissor and leaves the test on. The default
+    // suits a system that cannot tell: the whole window when it changed, nothing when not.
+    virtual ScreenArea changedArea(bool changed) const { return changed ? ScreenArea::all() : ScreenArea{}; }
     // Frame step 4, windowed mode only, when the frame is drawn.
     virtual void draw() {}
     // Frame step 5, after the destroyed objects are freed: commit the frame's writes.

@@ -231,11 +231,10 @@ void Window::present() {
     swap();
 }
 
-void Window::finishDrawing() {
+void Window::finishDrawing(const ScreenArea& area) {
+    _drawnArea = area;
     if (_beforePresent) _beforePresent();
     glFlush();
 }
-
-void Window::swap() { SDL_GL_SwapWindow(_window); }
 
 } // namespace engine

@@ -11,6 +11,8 @@
 #include <functional>
 
 #include <glm/glm.hpp>
+
+#include "engine/app/ScreenArea.h"
 #include <memory>
 #include <string>
 
@@ -63,8 +65,16 @@ public:
     // frame's drawing to the driver (glFlush), so that a software renderer rasterises it on its
     // own threads while the caller goes on; swap() then shows it. Nothing may be drawn between
     // the two.
-    void finishDrawing();
+    // area: the part of the frame drawn anew; only it need be shown.
+    void finishDrawing(const ScreenArea& area = ScreenArea::all());
     void swap();
+    // Whether the back buffer still holds the frame last shown, so that the next one may be
+    // drawn over it only where it changed. With a software renderer whose GLX copies part of the
+    // back buffer to the window (GLX_MESA_copy_sub_buffer), frames are shown by copying what was
+    // drawn: its swap is a copy of the whole buffer anyway, with no display refresh to wait
+    // for, and the copy leaves the back buffer as it was. Otherwise by swapping, and the back
+    // buffer holds the last frame when its age says 1 (GLX_EXT_buffer_age).
+    bool holdsLastFrame() const;
     // Called at the end of every frame's drawing, right before it is shown: the one moment the
     // whole frame can be read back (screenshots). One callback; an empty one removes it.
     void setBeforePresent(std::function<void()> callback) { _beforePresent = std::move(callback); }
@@ -84,6 +94,14 @@ private:
     glm::ivec2 _windowedSize{0, 0};
     bool _hasWindowedPos = false;
     std::function<void()> _beforePresent;
+    // Finds out how frames are shown (holdsLastFrame), once the context is current.
+    void choosePresentation() const;
+    mutable bool _presentationChosen = false;
+    mutable bool _presentByCopy = false;
+    mutable bool _bufferAge = false;
+    // What the frame drawn last changed, and the drawable's size when a frame was last shown.
+    ScreenArea _drawnArea = ScreenArea::all();
+    glm::ivec2 _shownSize{-1, -1};
 };
 
 } // namespace engine

@@ -203,6 +203,13 @@ bool Renderer::prepareDraw() {
     return !(_fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint);
 }
 
+ScreenArea Renderer::changedArea(bool changed) const {
+    const bool atRest = _fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint;
+    const bool kept = _sceneCached && _gl && _gl->sceneSize == _frame->context.screenSize;
+    if (changed || !_frameReady || !_shots.empty() || !atRest || !kept) return ScreenArea::all();
+    return {};
+}
+
 unsigned Renderer::sceneCache(glm::ivec2 size) {
     Gl& gl = *_gl;
     if (gl.sceneFbo && gl.sceneSize == size) return gl.sceneFbo;

@@ -93,6 +93,10 @@ public:
     // window's, the kept picture's, the shadow map), nothing of it visible; the passes too.
     void warmUp() override;
     bool prepareDraw() override;
+    // Nothing when the scene is at rest and its kept picture is ready (the frame only copies
+    // that picture, which keeps to the scissor); the whole window otherwise, also when the kept
+    // picture is still to be drawn.
+    ScreenArea changedArea(bool changed) const override;
     void draw() override;
     void shutdown() override;
 

@@ -49,6 +49,12 @@ public:
     size_t quadCount() const { return _vertices.size() / 4; }
     // The same quads with the same images (the same objects, not equal pixels) in the same order.
     bool operator==(const UiDrawList& other) const;
+    // Where on the screen (pixels, bottom-left origin: x0, y0, x1, y1, the ends excluded) the
+    // picture of this list may differ from that of other, drawn over the same background: the
+    // bounds of every quad that differs, as it is in both lists, clipped. The quads that did not
+    // change blend alike outside it. False when the lists do not pair quad for quad (other
+    // images, quads added or gone): then the whole screen may differ.
+    bool changedArea(const UiDrawList& other, glm::ivec4& area) const;
 
 private:
     std::vector<UiVertex> _vertices;

@@ -333,7 +333,7 @@ int UiRenderer::draw(const UiDrawList& list, const glm::ivec2& screen) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
+    // The scissor test is left as the frame has it: a frame drawn only where it changed has it on.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 

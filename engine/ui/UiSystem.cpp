@@ -86,6 +86,13 @@ bool UiSystem::prepareDraw() {
     return !(_drawList == _shownList) || Screen::size() != _shownScreen;
 }
 
+ScreenArea UiSystem::changedArea(bool changed) const {
+    if (!changed) return {};
+    glm::ivec4 area;
+    if (Screen::size() != _shownScreen || !_drawList.changedArea(_shownList, area)) return ScreenArea::all();
+    return {false, {area.x, area.y}, {area.z, area.w}};
+}
+
 void UiSystem::draw() {
     if (!_prepared) buildDrawList();
     _prepared = false;

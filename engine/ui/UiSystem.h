@@ -54,6 +54,8 @@ public:
     // Builds the UI's GL program and draws once with it (UiRenderer::warmUp).
     void warmUp() override;
     bool prepareDraw() override;
+    // The changed quads' area when the list pairs with the one shown (UiDrawList::changedArea).
+    ScreenArea changedArea(bool changed) const override;
     void draw() override;
     void endFrame() override;
     void shutdown() override;

@@ -151,3 +151,54 @@ TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTap
 }
 
 } // namespace
+
+namespace {
+
+// A frame drawn only where the UI changed, over the last frame kept in the back buffer, must come
+// out as the whole frame drawn anew would: a button moved a few pixels leaves no stale pixel of
+// where it was, and nothing around it is lost.
+TEST_F(UiRenderTest, AFrameDrawnOnlyWhereItChangedMatchesTheWholeFrameDrawnAnew) {
+    if (const std::string missing = testing_support::missingExampleResources(); !missing.empty()) GTEST_SKIP() << missing;
+    if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
+
+    LogCapture log;
+    Node* canvasNode = engine->world().createNode("Canvas");
+    canvasNode->addComponent<Canvas>();
+    auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
+    testing_support::runUntil(
+        *engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
+    ASSERT_TRUE(request->result()) << request->error();
+    Node* root = request->result()->instantiate(canvasNode);
+    ASSERT_TRUE(root->getComponent<Animation>()->play("ui_open"));
+    frames(90);
+
+    struct Move {
+        const char* what;
+        const char* node;
+        glm::vec2 by;
+    };
+    const Move moves[] = {
+        {"the play button moves right", "play", {14, 0}},
+        {"the play button moves back and down", "play", {-14, -9}},
+        {"a counter moves up", "topBar/diamond", {0, 6}},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        RectTransform* rect = root->find(move.node)->getComponent<RectTransform>();
+        rect->setAnchoredPosition(rect->anchoredPosition() + move.by);
+        frames(1);
+        ASSERT_TRUE(engine->lastFrameDrawn());
+        if (!engine->lastFrameDrawnInPart()) GTEST_SKIP() << "this window's back buffer does not keep the last frame";
+        const std::vector<uint8_t> partial = frame.pixels;
+        engine->redraw();
+        frames(1);
+        ASSERT_TRUE(engine->lastFrameDrawn());
+        EXPECT_FALSE(engine->lastFrameDrawnInPart());
+        ASSERT_EQ(partial.size(), frame.pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < partial.size(); ++i) differing += partial[i] != frame.pixels[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+} // namespace
