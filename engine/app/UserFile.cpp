@@ -31,6 +31,13 @@ private:
     int _fd;
 };
 
+// Reads the open file's status into status; empty when it is a regular file, else why not.
+std::string regularFileStatus(int fd, struct stat& status) {
+    if (::fstat(fd, &status) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return "is not a regular file";
+    return {};
+}
+
 } // namespace
 
 PrivateFileOpen UserFile::openPrivate(const std::filesystem::path& path, int accessFlags) {
@@ -42,14 +49,7 @@ PrivateFileOpen UserFile::openPrivate(const std::filesystem::path& path, int acc
         return result;
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
-        result.error = std::string("cannot be read: ") + std::strerror(errno);
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        result.error = "is not a regular file";
-        return result;
-    }
+    if (result.error = regularFileStatus(fd.get(), status); !result.error.empty()) return result;
     if ((status.st_mode & 0077) != 0 && ::fchmod(fd.get(), 0600) != 0) {
         result.error = std::string("cannot be made private: ") + std::strerror(errno);
         return result;
@@ -71,14 +71,7 @@ UserFileRead UserFile::read(const std::filesystem::path& path, uint64_t maxBytes
         return result;
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
-        result.error = std::string("cannot be read: ") + std::strerror(errno);
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        result.error = "is not a regular file";
-        return result;
-    }
+    if (result.error = regularFileStatus(fd.get(), status); !result.error.empty()) return result;
     if (static_cast<uint64_t>(status.st_size) > maxBytes) {
         result.error = "is larger than " + ResourceLimits::bytesText(maxBytes);
         return result;

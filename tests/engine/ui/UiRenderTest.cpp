@@ -62,6 +62,18 @@ protected:
         return true;
     }
 
+    // Loads the example screen's template onto a canvas and instantiates it; fails the test when
+    // it does not load (and returns null).
+    Node* openExampleScreen() {
+        Node* canvasNode = engine->world().createNode("Canvas");
+        canvasNode->addComponent<Canvas>();
+        auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
+        testing_support::runUntil(
+            *engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
+        EXPECT_TRUE(request->result()) << request->error();
+        return request->result() ? request->result()->instantiate(canvasNode) : nullptr;
+    }
+
     void capture() { frame.grab(*engine->window()); }
     Rgb at(glm::vec2 p) const { return frame.at(p); }
 
@@ -81,13 +93,8 @@ TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTap
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
 
     LogCapture log;
-    Node* canvasNode = engine->world().createNode("Canvas");
-    canvasNode->addComponent<Canvas>();
-    auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
-    testing_support::runUntil(
-        *engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
-    ASSERT_TRUE(request->result()) << request->error();
-    Node* root = request->result()->instantiate(canvasNode);
+    Node* root = openExampleScreen();
+    ASSERT_NE(root, nullptr);
     auto* view = root->getComponent<ExampleView>();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(root->getComponent<Animation>()->play("ui_open"));
@@ -101,7 +108,7 @@ TEST_F(UiRenderTest, TheExampleScreenDrawsItsSpritesTextsAndNumbersAndAnswersTap
     EXPECT_GT(ui->lastQuadCount(), 100u);
 
     // Offsets below are in canvas units, drawn at half size in this window.
-    const float scale = canvasNode->getComponent<Canvas>()->scaleFactor();
+    const float scale = root->parent()->getComponent<Canvas>()->scaleFactor();
     EXPECT_FLOAT_EQ(scale, 0.5f);
     // The play button's face is green beside its label; the diamond counter's pill is dark
     // beyond its number; the golden digits of the gold counter are drawn from the glyph atlas.
@@ -162,13 +169,8 @@ TEST_F(UiRenderTest, AFrameDrawnOnlyWhereItChangedMatchesTheWholeFrameDrawnAnew)
     if (!open()) GTEST_SKIP() << "no OpenGL window (no display and no offscreen video driver)";
 
     LogCapture log;
-    Node* canvasNode = engine->world().createNode("Canvas");
-    canvasNode->addComponent<Canvas>();
-    auto request = ResourceSystem::current()->load<Template>("ui/examples/UiSample");
-    testing_support::runUntil(
-        *engine, [&] { return request->done(); }, 2000, testing_support::Pace::WaitForLoaders);
-    ASSERT_TRUE(request->result()) << request->error();
-    Node* root = request->result()->instantiate(canvasNode);
+    Node* root = openExampleScreen();
+    ASSERT_NE(root, nullptr);
     ASSERT_TRUE(root->getComponent<Animation>()->play("ui_open"));
     frames(90);
 
