@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
@@ -96,9 +97,11 @@ ScreenArea UiSystem::changedArea(bool changed) const {
 void UiSystem::draw() {
     if (!_prepared) buildDrawList();
     _prepared = false;
-    _shownList = _drawList;
     _shownScreen = Screen::size();
     if (UiRenderer* gl = renderer()) _drawCalls = gl->draw(_drawList, Screen::size());
+    // The list drawn becomes the one shown; the next frame rebuilds _drawList from empty into the
+    // old one's storage, so no frame copies a whole list.
+    std::swap(_shownList, _drawList);
 }
 
 UiRenderer* UiSystem::renderer() {

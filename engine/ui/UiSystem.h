@@ -47,7 +47,8 @@ public:
     const UiDrawList& buildDrawList();
     // Of the last drawn frame.
     int lastDrawCalls() const { return _drawCalls; }
-    size_t lastQuadCount() const { return _drawList.quadCount(); }
+    // Quads of the list last drawn.
+    size_t lastQuadCount() const { return _shownList.quadCount(); }
 
     void beginFrame() override;
     void afterUpdate(float deltaTime) override;
