@@ -291,7 +291,9 @@ void Engine::runFrame() {
     ++_framesRun;
     if (_window && _config.paceToDisplay && !_quitting) {
         const double waitStart = realSeconds();
-        FramePacer::sleepUntil(waitStart + FramePacer::sleepTime(_frameStart, waitStart, _refreshHz));
+        const double from = FramePacer::paceFrom(_frameStart, _paceDeadline, _refreshHz);
+        _paceDeadline = waitStart + FramePacer::sleepTime(from, waitStart, _refreshHz);
+        FramePacer::sleepUntil(_paceDeadline);
         _times.idleMs += (realSeconds() - waitStart) * 1000.0;
     }
 }

@@ -187,6 +187,8 @@ private:
     const char* _playPhase = "-";
     double _frameStart = -1;
     double _refreshHz = 60.0;
+    // What the last paced frame waited for (FramePacer::paceFrom).
+    double _paceDeadline = -1;
     // The window needs a drawn frame whatever the systems say (the first frame, a resize, an
     // expose); the number of the last frame drawn.
     bool _redraw = true;

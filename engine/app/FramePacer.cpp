@@ -4,19 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 namespace engine {
-namespace {
-
-// The scheduler wakes a sleeper up to about a millisecond late on a loaded machine: the coarse
-// sleep stops this far short of the deadline.
-constexpr double COARSE_MARGIN = 0.002;
-// Fine sleeps overshoot by the kernel's timer slack (50 µs by default); the last stretch spins.
-constexpr double SPIN_MARGIN = 0.0003;
-
-} // namespace
 
 double FramePacer::refreshOrDefault(double reportedHz) {
     // Displays report 0 when they do not know; anything outside this range is not a real
@@ -35,16 +25,19 @@ double FramePacer::now() {
 }
 
 void FramePacer::sleepUntil(double deadline) {
-    double left = deadline - now();
-    if (left > COARSE_MARGIN) {
-        SDL_Delay(static_cast<Uint32>(std::floor((left - COARSE_MARGIN) * 1000.0)));
-        left = deadline - now();
-    }
-    while (left > SPIN_MARGIN) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(left - SPIN_MARGIN));
-        left = deadline - now();
-    }
-    while (now() < deadline) std::this_thread::yield();
+    // One plain sleep: the kernel wakes a sleeper some 60-90 µs after its deadline even with
+    // every core busy (the software renderer's threads rasterise while the game waits), as it
+    // favours a waking sleeper. Spinning or yielding near the deadline instead gives the core to
+    // those threads: a yield lost it for a whole time slice, 5 ms a frame under load. A loop
+    // only for a sleep cut short.
+    for (double left = deadline - now(); left > 0.0; left = deadline - now())
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+double FramePacer::paceFrom(double frameStart, double lastDeadline, double refreshHz) {
+    const double period = 1.0 / refreshOrDefault(refreshHz);
+    const double sinceDeadline = frameStart - lastDeadline;
+    return sinceDeadline >= 0.0 && sinceDeadline < period ? lastDeadline : frameStart;
 }
 
 } // namespace engine

@@ -2,7 +2,7 @@
 // it (a software renderer, a virtual display, vsync refused): after each frame the Engine asks
 // how long to wait and sleeps that long, so a game at rest uses a fraction of a core instead of
 // drawing as fast as the machine allows. Waiting only tops a frame up to one refresh period
-// from its own start; a frame that is late already waits for nothing, and a swap that does wait
+// (counted on a steady cadence, see paceFrom); a frame that is late already waits for nothing, and a swap that does wait
 // for the display leaves nothing to top up. Headless runs are never paced.
 #pragma once
 
@@ -21,9 +21,15 @@ public:
     // never more than one period (a clock that went backwards waits no longer than that).
     static double sleepTime(double frameStart, double now, double refreshHz);
 
-    // Waits until the clock (SDL's performance counter, in seconds) reads deadline: a coarse
-    // sleep for the bulk, finer sleeps, then a short spin, so the wake-up is within a few
-    // microseconds of the deadline rather than the scheduler's millisecond.
+    // Where a frame that started at frameStart is paced from, when the frame before it was paced
+    // to lastDeadline: a frame that began within a period after that deadline (it followed a
+    // wait, and the sleeper woke a little late) counts from the deadline, so that frames keep a
+    // cadence of one period and the wake-up's lateness does not add up frame after frame; any
+    // other frame (one that followed a late frame, the first) counts from its own start.
+    static double paceFrom(double frameStart, double lastDeadline, double refreshHz);
+
+    // Waits until the clock (SDL's performance counter, in seconds) reads deadline, waking a
+    // fraction of a millisecond after it even when the machine is busy.
     static void sleepUntil(double deadline);
     // SDL's performance counter in seconds.
     static double now();

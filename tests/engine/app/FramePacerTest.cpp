@@ -33,4 +33,29 @@ TEST(FramePacerTest, OnlyARealDisplayRateIsTakenAtItsWord) {
     for (const Case& c : cases) EXPECT_EQ(FramePacer::refreshOrDefault(c.reported), c.expected) << c.reported;
 }
 
+TEST(FramePacerTest, PacedFramesKeepACadenceInsteadOfAddingUpTheWakeUpsLateness) {
+    struct Case {
+        double frameStart, lastDeadline, expected;
+    };
+    const Case cases[] = {
+        {10.0001, 10.0, 10.0}, // woke 0.1 ms after the deadline: counts from the deadline
+        {10.0, 10.0, 10.0},    // woke on time
+        {10.03, 10.0, 10.03},  // more than a period after it: a late frame came between
+        {9.99, 10.0, 9.99},    // before the deadline (a clock that went backwards)
+        {0.5, -1.0, 0.5},      // nothing paced yet
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FramePacer::paceFrom(c.frameStart, c.lastDeadline, 50), c.expected)
+            << "start " << c.frameStart << " last deadline " << c.lastDeadline;
+    // Over many frames that each wake 80 µs late, the frames still last one period on average.
+    double deadline = -1.0, start = 100.0;
+    for (int frame = 0; frame < 600; ++frame) {
+        const double from = FramePacer::paceFrom(start, deadline, 60);
+        const double workDone = start + 0.004;
+        deadline = workDone + FramePacer::sleepTime(from, workDone, 60);
+        start = deadline + 0.00008;
+    }
+    EXPECT_NEAR(start - 100.0, 600.0 / 60.0, 0.001);
+}
+
 } // namespace
