@@ -211,6 +211,9 @@ public:
     bool isGrowingPools() const { return _poolsShort && !_growRoutine.isDone(); }
     // Copies of a box made per frame while the pools grow: some 3-4 ms of a frame here.
     static constexpr int POOL_GROWTH_PER_FRAME = 1500;
+    // Frames a first build waits at most for that (the title's, the game screen's): two seconds
+    // at 60 Hz, some 180,000 boxes, so that nothing the pools do can hold the game.
+    static constexpr int MAX_POOL_WAIT_FRAMES = 120;
 
 private:
     void setPlayPhase(PlayPhase phase);

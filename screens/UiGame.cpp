@@ -33,10 +33,6 @@
 
 namespace {
 
-// Frames the first build waits at most for the level's boxes to be copied: two seconds at 60 Hz,
-// some 180,000 boxes.
-constexpr int MAX_POOL_WAIT_FRAMES = 120;
-
 // "{level}.{modelName}": the title and the debug buttons' labels.
 std::string levelLabel(const ProtoLevel& level) { return std::to_string(level.level()) + "." + level.modelname(); }
 
@@ -71,7 +67,7 @@ engine::Routine UiGame::doStart() {
     while (!isLevelSceneLoaded()) co_await engine::nextFrame();
     // The first building's boxes are copied a slice a frame behind the title, not all in the
     // frame of the build; a bounded wait, so that nothing the pools do can hold the game.
-    for (int frames = 0; frames < MAX_POOL_WAIT_FRAMES; ++frames) {
+    for (int frames = 0; frames < SceneLevel::MAX_POOL_WAIT_FRAMES; ++frames) {
         const SceneLevel* level = SceneLevel::PeekInstance();
         if (!level || !level->isGrowingPools()) break;
         co_await engine::nextFrame();

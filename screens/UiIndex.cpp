@@ -21,7 +21,14 @@ engine::Routine UiIndex::showTitleScene() {
     // start-up that failed to load it leaves nothing to build.
     while (!SceneLevel::PeekInstance()) co_await engine::nextFrame();
     if (!MrData::GetInstance()->isDataLoaded) co_return;
-    SceneLevel::PeekInstance()->showTitle();
+    // A big building's boxes are copied a slice a frame first: built at once, the fortress's
+    // title would stall for some 60 ms on the copies.
+    for (int frames = 0; frames < SceneLevel::MAX_POOL_WAIT_FRAMES; ++frames) {
+        const SceneLevel* level = SceneLevel::PeekInstance();
+        if (!level || !level->isGrowingPools()) break;
+        co_await engine::nextFrame();
+    }
+    if (SceneLevel* level = SceneLevel::PeekInstance()) level->showTitle();
 }
 
 void UiIndex::openGame() {

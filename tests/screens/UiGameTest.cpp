@@ -129,6 +129,28 @@ protected:
     UiGame* game = nullptr;
 };
 
+TEST_F(UiGameTest, TheTitleBuildsItsBuildingOnlyOnceItsBoxesHaveBeenCopiedASliceAFrame) {
+    // 1,728 boxes take two frames of copies; the title asks for its building as soon as the
+    // level scene it loads is there. Built at once, the copies would all fall in one frame.
+    writeModelRecord("m", testing_support::solidBlock(12, 12, 12), {12, 12, 12});
+    writeLevelMap(content({LevelSpec{}}));
+    ASSERT_TRUE(load()->isDataLoaded);
+    ui->open<UiIndexProxy>(UiLayer::Normal);
+    int framesGrowing = 0;
+    bool grewBeforeTheBuild = false;
+    ASSERT_TRUE(runUntil([&] {
+        const SceneLevel* scene = SceneLevel::PeekInstance();
+        if (!scene) return false;
+        if (scene->totalBoxCount() > 0) return true;
+        grewBeforeTheBuild = !scene->isGrowingPools() && framesGrowing > 0;
+        if (scene->isGrowingPools()) ++framesGrowing;
+        return false;
+    }));
+    EXPECT_GT(framesGrowing, 0) << "the title built while the boxes were still being copied";
+    EXPECT_TRUE(grewBeforeTheBuild) << "the title built before the copying had finished";
+    EXPECT_EQ(SceneLevel::PeekInstance()->totalBoxCount(), 12 * 12 * 12);
+}
+
 TEST_F(UiGameTest, TheTemplateBindsItsFieldsAndOnlyItsOwnControlsTakeTaps) {
     startLevels({LevelSpec{}, LevelSpec{.model = "n"}}, {12, 13});
     openGame();
