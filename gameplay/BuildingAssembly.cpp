@@ -233,9 +233,7 @@ std::vector<BuildingBox*> BuildingAssembly::arrangeKinds(const std::vector<Build
     const size_t diamondsFrom = keysFrom + taken[KIND_KEY];
     std::vector<uint8_t> kindAt(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i)
-        kindAt[placeOf[i]] = static_cast<uint8_t>(i < keysFrom       ? KIND_BRICK
-                                                  : i < diamondsFrom ? KIND_KEY
-                                                                     : KIND_DIAMOND);
+        kindAt[placeOf[i]] = static_cast<uint8_t>(i < keysFrom ? KIND_BRICK : i < diamondsFrom ? KIND_KEY : KIND_DIAMOND);
     std::array<size_t, BOX_KINDS> next = {0, keysFrom, diamondsFrom};
     for (size_t v = 0; v < boxes.size(); ++v) arranged[v] = boxes[next[kindAt[v]]++];
     return arranged;

@@ -15,8 +15,8 @@ void HpChangeLabelPool::show(engine::Node* container, double loss, const glm::ve
         }
     }
     if (cachedHpChangeList.empty()) return;
-    engine::TextLabel3D* label =
-        cachedHpChangeList[static_cast<size_t>(cachedHpChangeIndex) % cachedHpChangeList.size()].get();
+    engine::TextLabel3D* label = cachedHpChangeList[static_cast<size_t>(cachedHpChangeIndex) % cachedHpChangeList.size()]
+                                     .get();
     ++cachedHpChangeIndex;
     if (!label) return;
     GameExtension::setUnitText(label, loss, "-{0:N3}");

@@ -171,7 +171,9 @@ TEST_F(BuildingAssemblyTest, EveryBoxTakenIsADistinctBoxOfItsKindAndTheSameOnesS
         // Those left over are spare and say so.
         for (BuildingBox* b : allBoxes()) {
             if (distinct.count(b)) continue;
-            EXPECT_EQ(b->node()->name(), kindOf(b) == 0 ? "BuildingBrick_" : kindOf(b) == 1 ? "BuildingKey_" : "BuildingDiamond_");
+            EXPECT_EQ(b->node()->name(), kindOf(b) == 0   ? "BuildingBrick_"
+                                         : kindOf(b) == 1 ? "BuildingKey_"
+                                                          : "BuildingDiamond_");
         }
     }
 }
@@ -192,8 +194,7 @@ TEST_F(BuildingAssemblyTest, TheKindsAreShuffledOverTheVoxelsAndEachKindKeepsIts
         for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(kindOf(arranged[placeOf[i]]), kindOf(boxes[i])) << i;
         // Every box once, and the boxes of each kind in their own order over the voxels.
         std::vector<BuildingBox*> sorted = arranged;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](BuildingBox* a, BuildingBox* b) { return kindOf(a) < kindOf(b); });
+        std::stable_sort(sorted.begin(), sorted.end(), [](BuildingBox* a, BuildingBox* b) { return kindOf(a) < kindOf(b); });
         EXPECT_EQ(sorted, boxes);
     }
 }
@@ -213,11 +214,11 @@ TEST_F(BuildingAssemblyTest, PlacementLinksTheSameNeighboursOnWholeAndOnHalfUnit
         for (glm::vec3& p : positions) p.x += shift;
         assembly().takeDownBuilding(*body);
         Kinds taken{};
-        const std::vector<BuildingBox*> boxes =
-            assembly().takeBoxes(*body, {static_cast<int>(positions.size()), 0, 0}, taken);
+        const std::vector<BuildingBox*> boxes = assembly().takeBoxes(*body, {static_cast<int>(positions.size()), 0, 0},
+                                                                     taken);
         BoxMap standing, ground;
-        const BuildingAssembly::Totals totals =
-            assembly().placeBoxes(*body, positions, boxes, glm::vec3(3), 50.0, standing, ground);
+        const BuildingAssembly::Totals totals = assembly().placeBoxes(*body, positions, boxes, glm::vec3(3), 50.0, standing,
+                                                                      ground);
         EXPECT_EQ(totals.boxes, static_cast<int32_t>(count));
         EXPECT_DOUBLE_EQ(totals.unitHp, 50.0 / static_cast<double>(count));
         EXPECT_EQ(standing.size(), count);
@@ -236,8 +237,7 @@ TEST_F(BuildingAssemblyTest, PlacementLinksTheSameNeighboursOnWholeAndOnHalfUnit
             EXPECT_DOUBLE_EQ(box->definePower, totals.unitHp);
             if (shift == 0.0f) {
                 const glm::ivec3 c(p);
-                EXPECT_EQ(box->node()->name(),
-                          std::to_string(c.x) + "." + std::to_string(c.y) + "." + std::to_string(c.z));
+                EXPECT_EQ(box->node()->name(), std::to_string(c.x) + "." + std::to_string(c.y) + "." + std::to_string(c.z));
             }
             if (p.y == 0.0f) groundExpected.push_back(slot);
             EXPECT_EQ(ground.get(p), p.y == 0.0f ? box : nullptr);

@@ -48,8 +48,7 @@ std::set<Position> fallingOf(const std::set<Position>& standing, int minCount) {
 class CollapseWalkTest : public LevelFixture {
 protected:
     // A level of the voxels, with minCount.
-    LevelSpec levelOf(const std::string& model, const std::vector<glm::vec3>& voxels, const glm::vec3& size,
-                      int minCount) {
+    LevelSpec levelOf(const std::string& model, const std::vector<glm::vec3>& voxels, const glm::vec3& size, int minCount) {
         writeModelRecord(model, voxels, size);
         LevelSpec spec;
         spec.model = model;

@@ -17,8 +17,7 @@ protected:
     std::vector<engine::TextLabel3D*> shown() const {
         std::vector<engine::TextLabel3D*> out;
         for (engine::Node* child : labels->children())
-            if (auto* label = child->getComponent<engine::TextLabel3D>(); label && child->activeSelf())
-                out.push_back(label);
+            if (auto* label = child->getComponent<engine::TextLabel3D>(); label && child->activeSelf()) out.push_back(label);
         return out;
     }
 
