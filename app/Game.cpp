@@ -47,7 +47,7 @@
 #include "engine/storage/StorageSystem.h"
 #include "engine/text/Catalogue.h"
 #include "engine/ui/UiSystem.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 
 namespace {
 
@@ -259,7 +259,7 @@ int runGame(const CommandLine& cl) {
     // After the resources and the 3D renderer: the UI draws on top of the scene.
     engine::UiSystem::install(engine);
     // The level scene "level", which the title screen loads.
-    LevelScene::install(engine);
+    LevelSceneBuilder::install(engine);
     // Without a host every advertisement fails and every query answers false, as on a device
     // whose application offers none.
     DesktopHost* host = nullptr;

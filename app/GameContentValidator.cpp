@@ -38,7 +38,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/HammerSkinModel.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "screens/ScreenTypes.h"
 #include "ui/BaseUi.h"
 #include "ui/GameTexts.h"
@@ -165,7 +165,7 @@ public:
         engine::UiOptions ui;
         ui.spriteDensity = SPRITE_DENSITY;
         engine::UiSystem::install(_engine, ui);
-        LevelScene::install(_engine);
+        LevelSceneBuilder::install(_engine);
         // UiRootBuilder::build registers these in the game's first scene.
         registerUiLayerTypes();
         registerScreenTypes();
@@ -440,11 +440,11 @@ private:
         }
         for (const char* clip : MrAudio::CLIP_NAMES)
             need<engine::AudioClip>("the sound \"" + std::string(clip) + "\"", MrAudio::clipPath(clip));
-        need<engine::ParticleSettings>("the level's win burst", LevelScene::WIN_FX);
-        need<engine::ParticleSettings>("the level's smoke", LevelScene::SMOKE_FX);
-        need<engine::ParticleSettings>("the dust of a broken box", LevelScene::BREAK_DUST_FX);
-        need<engine::ParticleSettings>("the pieces of a broken box", LevelScene::BREAK_CHIPS_FX);
-        need<engine::ParticleSettings>("the sparks of the hammer's first hit", LevelScene::HIT_SPARKS_FX);
+        need<engine::ParticleSettings>("the level's win burst", LevelSceneBuilder::WIN_FX);
+        need<engine::ParticleSettings>("the level's smoke", LevelSceneBuilder::SMOKE_FX);
+        need<engine::ParticleSettings>("the dust of a broken box", LevelSceneBuilder::BREAK_DUST_FX);
+        need<engine::ParticleSettings>("the pieces of a broken box", LevelSceneBuilder::BREAK_CHIPS_FX);
+        need<engine::ParticleSettings>("the sparks of the hammer's first hit", LevelSceneBuilder::HIT_SPARKS_FX);
     }
 
     // The catalogues against each other and against the keys the templates and the code name:

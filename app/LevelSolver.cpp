@@ -24,7 +24,7 @@
 #include "engine/storage/StorageSystem.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 
 namespace {
@@ -159,7 +159,7 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
     render.virtualScreenWidth = options.screenWidth;
     render.virtualScreenHeight = options.screenHeight;
     engine::installRenderer(engine, render);
-    LevelScene::install(engine);
+    LevelSceneBuilder::install(engine);
 
     MrData* data = MrData::GetInstance();
     engine::RoutineHandle loading = data->loadData();
@@ -186,7 +186,7 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
         data->setHammerGrade(tracks[t], options.grades[t]);
     }
 
-    engine.world().loadSceneNow(LevelScene::NAME);
+    engine.world().loadSceneNow(LevelSceneBuilder::NAME);
     SceneLevel* level = SceneLevel::PeekInstance();
     if (!level) {
         out.error = "the level scene has no SceneLevel";

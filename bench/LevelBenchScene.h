@@ -29,7 +29,7 @@
 #include "engine/scene/Node.h"
 #include "engine/storage/StorageSystem.h"
 #include "gameplay/BuildingBox.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 
 namespace bench_level {
@@ -123,7 +123,7 @@ public:
         engine->addSystem(std::make_unique<engine::StorageSystem>(_data.path()));
         engine->addSystem(std::make_unique<engine::AudioDevice>());
         engine::installRenderer(*engine, engine::RenderOptions{});
-        LevelScene::install(*engine);
+        LevelSceneBuilder::install(*engine);
         MrData* data = MrData::GetInstance();
         engine::RoutineHandle loading = data->loadData();
         for (int i = 0; i < 100000 && !loading.isDone(); ++i) engine->frame();
@@ -131,7 +131,7 @@ public:
             _error = "the game data did not load: " + data->loadError();
             return;
         }
-        engine->world().loadSceneNow(LevelScene::NAME);
+        engine->world().loadSceneNow(LevelSceneBuilder::NAME);
         level = SceneLevel::PeekInstance();
         if (!level) _error = "no SceneLevel";
     }

@@ -25,7 +25,7 @@ void BM_LevelPoolGrowth(benchmark::State& state) {
     int growFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bench.engine->world().loadSceneNow(LevelScene::NAME);
+        bench.engine->world().loadSceneNow(LevelSceneBuilder::NAME);
         bench.level = SceneLevel::PeekInstance();
         // The scene's first frame starts the growth (and frees the last iteration's scene, which
         // is not the growth's cost); it runs until the pools are full.

@@ -43,7 +43,7 @@ void runReset(benchmark::State& state, Start start) {
     double revealWorst = 0;
     for (auto _ : state) {
         if (start == Start::First) {
-            bench.engine->world().loadSceneNow(LevelScene::NAME);
+            bench.engine->world().loadSceneNow(LevelSceneBuilder::NAME);
             bench.level = SceneLevel::PeekInstance();
         }
         if (start == Start::AfterCollapse) collapseUpperHalf(bench, side);

@@ -1,12 +1,12 @@
 // BuildingLinks: the face links of a building's boxes in compact form, kept beside the boxes'
-// own linkedBoxes lists by the level controller. A collapse walks connected groups of tens of
+// own linkedBoxes lists by the building's assembly. A collapse walks connected groups of tens of
 // thousands of boxes; through the boxes themselves every step of that walk lands on another
 // scattered component, here it reads a few bytes of arrays that lie together. Each placed box
 // has a slot (its index in the build); a box that breaks detaches its slot here as it detaches
 // itself from its neighbours' lists, so both always describe the same links.
 //
-// Owned by SceneLevel and rebuilt with each building; boxes point at it only while they are
-// part of that building.
+// Owned by BuildingAssembly and rebuilt with each building; the collapse walk reads it. Boxes
+// point at it only while they are part of that building.
 #pragma once
 
 #include <array>

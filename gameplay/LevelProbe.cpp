@@ -8,7 +8,7 @@
 #include "engine/app/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Time.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 
 namespace {
@@ -30,8 +30,8 @@ LevelProbe::Report LevelProbe::strike(engine::Engine& engine, std::optional<glm:
         report.error = "the game data is not loaded";
         return report;
     }
-    if (!engine.world().hasScene(LevelScene::NAME)) LevelScene::install(engine);
-    engine.world().loadSceneNow(LevelScene::NAME);
+    if (!engine.world().hasScene(LevelSceneBuilder::NAME)) LevelSceneBuilder::install(engine);
+    engine.world().loadSceneNow(LevelSceneBuilder::NAME);
     SceneLevel* level = SceneLevel::PeekInstance();
     if (!level) {
         report.error = "the level scene has no SceneLevel";

@@ -10,7 +10,9 @@
 //
 // Split by concern: SceneLevel.cpp (data, subscriptions, the build and reveal),
 // SceneLevelBreak.cpp (launch, breaking and its effects, collapse, dust, end of swing),
-// SceneLevelCamera.cpp (camera framing and moves).
+// SceneLevelCamera.cpp (camera framing and moves). The work it hands out lives in units of its
+// own: BuildingAssembly (the box pools, their growth, placement and links), CollapseWalk (what
+// lost its hold on the ground), HpChangeLabelPool and SmokePool.
 //
 // It owns the maps of standing boxes and the pools of labels and smoke; the boxes are children of
 // tranBuildingBody, reused from level to level and never destroyed here.
@@ -31,14 +33,16 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "gameplay/BoxMap.h"
-#include "gameplay/BuildingLinks.h"
+#include "gameplay/BuildingAssembly.h"
+#include "gameplay/CollapseWalk.h"
+#include "gameplay/HpChangeLabelPool.h"
+#include "gameplay/SmokePool.h"
 #include "gameplay/SwingViewFraming.h"
 
 class BuildingBox;
 class CameraShake;
 class HammerHead;
 class LooseBoxBudget;
-struct ProtoModel;
 class ProtoLevel;
 
 class SceneLevel : public ISingleton<SceneLevel> {
@@ -51,13 +55,10 @@ public:
     engine::Handle<HammerHead> hammerHead;
     // Marker shown at the struck point during a swing.
     engine::Handle<engine::Node> anchorTarget;
-    // Container of the floating hit-point-loss labels.
+    // Container of the floating hit-point-loss labels (pooled in HpChangeLabelPool).
     engine::Handle<engine::Node> connHpChange;
     // Played when the building is cleared.
     engine::Handle<engine::ParticleSystem> grainWin;
-
-    // Grid offsets of the six face neighbours: up, down, left, right, forward, back.
-    static const std::array<glm::vec3, 6> linkedBoxesOffset;
 
     // Every standing box of the current building, and those of them at grid y 0.
     BoxMap cachedBoxMap;
@@ -78,16 +79,12 @@ public:
     // vector: no start yet).
     double cachedHpChange = 0;
     glm::vec3 cachedHpAnimStart{0.0f};
-    // Pool of floating labels, made on first use; running index into it.
-    std::vector<engine::Handle<engine::TextLabel3D>> cachedHpChangeList;
-    int32_t cachedHpChangeIndex = 0;
     // Ground-contact gate: percentage, interval (s) and the time it last opened.
     int32_t p_vibrate = 5;
     float vibrateDuration = 0.01f;
     float vibrateEnd = 0;
-    // Container of the smoke effects, and the free ones (made on first use).
+    // Container of the smoke effects (pooled in SmokePool).
     engine::Handle<engine::Node> connSmoke;
-    std::vector<engine::Handle<engine::ParticleSystem>> cachedSmokeList;
     // Dust and flying pieces that burst from every box the hammer or its chain breaks. One effect
     // of each serves every box (ParticleSystem::emitAt), so a swing through a hundred boxes costs
     // no more than the effects' particle caps. Either may be empty: no burst of that kind.
@@ -208,78 +205,42 @@ public:
     // The body still lacks boxes that the current level or the next one builds with, and they
     // are being copied a slice a frame (growPools). A build before then copies the rest at once,
     // in its own frame: the title waits for this before it asks for the first build.
-    bool isGrowingPools() const { return _poolsShort && !_growRoutine.isDone(); }
+    bool isGrowingPools() const { return _assembly.poolsShort() && !_growRoutine.isDone(); }
     // Copies of a box made per frame while the pools grow: some 3-4 ms of a frame here.
     static constexpr int POOL_GROWTH_PER_FRAME = 1500;
     // Frames a first build waits at most for that (the title's, the game screen's): two seconds
     // at 60 Hz, some 180,000 boxes, so that nothing the pools do can hold the game.
     static constexpr int MAX_POOL_WAIT_FRAMES = 120;
 
+    // The building's assembly: the body's box pools and the links of the building built last.
+    BuildingAssembly& assembly() { return _assembly; }
+
 private:
     void setPlayPhase(PlayPhase phase);
 
-    // Box kinds in the order the build takes them: bricks, key boxes, diamond boxes.
-    static constexpr int KIND_BRICK = 0;
-    static constexpr int KIND_KEY = 1;
-    static constexpr int KIND_DIAMOND = 2;
-    static constexpr int BOX_KINDS = 3;
+    // --- the steps of resetLevel, in their order ------------------------------------------
+    // Ends what the last build and swing left running: the reveal, the swing's flags, the debris.
+    void stopLastBuild();
+    // Scales the base to the model's footprint diagonal; the base's width.
+    float sizeBase(engine::Node& base, const glm::vec3& size) const;
+    // Stands the body on the base, bodyHeight high, offset and turned as the level says.
+    void placeBody(engine::Node& body, const engine::Node& base, const ProtoLevel* level, float bodyHeight) const;
+    // Sets hammerHangPos over the model's top and parks the hammer out of sight until the first
+    // launch.
+    void placeHangingPoint(const engine::Node& base, const glm::vec3& size);
+    // The field of view this building is shown with, and the overview's distance fitted with it.
+    void frameCamera(const std::vector<glm::vec3>& positions, const glm::vec3& size, float baseWidth, float bodyHeight);
+    // Takes the last building down and puts the boxes of this one on positions; sets the totals.
+    // The boxes in placement order.
+    std::vector<BuildingBox*> assembleBuilding(engine::Node& body, const ProtoLevel* level,
+                                               const std::vector<glm::vec3>& positions, const glm::vec3& size,
+                                               bool keyToFind);
+    // No marker, no labels, no loss booked for a label.
+    void clearSwingMarks();
 
-    // The body's children sorted by box kind, each kind in child order, as last seen; the
-    // build checks it against the body's children and looks again when they differ. Scanning
-    // thirty thousand children for their components is most of what taking the boxes costs.
-    struct BoxPools {
-        const engine::Node* body = nullptr;
-        std::vector<const engine::Node*> children;
-        std::array<std::vector<BuildingBox*>, BOX_KINDS> kinds;
-        // Children that are no box (the grid, the win effect).
-        std::vector<engine::Node*> others;
-    };
-
-    // The model's distinct positions in first-seen order.
-    static std::vector<glm::vec3> modelPositions(const ProtoModel& model);
-    bool poolsMatch(const engine::Node& body) const;
-    void scanPools(engine::Node& body);
-    // Hides every box of the body, loose ones first, and the body's other children.
-    void takeDownBuilding(engine::Node& body);
-    // The first count boxes of the kind in child order, copies of the last one added when there
-    // are too few (none when there is none at all); renames the ones left over.
-    template <class T>
-    void takeKind(engine::Node& body, int kind, int count, std::vector<BuildingBox*>& out);
-    // Adds copies of the kind's last box to its pool until it holds count or budget copies are
-    // made, appending them to out when given; the number made. With onlyHidden, a last box in
-    // play is not copied (its copy would stand in the world where it stands).
-    template <class T>
-    int copyBoxes(engine::Node& body, int kind, size_t count, int budget, bool onlyHidden, std::vector<BuildingBox*>* out);
-    // The boxes of each kind a level of `boxes` voxels builds (keyBoxes: the key boxes a key
-    // level holds); none for no level.
-    static std::array<int, BOX_KINDS> boxesWanted(const ProtoLevel* level, int boxes, int keyBoxes);
-    // Grows the pools towards the boxes the current level and the next one want, and one
-    // hidden spare of each kind to copy later, outside play only (routine, endless).
+    // Grows the pools towards the boxes the current level and the next one want, outside play
+    // only (routine, endless).
     engine::Routine growPools();
-    // The boxes of every kind, bricks first, then key boxes, then diamond boxes; taken says how
-    // many of each it found or made.
-    std::vector<BuildingBox*> takeBoxes(engine::Node& body, const std::array<int, BOX_KINDS>& wanted,
-                                        std::array<size_t, BOX_KINDS>& taken);
-    // Puts box i on positions[i] (centred on half), enters it in the maps and gives it its face
-    // neighbours and its share of modelHp; sets the totals.
-    void placeBoxes(const std::vector<glm::vec3>& positions, const std::vector<BuildingBox*>& boxes, const glm::vec3& half,
-                    double modelHp);
-    // Where placeBoxes finds a box's neighbours: _linkIndex over the positions' bounding box,
-    // one empty cell all round.
-    struct LinkIndex {
-        bool dense = false;
-        glm::ivec3 lo{0};
-        int64_t strideY = 0;
-        int64_t strideZ = 0;
-        std::array<std::ptrdiff_t, 6> steps{};
-        std::ptrdiff_t cellOf(const glm::vec3& p) const {
-            const glm::i64vec3 c = glm::i64vec3(glm::ivec3(p) - lo) + int64_t(1);
-            return static_cast<std::ptrdiff_t>(c.z * strideZ + c.y * strideY + c.x);
-        }
-    };
-    // Fills _linkIndex with the slots of the first count positions; not dense when the
-    // positions are not whole numbers or spread too far.
-    LinkIndex makeLinkIndex(const std::vector<glm::vec3>& positions, size_t count);
     void playHpChangeWhenDue();
     // The burst and sound of a box the hammer or the chain broke; the first of a swing also
     // shakes the camera.
@@ -291,20 +252,10 @@ private:
     // A box's colour as it stands: its material's times its shade.
     static glm::vec4 boxColor(const BuildingBox& box);
 
-    BoxPools _pools;
-    // The body's other children the build hid; the reveal shows them again.
-    std::vector<engine::Handle<engine::Node>> _hiddenExtras;
-    // Work space of placeBoxes, kept between builds: the slot on each cell of the index.
-    std::vector<uint32_t> _linkIndex;
-    // The boxes of the building by slot (box i stands on the model's i-th position), their
-    // links in compact form, and the slots of the ground boxes in build order.
-    std::vector<BuildingBox*> _placed;
-    BuildingLinks _links;
-    std::vector<uint32_t> _groundSlots;
-    // Work space of breakGroup: the mark of its last walk, one group and the walk's stack.
-    uint32_t _groupMark = 0;
-    std::vector<uint32_t> _group;
-    std::vector<uint32_t> _groupStack;
+    BuildingAssembly _assembly;
+    CollapseWalk _collapseWalk;
+    HpChangeLabelPool _hpChangeLabels;
+    SmokePool _smokePool;
     // Counts the breaks breakBox has booked (see breakGroup).
     uint64_t _bookedBreaks = 0;
 
@@ -318,14 +269,9 @@ private:
     bool _swingEndHandled = false;
     engine::RoutineHandle _resetRoutine;
     engine::RoutineHandle _growRoutine;
-    // Until growPools has looked, the pools count as short; the level index they were last
-    // found full for (-1: none).
-    bool _poolsShort = true;
-    int32_t _poolsGrownFor = -1;
     // Game time at which the pending loss label is due; the label waits for the last break.
     float _hpChangeDue = 0;
     bool _hpChangePending = false;
-    bool _smokePoolMade = false;
     // breakGroup is breaking boxes: they fall whole, without a burst of their own.
     bool _collapsing = false;
     // The next box broken outside a collapse is the first hit of the last launch.

@@ -5,21 +5,17 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/CommonExtension.h"
-#include "core/GameExtension.h"
 #include "core/GameEvent.h"
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
 #include "core/Saturating.h"
 #include "data/MrData.h"
-#include "engine/app/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 #include "engine/tween/NodeTweens.h"
-#include "engine/tween/TweenManager.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/CameraShake.h"
 #include "gameplay/HammerHead.h"
@@ -30,8 +26,6 @@ namespace {
 const glm::vec3 UP(0, 1, 0);
 const glm::vec3 BACK(0, 0, -1);
 
-constexpr int HP_LABEL_POOL = 10;
-constexpr int SMOKE_POOL = 20;
 // Seconds from the last break of a burst to its loss label.
 constexpr float HP_LABEL_DELAY = 0.5f;
 
@@ -126,9 +120,10 @@ void SceneLevel::eventMiss() { MrEvent::GetInstance()->dispatch(GameEvent::HAMME
 void SceneLevel::breakBox(BuildingBox& box) {
     ++_bookedBreaks;
     // A box of this building was entered into the map as the slot-th: that is where it stands.
-    const bool placed = box.links() == &_links;
+    BuildingLinks& links = _assembly.links();
+    const bool placed = box.links() == &links;
     if (placed ? cachedBoxMap.remove(box.key, box.linkSlot()) : cachedBoxMap.remove(box.key)) {
-        if (placed) _links.setInMap(box.linkSlot(), false);
+        if (placed) links.setInMap(box.linkSlot(), false);
         if (box.isKeyBox()) {
             MrData* data = MrData::GetInstance();
             data->setCurrKey(Saturating::add32(data->currKey(), 1));
@@ -227,31 +222,7 @@ void SceneLevel::playHpChangeWhenDue() {
 }
 
 void SceneLevel::playHpChangeAnim() {
-    if (cachedHpChangeList.empty()) {
-        if (engine::Node* labels = connHpChange.get()) {
-            for (engine::TextLabel3D* label : CommonExtension::CloneInner<engine::TextLabel3D>(labels, HP_LABEL_POOL)) {
-                cachedHpChangeList.emplace_back(label);
-                label->node()->setActive(false);
-            }
-        }
-    }
-    engine::TextLabel3D* label = nullptr;
-    if (!cachedHpChangeList.empty()) {
-        label = cachedHpChangeList[static_cast<size_t>(cachedHpChangeIndex) % cachedHpChangeList.size()].get();
-        ++cachedHpChangeIndex;
-    }
-    if (label) {
-        GameExtension::setUnitText(label, cachedHpChange, "-{0:N3}");
-        engine::Node* node = label->node();
-        // A label taken again from the pool drops the rise it was still in.
-        engine::Engine::current()->tweens().killTweensOf(node);
-        node->setPosition(cachedHpAnimStart);
-        node->setActive(true);
-        engine::Handle<engine::Node> h(node);
-        engine::moveYTo(node, cachedHpAnimStart.y + 10.0f, 1.5f).onComplete([h] {
-            if (h) h->setActive(false);
-        });
-    }
+    _hpChangeLabels.show(connHpChange.get(), cachedHpChange, cachedHpAnimStart);
     cachedHpChange = 0;
     cachedHpAnimStart = glm::vec3(0.0f);
 }
@@ -266,21 +237,14 @@ void SceneLevel::groundBox(BuildingBox& box) {
 }
 
 engine::Routine SceneLevel::playBoxSmokeAnim(glm::vec3 pos) {
-    if (!_smokePoolMade) {
-        _smokePoolMade = true;
-        if (engine::Node* smokes = connSmoke.get())
-            for (engine::ParticleSystem* fx : CommonExtension::CloneInner<engine::ParticleSystem>(smokes, SMOKE_POOL))
-                cachedSmokeList.emplace_back(fx);
-    }
-    if (cachedSmokeList.empty()) co_return;
-    engine::Handle<engine::ParticleSystem> smoke = cachedSmokeList.front();
-    cachedSmokeList.erase(cachedSmokeList.begin());
+    // No free effect: this box gets no dust.
+    engine::Handle<engine::ParticleSystem> smoke = _smokePool.take(connSmoke.get());
     engine::ParticleSystem* fx = smoke.get();
     if (!fx) co_return;
     fx->node()->setPosition(pos);
     fx->play();
     co_await engine::seconds(fx->startLifetimeMultiplier() + fx->duration());
-    cachedSmokeList.push_back(smoke);
+    _smokePool.giveBack(std::move(smoke));
 }
 
 // --- collapse --------------------------------------------------------------------------------
@@ -293,58 +257,15 @@ void SceneLevel::breakGroup() {
     const bool wasCollapsing = _collapsing;
     _collapsing = true;
     const size_t standing = cachedBoxMap.size();
-
-    // The walks run over the compact links, which marks the slots they reach instead of
-    // collecting boxes in maps: `grouped` is a slot of a group found in this call, `kept` one
-    // of a group that stays up. Groups are whole connected parts, so a slot one group reached is
-    // never reached by another.
-    if (_groupMark > std::numeric_limits<uint32_t>::max() - 2) {
-        // Two billion collapses later: the marks start again from a clean slate.
-        _groupMark = 0;
-        _links.clearMarks();
-    }
-    const uint32_t grouped = ++_groupMark;
-    const uint32_t kept = ++_groupMark;
-    // Breaks a box with its own strength and books it. Its break was booked through its event
+    // A box falls with its own strength and is booked. Its break was booked through its event
     // already when the bus reached breakBox meanwhile; only a box that did not break, or whose
-    // event nobody booked, is booked here.
-    auto collapse = [this](BuildingBox* box) {
+    // event nobody booked, is booked here, which takes it out of the standing boxes either way.
+    const std::vector<BuildingBox*>& boxes = _assembly.placed();
+    _collapseWalk.run(_assembly.links(), boxes, _assembly.groundSlots(), baseBuildingCount, [this, &boxes](uint32_t slot) {
+        BuildingBox* box = boxes[slot];
         const uint64_t booked = _bookedBreaks;
         if (!box->breakBox() || _bookedBreaks == booked) breakBox(*box);
-    };
-
-    // Every ground box in build order starts a group unless an earlier group took it in. The
-    // ground boxes in the map are the ground slots still in it.
-    for (uint32_t start : _groundSlots) {
-        if (!_links.inMap(start) || _links.mark(start) >= grouped || !_placed[start]->isStanding()) continue;
-        _group.clear();
-        _links.pick(start, grouped, _group, _groupStack);
-        if (static_cast<int32_t>(_group.size()) < baseBuildingCount) {
-            for (uint32_t slot : _group) collapse(_placed[slot]);
-        } else {
-            for (uint32_t slot : _group) _links.setMark(slot, kept);
-        }
-    }
-    // Then every standing box outside the kept groups, in build order (the map's order). Each
-    // break reaches into the lists of the box's neighbours, which lie a layer of the building
-    // away in memory: they are asked for a few boxes ahead, so that the breaks do not wait on
-    // them one by one.
-    const auto falls = [this, kept](uint32_t slot) { return _links.inMap(slot) && _links.mark(slot) != kept; };
-    constexpr uint32_t AHEAD = 8;
-    const auto count = static_cast<uint32_t>(_links.size());
-    for (uint32_t slot = 0; slot < count; ++slot) {
-        if (const uint32_t next = slot + AHEAD; next < count && falls(next)) {
-            __builtin_prefetch(_placed[next]);
-            for (int dir = 0; dir < BuildingLinks::DIRECTIONS; ++dir)
-                if (const uint32_t other = _links.linkedNeighbour(next, dir); other != BuildingLinks::NONE) {
-                    // A list may straddle two cache lines.
-                    const auto* list = reinterpret_cast<const char*>(&_placed[other]->linkedBoxes);
-                    __builtin_prefetch(list);
-                    __builtin_prefetch(list + sizeof(LinkedBoxList) - 1);
-                }
-        }
-        if (falls(slot)) collapse(_placed[slot]);
-    }
+    });
 
     if (budget) budget->holdReleases = wasHolding;
     _collapsing = wasCollapsing;

@@ -3,6 +3,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine::platform {
 
@@ -12,6 +15,12 @@ void persistUserData() {
     EM_ASM({
         if (Module.vhPersist) Module.vhPersist();
     });
+#endif
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -30,4 +30,9 @@ inline constexpr const char* WEB_DATA = "/data";
 // on disk already.
 void persistUserData();
 
+// Hands the memory the allocator still keeps from freed blocks back to the system (glibc's
+// malloc_trim), after a large batch of frees such as the last level's building. Does nothing
+// where the allocator has no such call.
+void releaseFreedMemory();
+
 } // namespace engine::platform

@@ -2,8 +2,10 @@
 // Integer ranges exclude their upper bound; float ranges include both bounds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +20,11 @@ public:
     static float value();
     // True with the given chance in percent: an integer drawn from 0..99 compared with <.
     static bool chance(int percent) { return range(0, 100) < percent; }
+    // A shuffle of n items that inserts each in turn, item 0 first, at a uniformly random index
+    // of the list built so far (0 to its count, both included): the place of item i in the
+    // shuffled list. Draws range(0, i + 1) for every i in order, and costs O(n log n) rather
+    // than the quadratic cost of inserting into a list.
+    static std::vector<size_t> insertionShuffle(size_t n);
 
 private:
     static std::mt19937& engine();

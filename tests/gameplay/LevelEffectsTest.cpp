@@ -182,7 +182,7 @@ TEST_F(LevelEffectsTest, TheSameSwingRunsFrameForFrameTheSameWithTheEffectsAndWi
     const auto swing = [&](bool effects) {
         SwingRecord r;
         // A fresh scene each time, so that both swings start from the same world.
-        world().loadSceneNow(LevelScene::NAME);
+        world().loadSceneNow(LevelSceneBuilder::NAME);
         level = SceneLevel::PeekInstance();
         if (!effects) {
             level->grainBreakDust = {};

@@ -21,7 +21,7 @@
 #include "engine/time/Time.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 
 namespace testing_support {
@@ -117,7 +117,7 @@ protected:
         engine::Input::install(engine);
         engine::RenderOptions render;
         engine::installRenderer(engine, render);
-        LevelScene::install(engine);
+        LevelSceneBuilder::install(engine);
         copyShipped("audio/sound");
         copyShipped("fx");
         copyShipped("material");
@@ -184,7 +184,7 @@ protected:
         writeLevelMap(map);
         MrData* data = load();
         ASSERT_TRUE(data->isDataLoaded) << data->loadError();
-        world().loadSceneNow(LevelScene::NAME);
+        world().loadSceneNow(LevelSceneBuilder::NAME);
         level = SceneLevel::PeekInstance();
         ASSERT_NE(level, nullptr);
         hammer = level->hammerHead.get();

@@ -12,7 +12,7 @@
 #include "core/MrEvent.h"
 #include "data/MrData.h"
 #include "engine/render/Renderer.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 #include "ScreenPixelFixture.h"
 #include "support/TempFolder.h"
@@ -29,7 +29,7 @@ protected:
         MrData* data = loadGameData();
         if (!data) return nullptr;
         data->setCurrLevelIndex(0);
-        engine->world().loadSceneNow(LevelScene::NAME);
+        engine->world().loadSceneNow(LevelSceneBuilder::NAME);
         SceneLevel* level = SceneLevel::PeekInstance();
         if (!level) return nullptr;
         MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);

@@ -27,7 +27,7 @@
 #include "engine/text/Catalogue.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "screens/ScreenTypes.h"
 #include "ui/UiRootBuilder.h"
 #include "engine/app/Window.h"
@@ -117,7 +117,7 @@ protected:
         engine::Input::install(*engine);
         engine::installRenderer(*engine);
         engine::UiSystem::install(*engine);
-        LevelScene::install(*engine);
+        LevelSceneBuilder::install(*engine);
         registerScreenTypes();
         ui = UiRootBuilder::build().ui;
         return true;

@@ -23,7 +23,7 @@
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/UiSystem.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 #include "screens/SmallScreenTypes.h"
 #include "screens/UiGameRun.h"
@@ -63,7 +63,7 @@ TEST_F(UiGameRunPixelTest, TheHudCrosshairAndKeyRowDrawOverTheLevel) {
     data->setCurrLevelIndex(keyLevel);
     data->setCurrKey(2);
 
-    engine->world().loadSceneNow(LevelScene::NAME);
+    engine->world().loadSceneNow(LevelSceneBuilder::NAME);
     SceneLevel* level = SceneLevel::PeekInstance();
     ASSERT_NE(level, nullptr);
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);

@@ -22,7 +22,7 @@
 #include "engine/storage/StorageSystem.h"
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/UiSystem.h"
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
 #include "screens/HammerUpgradeItem.h"
 #include "screens/SmallScreenTypes.h"
@@ -62,7 +62,7 @@ TEST_F(UiGameStartPixelTest, TheCountersCardsAndPlayButtonDrawOverTheLevel) {
     data->setHammerGrade(HammerTrack::Size, 3);
     data->setGuideHammerPower(true);
 
-    engine->world().loadSceneNow(LevelScene::NAME);
+    engine->world().loadSceneNow(LevelSceneBuilder::NAME);
     SceneLevel* level = SceneLevel::PeekInstance();
     ASSERT_NE(level, nullptr);
     MrEvent::GetInstance()->dispatch(GameEvent::LEVEL_RESTART);

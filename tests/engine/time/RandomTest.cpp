@@ -1,7 +1,10 @@
 // The random source's range rules and seeding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <set>
+#include <vector>
 
 #include "engine/time/Random.h"
 #include "engine/time/UtcClock.h"
@@ -38,6 +41,36 @@ TEST(Random, TheSameSeedRepeatsTheSameDraws) {
     for (int i = 0; i < 20; ++i) first.push_back(engine::Random::range(0, 1000));
     engine::Random::seed(42);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(engine::Random::range(0, 1000), first[i]);
+}
+
+TEST(Random, TheInsertionShuffleLeavesItemsWhereInsertingThemOneByOneWould) {
+    // The plain way: each item in turn inserted into a list at range(0, count + 1).
+    auto insertOneByOne = [](size_t n) {
+        std::vector<size_t> list;
+        for (size_t i = 0; i < n; ++i)
+            list.insert(list.begin() + engine::Random::range(0, static_cast<int>(list.size()) + 1), i);
+        std::vector<size_t> placeOf(n);
+        for (size_t place = 0; place < n; ++place) placeOf[list[place]] = place;
+        return placeOf;
+    };
+    for (size_t n : {0u, 1u, 2u, 3u, 8u, 17u, 1000u, 4097u}) {
+        SCOPED_TRACE("items " + std::to_string(n));
+        for (uint32_t seed : {1u, 99u}) {
+            engine::Random::seed(seed);
+            const std::vector<size_t> expected = insertOneByOne(n);
+            const int drawAfter = engine::Random::range(0, 1 << 30);
+            engine::Random::seed(seed);
+            const std::vector<size_t> got = engine::Random::insertionShuffle(n);
+            EXPECT_EQ(got, expected);
+            // One draw per item, no more: what the game draws next stays the same.
+            EXPECT_EQ(engine::Random::range(0, 1 << 30), drawAfter);
+            std::vector<size_t> places = got;
+            std::sort(places.begin(), places.end());
+            std::vector<size_t> every(n);
+            std::iota(every.begin(), every.end(), size_t{0});
+            EXPECT_EQ(places, every) << "not one item per place";
+        }
+    }
 }
 
 TEST(UtcClock, CountsTicksFromYearOneAndCanBeMoved) {

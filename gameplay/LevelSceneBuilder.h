@@ -1,10 +1,11 @@
-// LevelScene: the level scene "level", built in code: the controller, the camera, the ground and
-// the base, the building body with a template box of each kind and the grid that draws the
-// standing boxes, the hammer (hanging node, head, chain), the hit marker, the loss label and
-// smoke pools, the break bursts, the win effect, the camera's shake and the two recycle volumes. The values set here are the scene's
-// tuning: masses, pushes, the hinge, the debris budget, the camera's field of view.
+// LevelSceneBuilder: builds the level scene "level" in code: the controller, the camera, the
+// ground and the base, the building body with a template box of each kind and the grid that
+// draws the standing boxes, the hammer (hanging node, head, chain), the hit marker, the loss
+// label and smoke pools, the break bursts, the win effect, the camera's shake and the two
+// recycle volumes. The values set here are the scene's tuning: masses, pushes, the hinge, the
+// debris budget, the camera's field of view.
 //
-//   LevelScene::install(engine);        // physics, resource types, the builder under "level"
+//   LevelSceneBuilder::install(engine); // physics, resource types, the builder under "level"
 //   engine.world().loadScene("level");  // (the index screen does this in the game)
 //
 // The building is made at the first "LEVEL_RESTART", from the current level of MrData, which
@@ -16,7 +17,7 @@ class Engine;
 class Scene;
 } // namespace engine
 
-class LevelScene {
+class LevelSceneBuilder {
 public:
     static constexpr const char* NAME = "level";
     // Particle settings of the win burst and of the pooled smoke.

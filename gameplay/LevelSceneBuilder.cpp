@@ -1,4 +1,4 @@
-#include "gameplay/LevelScene.h"
+#include "gameplay/LevelSceneBuilder.h"
 
 #include <memory>
 
@@ -211,16 +211,16 @@ BuildingRecycle* makeVolume(const char* name, float bottom, float top, int recyc
 
 } // namespace
 
-void LevelScene::install(engine::Engine& engine) {
+void LevelSceneBuilder::install(engine::Engine& engine) {
     engine::PhysicsWorld::install(engine);
     if (engine::Resources* resources = engine::ResourceSystem::current()) {
         HammerSkinModel::registerResourceType(*resources);
         if (!resources->hasType<engine::Material>()) engine::Material::registerResourceType(*resources);
     }
-    engine.world().registerScene(NAME, &LevelScene::build);
+    engine.world().registerScene(NAME, &LevelSceneBuilder::build);
 }
 
-void LevelScene::build(engine::Scene&) {
+void LevelSceneBuilder::build(engine::Scene&) {
     if (engine::PhysicsWorld* physics = engine::PhysicsWorld::current()) {
         physics->setSleepDelay(SLEEP_DELAY);
         physics->bulletWorld().getSolverInfo().m_numIterations = SOLVER_ITERATIONS;
@@ -259,7 +259,7 @@ void LevelScene::build(engine::Scene&) {
     Node* body = makeBuilding(looks);
     Node* win = make("WinEffect", body);
     auto* winFx = win->addComponent<engine::ParticleSystem>();
-    winFx->loadSettings(LevelScene::WIN_FX);
+    winFx->loadSettings(LevelSceneBuilder::WIN_FX);
 
     HammerHead* hammer = makeHammer(looks);
     Node* marker = makeMarker(looks);
@@ -275,16 +275,16 @@ void LevelScene::build(engine::Scene&) {
 
     Node* smokes = make("Smoke");
     Node* smoke = make("smoke", smokes);
-    smoke->addComponent<engine::ParticleSystem>()->loadSettings(LevelScene::SMOKE_FX);
+    smoke->addComponent<engine::ParticleSystem>()->loadSettings(LevelSceneBuilder::SMOKE_FX);
 
     // The bursts of broken boxes: two effects that emit wherever a box breaks.
     Node* bursts = make("BreakBurst");
     auto* breakDust = make("dust", bursts)->addComponent<engine::ParticleSystem>();
-    breakDust->loadSettings(LevelScene::BREAK_DUST_FX);
+    breakDust->loadSettings(LevelSceneBuilder::BREAK_DUST_FX);
     auto* breakChips = make("chips", bursts)->addComponent<engine::ParticleSystem>();
-    breakChips->loadSettings(LevelScene::BREAK_CHIPS_FX);
+    breakChips->loadSettings(LevelSceneBuilder::BREAK_CHIPS_FX);
     auto* hitSparks = make("sparks", bursts)->addComponent<engine::ParticleSystem>();
-    hitSparks->loadSettings(LevelScene::HIT_SPARKS_FX);
+    hitSparks->loadSettings(LevelSceneBuilder::HIT_SPARKS_FX);
 
     // Landing anywhere raises dust (a thick layer over the ground and the base top, entered by
     // every box that comes down); the ground beyond the base takes what fell off it away.
