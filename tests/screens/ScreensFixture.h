@@ -44,12 +44,13 @@ protected:
     ScreensFixture() {
         levelBuilds() = 0;
         engine::Screen::setVirtualSize(1080, 1920);
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(shippedResources()));
-        engine.addSystem(std::make_unique<engine::Catalogue>(shippedResources(), engine::Catalogue::FALLBACK));
-        engine.addSystem(std::make_unique<engine::AudioDevice>());
+        // The UI over the shipped resources with silent audio; no store, physics or 3D renderer.
+        addSystems({.resources = shippedResources(),
+                    .language = engine::Catalogue::FALLBACK,
+                    .messages = false,
+                    .physics = false,
+                    .render = std::nullopt});
         host = engine.addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(engine);
-        engine::UiSystem::install(engine);
         registerSmallScreenTypes();
         world().registerScene("level", [](engine::Scene&) { ++levelBuilds(); });
         ui = UiRootBuilder::build().ui;
