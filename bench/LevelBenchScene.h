@@ -96,6 +96,11 @@ public:
         double power = 300;
     };
 
+    // A solid block of side × side × side boxes.
+    struct Cube {
+        int side;
+    };
+
     // Builds everything; error() says why when it could not.
     LevelBench(const std::vector<glm::vec3>& positions, const glm::vec3& size, const Level& spec) {
         const fs::path shipped = shippedResources();
@@ -139,6 +144,12 @@ public:
         if (!level) _error = "no SceneLevel";
     }
 
+    // The level of a cube, with as many hit points as boxes (spec's own hp is not used).
+    LevelBench(Cube cube, const Level& spec)
+        : LevelBench(block(cube.side, cube.side, cube.side), glm::vec3(static_cast<float>(cube.side)),
+                     withHp(spec, static_cast<double>(cube.side) * cube.side * cube.side)) {}
+    explicit LevelBench(Cube cube) : LevelBench(cube, Level()) {}
+
     const std::string& error() const { return _error; }
 
     // "LEVEL_RESTART" and its duration in milliseconds.
@@ -173,6 +184,11 @@ public:
     SceneLevel* level = nullptr;
 
 private:
+    static Level withHp(Level spec, double hp) {
+        spec.hp = hp;
+        return spec;
+    }
+
     void writeModel(const std::vector<glm::vec3>& positions, const glm::vec3& size) {
         std::string text = "{\"Blocks\": [";
         bool first = true;
