@@ -5,7 +5,6 @@
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"
 #include "engine/host/EngineMessages.h"
-#include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/res/ResourceSystem.h"
@@ -20,9 +19,7 @@ StandardSystems addStandardSystems(Engine& engine, const EngineSetup& setup) {
     StandardSystems added;
     // The window first: without it a windowed run has nothing to show, so nothing else is worth
     // making; and it goes last at teardown, after every system that holds GL objects.
-    if (!engine.headless() && setup.window && !engine.window()) {
-        if (!engine.openWindow()) return added;
-    }
+    if (!engine.headless() && !engine.window() && !engine.openWindow()) return added;
     added.window = engine.window();
     // The resources before every system that registers a resource type with them at install
     // (audio clips, materials, templates, sprite sheets, clips); their beginFrame delivers the
@@ -30,12 +27,8 @@ StandardSystems addStandardSystems(Engine& engine, const EngineSetup& setup) {
     if (setup.resources)
         added.resources = engine.addSystem(std::make_unique<ResourceSystem>(*setup.resources, setup.loaderThreads));
     // The texts before any template is built: templates name their texts by key.
-    if (!setup.language.empty()) {
-        if (!setup.resources)
-            Log::warning("setup: texts in " + setup.language + " asked for without a resources root; the keys show");
-        added.catalogue = engine.addSystem(
-            std::make_unique<Catalogue>(setup.resources.value_or(std::filesystem::path()), setup.language));
-    }
+    if (!setup.language.empty())
+        added.catalogue = engine.addSystem(std::make_unique<Catalogue>(setup.resources.value_or(""), setup.language));
     // After the resources: the device registers its clip type with them.
     if (setup.audio) added.audio = engine.addSystem(std::make_unique<AudioDevice>(*setup.audio));
     if (setup.dataFolder) {

@@ -5,6 +5,10 @@
 // by adding the engine's systems by hand. What sits on top (the game's scenes, the host
 // application) is added by the caller after it.
 //
+// The order: the window, resources, texts (Catalogue), audio, store, engine messages, input,
+// physics, the renderer and its effects pass, the UI. Systems run their hooks in that order and
+// are torn down in the reverse one; EngineSetup.cpp says at each step why it stands there.
+//
 // By default the setup is the whole set as far as it needs no path: audio, engine messages,
 // input, physics, the renderer and the UI. The resources, the texts and the store join when given
 // their folder or language. EngineSetup::none() is the empty set, for a run that names the few
@@ -32,10 +36,8 @@ class ResourceSystem;
 class StorageSystem;
 class Window;
 
+// A windowed engine gets its window first, unless the caller opened it already.
 struct EngineSetup {
-    // Windowed engines: open the window before anything else (false: the caller opened it, or
-    // the run draws nothing yet wants the windowed frame loop).
-    bool window = true;
     // A ResourceSystem loading from this root (it may be empty: every load then fails); none
     // when unset.
     std::optional<std::filesystem::path> resources;
