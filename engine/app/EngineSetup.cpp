@@ -31,14 +31,19 @@ StandardSystems addStandardSystems(Engine& engine, const EngineSetup& setup) {
         added.catalogue = engine.addSystem(std::make_unique<Catalogue>(setup.resources.value_or(""), setup.language));
     // After the resources: the device registers its clip type with them.
     if (setup.audio) added.audio = engine.addSystem(std::make_unique<AudioDevice>(*setup.audio));
+    // The store may fail to open, which stops the run before it starts; its endFrame commits the
+    // frame's writes, and no system after it writes to the store at the end of a frame.
     if (setup.dataFolder) {
         auto storage = std::make_unique<StorageSystem>(*setup.dataFolder);
         if (!storage->opened()) return added; // it has said why
         added.storage = engine.addSystem(std::move(storage));
     }
+    // The messages' beginFrame hands the host's answers to the game after the finished loads and
+    // before the input and the UI take the frame's taps.
     if (setup.messages) added.messages = engine.addSystem(std::make_unique<EngineMessages>());
     // Before the UI: its beginFrame hands on the pointer events the input gathered in its own.
     if (setup.input || setup.ui) added.input = Input::install(engine);
+    // Physics only steps (fixedStep), which no other system has: its place among them is free.
     if (setup.physics) added.physics = &PhysicsWorld::install(engine);
     if (setup.render) {
         // After the resources: it registers the material type with them.
