@@ -10,7 +10,6 @@
 #include "engine/app/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/HingeJoint.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -143,7 +142,6 @@ Mesh chainMesh(float length) {
 void buildPhysicsDemo(Scene&) {
     Engine& engine = *Engine::current();
     World& world = engine.world();
-    PhysicsWorld::install(engine);
     if (Renderer* renderer = Renderer::current()) {
         Lighting& light = renderer->lighting();
         light.sunDirection = {0.75f, -1.0f, 0.15f};

@@ -30,23 +30,19 @@
 #include "ui/proxies/UiIndexProxy.h"
 #include "ui/proxies/UiToastProxy.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Input.h"
 #include "engine/app/Platform.h"
 #include "engine/app/UserFile.h"
 #include "engine/app/UserFolders.h"
 #include "engine/app/Window.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/host/EngineMessages.h"
 #include "engine/log/Log.h"
 #include "engine/res/ImageAsset.h"
 #include "engine/res/ResourceLimits.h"
+#include "engine/res/Resources.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Renderer.h"
-#include "engine/res/ResourceSystem.h"
-#include "engine/storage/StorageSystem.h"
 #include "engine/text/Catalogue.h"
-#include "engine/ui/UiSystem.h"
 #include "gameplay/LevelSceneBuilder.h"
 
 namespace {
@@ -230,34 +226,22 @@ int runGame(const CommandLine& cl) {
     // Asked for a record that cannot be written: say so now rather than measure for nothing.
     if (!cl.frameLogFile.empty() && !engine.frameLog()->writing()) return 1;
     const std::filesystem::path root = resourcesRoot(cl);
-    if (!config.headless) {
-        if (!engine.openWindow()) return 1;
+    engine::EngineSetup setup;
+    setup.resources = root;
+    setup.language = chooseLanguage(cl, root);
+    engine::Log::info("data folder " + dataFolder(cl).string());
+    setup.dataFolder = dataFolder(cl);
+    // Headless too: the cameras then project onto the virtual screen.
+    setup.render->virtualScreenWidth = cl.screenWidth;
+    setup.render->virtualScreenHeight = cl.screenHeight;
+    setup.render->screenshotPath = cl.screenshotPath;
+    setup.render->screenshotAfter = cl.screenshotAfter;
+    if (!engine::addStandardSystems(engine, setup).ok) return 1; // it has said why
+    if (engine.window()) {
         setWindowIcon(*engine.window(), root);
         // A connected game controller rumbles for the host's vibration.
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-
-    engine.addSystem(std::make_unique<engine::ResourceSystem>(root));
-    // Before any template is built: the templates name their texts by key.
-    engine.addSystem(std::make_unique<engine::Catalogue>(root, chooseLanguage(cl, root)));
-    // After the resources: the device registers its clip type with them.
-    engine.addSystem(std::make_unique<engine::AudioDevice>());
-    engine::Log::info("data folder " + dataFolder(cl).string());
-    auto storage = std::make_unique<engine::StorageSystem>(dataFolder(cl));
-    if (!storage->opened()) return 1; // it has said why
-    engine.addSystem(std::move(storage));
-    engine.addSystem(std::make_unique<engine::EngineMessages>());
-    engine::Input::install(engine);
-    engine::PhysicsWorld::install(engine);
-    // Headless too: the cameras then project onto the virtual screen.
-    engine::RenderOptions render;
-    render.virtualScreenWidth = cl.screenWidth;
-    render.virtualScreenHeight = cl.screenHeight;
-    render.screenshotPath = cl.screenshotPath;
-    render.screenshotAfter = cl.screenshotAfter;
-    engine::installRenderer(engine, render);
-    // After the resources and the 3D renderer: the UI draws on top of the scene.
-    engine::UiSystem::install(engine);
     // The level scene "level", which the title screen loads.
     LevelSceneBuilder::install(engine);
     // Without a host every advertisement fails and every query answers false, as on a device

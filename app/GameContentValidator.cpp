@@ -17,12 +17,11 @@
 #include "data/ContentReport.h"
 #include "data/ContentValidator.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/log/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSettings.h"
-#include "engine/render/Renderer.h"
 #include "engine/res/ImageAsset.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/res/TextAsset.h"
@@ -36,7 +35,6 @@
 #include "engine/ui/SpriteSheet.h"
 #include "engine/ui/Template.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 #include "gameplay/HammerSkinModel.h"
 #include "gameplay/LevelSceneBuilder.h"
 #include "screens/ScreenTypes.h"
@@ -156,15 +154,14 @@ class Validation {
 public:
     Validation(const fs::path& root, ContentReport& report) : _engine(headless()), _report(report) {
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
-        _resources = &_engine.addSystem(std::make_unique<engine::ResourceSystem>(root, threads))->resources();
+        // The game's own set-up of its resource and component types (see runGame); no texts (the
+        // catalogues are checked as files) and no messages.
+        const engine::StandardSystems systems = engine::addStandardSystems(
+            _engine,
+            {.resources = root, .loaderThreads = threads, .messages = false, .ui = engine::UiOptions{SPRITE_DENSITY}});
+        _resources = &systems.resources->resources();
         std::error_code ec;
         _root = fs::weakly_canonical(_resources->root(), ec);
-        // The game's own set-up of its resource and component types (see runGame).
-        _engine.addSystem(std::make_unique<engine::AudioDevice>());
-        engine::installRenderer(_engine);
-        engine::UiOptions ui;
-        ui.spriteDensity = SPRITE_DENSITY;
-        engine::UiSystem::install(_engine, ui);
         LevelSceneBuilder::install(_engine);
         // UiRootBuilder::build registers these in the game's first scene.
         registerUiLayerTypes();

@@ -15,13 +15,11 @@
 #include "core/MrEvent.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
-#include "engine/audio/AudioDevice.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
-#include "engine/storage/StorageSystem.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/HammerHead.h"
 #include "gameplay/LevelSceneBuilder.h"
@@ -152,13 +150,15 @@ LevelSolver::Replay LevelSolver::replay(const Options& options, const std::vecto
     config.headless = true;
     config.seed = options.seed;
     engine::Engine engine(config);
-    engine.addSystem(std::make_unique<engine::ResourceSystem>(options.resources));
-    engine.addSystem(std::make_unique<engine::AudioDevice>());
-    engine.addSystem(std::make_unique<engine::StorageSystem>(store.path()));
-    engine::RenderOptions render;
-    render.virtualScreenWidth = options.screenWidth;
-    render.virtualScreenHeight = options.screenHeight;
-    engine::installRenderer(engine, render);
+    // The level alone: no texts, messages, input or UI.
+    engine::EngineSetup setup{
+        .resources = options.resources, .dataFolder = store.path(), .messages = false, .input = false, .ui = std::nullopt};
+    setup.render->virtualScreenWidth = options.screenWidth;
+    setup.render->virtualScreenHeight = options.screenHeight;
+    if (!engine::addStandardSystems(engine, setup).ok) {
+        out.error = "no store for the play";
+        return out;
+    }
     LevelSceneBuilder::install(engine);
 
     MrData* data = MrData::GetInstance();

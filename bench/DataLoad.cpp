@@ -17,6 +17,7 @@
 
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
@@ -61,8 +62,12 @@ void BM_DataLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto game = std::make_unique<engine::Engine>(config);
-        game->addSystem(std::make_unique<engine::ResourceSystem>(root));
-        game->addSystem(std::make_unique<engine::StorageSystem>(data.path()));
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = root;
+        setup.dataFolder = data.path();
+        // The host answers through the messages.
+        setup.messages = true;
+        engine::addStandardSystems(*game, setup);
         DesktopHost::install(*game, data.path());
         MrData* mrData = MrData::GetInstance();
         state.ResumeTiming();

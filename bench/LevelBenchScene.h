@@ -1,5 +1,5 @@
-// The level scene for the gameplay benchmarks: a headless engine with the services the level
-// needs (resources, store, silent audio, headless renderer, physics), a resources folder holding
+// The level scene for the gameplay benchmarks: a headless engine with the systems the level
+// needs (resources, store, silent audio, physics, headless renderer), a resources folder holding
 // the shipped sounds, effects, materials and hammer models plus one level on a model the
 // benchmark gives, the game data loaded and the level scene "level" loaded. Helpers restart the
 // level and wait for the reveal, and time frames.
@@ -22,12 +22,9 @@
 #include "core/MrEvent.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
-#include "engine/audio/AudioDevice.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
-#include "engine/render/Renderer.h"
-#include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
-#include "engine/storage/StorageSystem.h"
 #include "gameplay/BuildingBox.h"
 #include "gameplay/LevelSceneBuilder.h"
 #include "gameplay/SceneLevel.h"
@@ -99,6 +96,11 @@ public:
         double power = 300;
     };
 
+    // A solid block of side × side × side boxes.
+    struct Cube {
+        int side;
+    };
+
     // Builds everything; error() says why when it could not.
     LevelBench(const std::vector<glm::vec3>& positions, const glm::vec3& size, const Level& spec) {
         const fs::path shipped = shippedResources();
@@ -119,10 +121,16 @@ public:
         // Without a host the upgrade-switch probe at load logs its failures; not ours to show.
         _log = std::make_unique<engine::LogCapture>();
         engine = std::make_unique<engine::Engine>(config);
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(_resources.path()));
-        engine->addSystem(std::make_unique<engine::StorageSystem>(_data.path()));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine::installRenderer(*engine, engine::RenderOptions{});
+        // What the level needs: no texts, messages, input or UI.
+        if (!engine::addStandardSystems(*engine, {.resources = _resources.path(),
+                                                  .dataFolder = _data.path(),
+                                                  .messages = false,
+                                                  .input = false,
+                                                  .ui = std::nullopt})
+                 .ok) {
+            _error = "the engine's systems could not be added";
+            return;
+        }
         LevelSceneBuilder::install(*engine);
         MrData* data = MrData::GetInstance();
         engine::RoutineHandle loading = data->loadData();
@@ -135,6 +143,12 @@ public:
         level = SceneLevel::PeekInstance();
         if (!level) _error = "no SceneLevel";
     }
+
+    // The level of a cube, with as many hit points as boxes (spec's own hp is not used).
+    LevelBench(Cube cube, const Level& spec)
+        : LevelBench(block(cube.side, cube.side, cube.side), glm::vec3(static_cast<float>(cube.side)),
+                     withHp(spec, static_cast<double>(cube.side) * cube.side * cube.side)) {}
+    explicit LevelBench(Cube cube) : LevelBench(cube, Level()) {}
 
     const std::string& error() const { return _error; }
 
@@ -170,6 +184,11 @@ public:
     SceneLevel* level = nullptr;
 
 private:
+    static Level withHp(Level spec, double hp) {
+        spec.hp = hp;
+        return spec;
+    }
+
     void writeModel(const std::vector<glm::vec3>& positions, const glm::vec3& size) {
         std::string text = "{\"Blocks\": [";
         bool first = true;

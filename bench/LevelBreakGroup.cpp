@@ -11,9 +11,7 @@ namespace {
 
 void BM_LevelBreakGroup(benchmark::State& state) {
     constexpr int SIDE = 32;
-    bench_level::LevelBench::Level spec;
-    spec.hp = SIDE * SIDE * SIDE;
-    bench_level::LevelBench bench(bench_level::block(SIDE, SIDE, SIDE), glm::vec3(SIDE), spec);
+    bench_level::LevelBench bench(bench_level::LevelBench::Cube{SIDE});
     if (!bench.error().empty()) {
         state.SkipWithError(bench.error().c_str());
         return;

@@ -14,9 +14,7 @@ namespace {
 
 void BM_LevelPoolGrowth(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    bench_level::LevelBench::Level spec;
-    spec.hp = side * side * side;
-    bench_level::LevelBench bench(bench_level::block(side, side, side), glm::vec3(static_cast<float>(side)), spec);
+    bench_level::LevelBench bench(bench_level::LevelBench::Cube{side});
     if (!bench.error().empty()) {
         state.SkipWithError(bench.error().c_str());
         return;

@@ -14,10 +14,9 @@ namespace {
 void BM_LevelSwingFrame(benchmark::State& state) {
     constexpr int SIDE = 20;
     bench_level::LevelBench::Level spec;
-    spec.hp = SIDE * SIDE * SIDE;
     spec.power = 300;
     spec.minCount = 50;
-    bench_level::LevelBench bench(bench_level::block(SIDE, SIDE, SIDE), glm::vec3(SIDE), spec);
+    bench_level::LevelBench bench(bench_level::LevelBench::Cube{SIDE}, spec);
     if (!bench.error().empty()) {
         state.SkipWithError(bench.error().c_str());
         return;

@@ -82,10 +82,10 @@ void BM_ParticlesSimulate(benchmark::State& state) {
 }
 
 void BM_ParticlesSimulateAndDraw(benchmark::State& state) {
-    auto window = bench_window::open(state, 4);
+    auto window = bench_window::open(state, bench_window::rendererOnly(), 4);
     if (!window) return;
     Engine& engine = *window;
-    Renderer* renderer = installRenderer(engine);
+    Renderer* renderer = engine.system<Renderer>();
     build(engine);
     if (!renderer->ready()) {
         state.SkipWithError("no OpenGL 3.3 context");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -49,7 +50,9 @@ inline bool isLoose(const Block& b, int i, int loose) { return i >= b.count() - 
 class EngineScene {
 public:
     explicit EngineScene(int loose, Block block = {}) : _engine(config()), _block(block), _loose(loose) {
-        _physics = &engine::PhysicsWorld::install(_engine);
+        engine::EngineSetup physicsOnly = engine::EngineSetup::none();
+        physicsOnly.physics = true;
+        _physics = engine::addStandardSystems(_engine, physicsOnly).physics;
         engine::World& world = _engine.world();
         engine::Node* ground = world.createNode("ground");
         ground->setPosition({0, -0.5f, 0});

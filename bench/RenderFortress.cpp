@@ -55,10 +55,10 @@ void BM_RenderFortress(benchmark::State& state) {
         state.SkipWithError(("no fortress model or material under " + resources.string() + " " + error).c_str());
         return;
     }
-    auto window = bench_window::open(state, 3);
+    auto window = bench_window::open(state, bench_window::rendererOnly(), 3);
     if (!window) return;
     Engine& engine = *window;
-    Renderer* renderer = installRenderer(engine);
+    Renderer* renderer = engine.system<Renderer>();
     World& world = engine.world();
 
     const std::vector<glm::vec3> positions = model->positions();

@@ -31,10 +31,10 @@ namespace {
 using namespace engine;
 
 void BM_RenderFrame(benchmark::State& state) {
-    auto window = bench_window::open(state, 3);
+    auto window = bench_window::open(state, bench_window::rendererOnly(), 3);
     if (!window) return;
     Engine& engine = *window;
-    Renderer* renderer = installRenderer(engine);
+    Renderer* renderer = engine.system<Renderer>();
     World& world = engine.world();
 
     const int side = 20;

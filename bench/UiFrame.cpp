@@ -90,7 +90,7 @@ void BM_UiFrameCpu(benchmark::State& state) {
     EngineConfig config;
     config.headless = true;
     Engine engine(config);
-    UiSystem* ui = UiSystem::install(engine);
+    UiSystem* ui = addStandardSystems(engine, bench_window::uiOnly()).ui;
     const fs::path folder = writeSprites();
     buildScreen(engine.world(), 1.0f, folder);
     engine.frame(1.0f / 60.0f);
@@ -102,10 +102,10 @@ void BM_UiFrameCpu(benchmark::State& state) {
 }
 
 void BM_UiFrameWindow(benchmark::State& state) {
-    auto window = bench_window::open(state);
+    auto window = bench_window::open(state, bench_window::uiOnly());
     if (!window) return;
     Engine& engine = *window;
-    UiSystem* ui = UiSystem::install(engine);
+    UiSystem* ui = engine.system<UiSystem>();
     const fs::path folder = writeSprites();
     buildScreen(engine.world(), ui->spriteDensity(), folder);
     for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60.0f); // textures uploaded, texts rendered

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Catalogue.h"
 #include "engine/ui/Canvas.h"
@@ -67,8 +68,13 @@ void runDrawList(benchmark::State& state, bool keyed, bool switchLanguage) {
     config.headless = true;
     Engine engine(config);
     const fs::path root = writeCatalogues();
-    auto* catalogue = engine.addSystem(std::make_unique<Catalogue>(root, Catalogue::FALLBACK));
-    UiSystem* ui = UiSystem::install(engine);
+    EngineSetup setup = EngineSetup::none();
+    setup.resources = root;
+    setup.language = Catalogue::FALLBACK;
+    setup.ui = UiOptions{};
+    const StandardSystems added = addStandardSystems(engine, setup);
+    Catalogue* catalogue = added.catalogue;
+    UiSystem* ui = added.ui;
     buildScreen(engine.world(), keyed);
     engine.frame(1.0f / 60.0f);
     ui->buildDrawList(); // renders the texts once

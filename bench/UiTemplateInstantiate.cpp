@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Template.h"
@@ -66,7 +67,9 @@ void BM_TemplateInstantiate(benchmark::State& state) {
     engine::EngineConfig config;
     config.headless = true;
     engine::Engine engine(config);
-    engine::UiSystem::install(engine);
+    engine::EngineSetup setup = engine::EngineSetup::none();
+    setup.ui = engine::UiOptions{};
+    engine::addStandardSystems(engine, setup);
     engine::ComponentRegistry::global().add<BenchView>("BenchView");
     const auto folder = std::filesystem::temp_directory_path() / "vh-bench-template";
     std::filesystem::create_directories(folder / "ui");

@@ -22,6 +22,7 @@
 #include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
@@ -130,8 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.headless = true;
     config.seed = 1;
     engine::Engine engine(config);
-    engine.addSystem(std::make_unique<engine::StorageSystem>(folders.data));
-    engine.addSystem(std::make_unique<engine::ResourceSystem>(folders.resources, 1));
+    engine::EngineSetup setup = engine::EngineSetup::none();
+    setup.resources = folders.resources;
+    setup.loaderThreads = 1;
+    setup.dataFolder = folders.data;
+    engine::addStandardSystems(engine, setup);
     MrData* player = MrData::GetInstance();
     engine::RoutineHandle loading = player->loadData();
     runUntilLoaded(engine, loading);

@@ -27,6 +27,7 @@
 #include "core/MrNative.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
@@ -76,8 +77,13 @@ struct Game {
     sqlite3_stmt* insert = nullptr;
 
     Game(const fs::path& resources, const fs::path& dataFolder) {
-        store = &engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder))->store();
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(resources, 1));
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resources;
+        setup.loaderThreads = 1;
+        setup.dataFolder = dataFolder;
+        engine::StorageSystem* storage = engine::addStandardSystems(engine, setup).storage;
+        if (!storage) std::abort();
+        store = &storage->store();
         data = MrData::GetInstance();
         engine::RoutineHandle loading = data->loadData();
         runUntilLoaded(engine, loading);

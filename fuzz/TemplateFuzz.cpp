@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Screen.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
@@ -33,7 +34,9 @@ struct Ui {
 
     Ui() {
         engine::Screen::setVirtualSize(1080, 1920);
-        engine::UiSystem::install(engine);
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.ui = engine::UiOptions{};
+        engine::addStandardSystems(engine, setup);
         canvas = engine.world().createNode("Canvas");
         canvas->addComponent<engine::Canvas>();
         engine.frame(1.0f / 60.0f);

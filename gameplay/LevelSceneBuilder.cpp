@@ -1,5 +1,6 @@
 #include "gameplay/LevelSceneBuilder.h"
 
+#include <cassert>
 #include <memory>
 
 #include <btBulletDynamicsCommon.h>
@@ -212,7 +213,7 @@ BuildingRecycle* makeVolume(const char* name, float bottom, float top, int recyc
 } // namespace
 
 void LevelSceneBuilder::install(engine::Engine& engine) {
-    engine::PhysicsWorld::install(engine);
+    assert(engine.system<engine::PhysicsWorld>() && "the level scene needs the physics of the standard set (EngineSetup)");
     if (engine::Resources* resources = engine::ResourceSystem::current()) {
         HammerSkinModel::registerResourceType(*resources);
         if (!resources->hasType<engine::Material>()) engine::Material::registerResourceType(*resources);

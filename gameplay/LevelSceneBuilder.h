@@ -5,7 +5,7 @@
 // recycle volumes. The values set here are the scene's tuning: masses, pushes, the hinge, the
 // debris budget, the camera's field of view.
 //
-//   LevelSceneBuilder::install(engine); // physics, resource types, the builder under "level"
+//   LevelSceneBuilder::install(engine);        // resource types, the builder under "level"
 //   engine.world().loadScene("level");  // (the index screen does this in the game)
 //
 // The building is made at the first "LEVEL_RESTART", from the current level of MrData, which
@@ -29,8 +29,9 @@ public:
     // Sparks of the hammer's first hit in a swing.
     static constexpr const char* HIT_SPARKS_FX = "fx/sparks";
 
-    // Adds what the scene needs to the engine (a PhysicsWorld, the hammer model and material
-    // resource types when the engine has resources) and registers the builder under NAME.
+    // Adds what the scene needs to the engine (the hammer model and material resource types when
+    // the engine has resources) and registers the builder under NAME. The engine must have its
+    // physics world (addStandardSystems adds it unless told not to).
     static void install(engine::Engine& engine);
     // The builder: fills the scene being loaded.
     static void build(engine::Scene& scene);

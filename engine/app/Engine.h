@@ -78,7 +78,8 @@ public:
     // The window, or nullptr when headless or when it could not be opened.
     Window* window() { return _window.get(); }
 
-    // Adds a service to the frame; the engine owns it.
+    // Adds a service to the frame; the engine owns it. The engine's own systems come in their
+    // order through addStandardSystems (EngineSetup.h); this is for the ones on top (a host).
     template <class T>
     T* addSystem(std::unique_ptr<T> system) {
         T* raw = system.get();

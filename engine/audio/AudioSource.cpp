@@ -35,7 +35,7 @@ void AudioSource::play() {
     if (!device) {
         static bool logged = false;
         if (!logged)
-            Log::error("AudioSource.play: the engine has no AudioDevice; add one with engine.addSystem to hear sounds");
+            Log::error("AudioSource.play: the engine has no AudioDevice; give its EngineSetup audio to hear sounds");
         logged = true;
         return;
     }

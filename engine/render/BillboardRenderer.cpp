@@ -113,15 +113,6 @@ BillboardRenderer::~BillboardRenderer() {
     _gl.reset();
 }
 
-BillboardRenderer* BillboardRenderer::ensureInstalled() {
-    Engine* engine = Engine::current();
-    if (!engine || engine->headless()) return nullptr;
-    if (auto* existing = engine->system<BillboardRenderer>()) return existing;
-    Renderer* renderer = engine->system<Renderer>();
-    if (!renderer) return nullptr;
-    return engine->addSystem(std::make_unique<BillboardRenderer>(*renderer));
-}
-
 std::shared_ptr<const ImageAsset> BillboardRenderer::spriteAtlas() {
     static const std::shared_ptr<const ImageAsset> atlas = [] {
         auto image = std::make_shared<ImageAsset>();

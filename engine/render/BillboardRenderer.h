@@ -6,11 +6,11 @@
 // are one draw call; particles share one texture of sprites drawn in code (soft dot, disc,
 // chip), so a frame of effects is a handful of calls.
 //
-// It installs itself: the first of those components enabled in a windowed engine that has a
-// Renderer adds a BillboardRenderer to the engine as a system, which adds itself to the Renderer
-// as a pass. Being a system, it is torn down after the scenes and before the Renderer and the
-// window, so it can still free its GL objects. Headless engines never get one; their effects
-// simulate all the same.
+// It is one of the engine's standard systems (addStandardSystems, EngineSetup.h): a windowed
+// engine with a Renderer gets one right after the Renderer, and it adds itself to that Renderer as
+// a pass. Being a system added after the Renderer, it is torn down after the scenes and before the
+// Renderer and the window, so it can still free its GL objects. Headless engines get none; their
+// effects simulate all the same.
 #pragma once
 
 #include <map>
@@ -40,10 +40,6 @@ public:
     ~BillboardRenderer() override;
     BillboardRenderer(const BillboardRenderer&) = delete;
     BillboardRenderer& operator=(const BillboardRenderer&) = delete;
-
-    // The running engine's BillboardRenderer, added now if the engine draws (not headless) and
-    // has a Renderer; nullptr otherwise.
-    static BillboardRenderer* ensureInstalled();
 
     int queue() const override { return QUEUE_TRANSPARENT; }
     void render(const RenderContext& context) override;

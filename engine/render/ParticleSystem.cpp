@@ -7,7 +7,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/log/Log.h"
-#include "engine/render/BillboardRenderer.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Time.h"
@@ -55,7 +54,6 @@ void ParticleSystem::onEnable() {
         _slot = static_cast<int>(list.size());
         list.push_back(this);
     }
-    BillboardRenderer::ensureInstalled();
     if (_settings.playOnEnable) play();
 }
 

@@ -70,13 +70,6 @@ void Renderer::addPass(RenderPass* pass) {
 
 void Renderer::removePass(RenderPass* pass) { std::erase(_passes, pass); }
 
-void Renderer::beginFrame() {
-    // Material loads need the type; an engine whose ResourceSystem came after installRenderer
-    // gets it here, before any game code of the frame runs.
-    if (Resources* resources = ResourceSystem::current())
-        if (!resources->hasType<Material>()) Material::registerResourceType(*resources);
-}
-
 void Renderer::afterUpdate(float) {
     if (_options.screenshotPath.empty() || _scheduledShotTaken || Time::time() < _options.screenshotAfter) return;
     _scheduledShotTaken = true;

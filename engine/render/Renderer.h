@@ -86,7 +86,6 @@ public:
     // True once GL is set up; false before the first drawn frame, headless, or after a failure.
     bool ready() const;
 
-    void beginFrame() override;
     void afterUpdate(float deltaTime) override;
     // Compiles the programs, makes the shadow map and the framebuffer of the kept picture, and
     // draws once with each program and state into each framebuffer the frames use (the
@@ -158,8 +157,9 @@ private:
 };
 
 // Sets up rendering, windowed or headless: the virtual screen size, the "Material" resource type
-// (when the engine already has a ResourceSystem: add that first) and the Renderer, with the
-// scheduled screenshot if the options ask for one. Returns the Renderer.
+// (when the engine already has a ResourceSystem) and the Renderer, with the scheduled screenshot
+// if the options ask for one. Returns the Renderer. addStandardSystems (EngineSetup.h) calls it
+// in its place in the standard order, after the resources.
 Renderer* installRenderer(Engine& engine, const RenderOptions& options = {});
 
 } // namespace engine

@@ -9,7 +9,6 @@
 
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
-#include "engine/render/BillboardRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RendererFrame.h"
@@ -21,9 +20,6 @@ void Renderer::warmUp() {
     Engine* engine = Engine::current();
     Window* window = engine ? engine->window() : nullptr;
     if (!window || !ensureGl(*window)) return;
-    // The effects pass installs itself with the first effect enabled, which is in the middle of
-    // a level start: install it now, so that it is warmed up with the rest.
-    BillboardRenderer::ensureInstalled();
     Gl& gl = *_gl;
     const glm::ivec2 size{std::max(window->width(), 1), std::max(window->height(), 1)};
 

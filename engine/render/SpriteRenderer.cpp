@@ -1,6 +1,5 @@
 #include "engine/render/SpriteRenderer.h"
 
-#include "engine/render/BillboardRenderer.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -28,7 +27,6 @@ void SpriteRenderer::onEnable() {
         _slot = static_cast<int>(list.size());
         list.push_back(this);
     }
-    BillboardRenderer::ensureInstalled();
 }
 
 void SpriteRenderer::onDisable() {

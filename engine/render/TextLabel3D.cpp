@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/render/BillboardRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/res/ImageAsset.h"
 #include "engine/scene/Node.h"
@@ -43,7 +42,6 @@ void TextLabel3D::onEnable() {
         _slot = static_cast<int>(list.size());
         list.push_back(this);
     }
-    BillboardRenderer::ensureInstalled();
 }
 
 void TextLabel3D::onDisable() {

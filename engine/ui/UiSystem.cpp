@@ -37,7 +37,6 @@ UiSystem* UiSystem::install(Engine& engine, UiOptions options) {
         }
     }
     if (Resources* resources = ResourceSystem::current()) Template::registerResourceTypes(*resources, density);
-    if (!Input::current()) Input::install(engine);
     return engine.addSystem(std::make_unique<UiSystem>(density));
 }
 

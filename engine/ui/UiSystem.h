@@ -1,7 +1,8 @@
-// UiSystem: puts the UI into the frame. Install it after the 3D renderer, so that the UI draws on
-// top of the scene:
+// UiSystem: puts the UI into the frame. It is one of the engine's standard systems
+// (addStandardSystems, EngineSetup.h), which adds it after the 3D renderer, so that the UI draws
+// on top of the scene:
 //   1. (beginFrame) lays the canvases out, then hands this frame's pointer events to the UI
-//      (UiEventSystem); Input must come before it (install adds Input when the engine has none)
+//      (UiEventSystem); Input must come before it (the standard set adds it with the UI)
 //   3. (afterUpdate) advances the animation clips, lays out again and brings the controls' looks
 //      up to date with their canvas groups
 //   4. (prepareDraw, draw; windowed only) lays out and builds the frame's draw list, which tells

@@ -18,8 +18,10 @@ protected:
                                            44100, 1, audio_test::WavFormat::Pcm16);
             audio_test::writeFile(resources.path() / "audio/sound" / (std::string(name) + ".wav"), wav);
         }
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
-        engine.addSystem(std::make_unique<engine::AudioDevice>());
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resources.path();
+        setup.audio = engine::AudioDeviceConfig{};
+        addSystems(setup);
         audio = MrAudio::GetInstance();
     }
 

@@ -17,8 +17,10 @@ class MrNativeTest : public testing_support::TestEngine {
 protected:
     MrNativeTest() {
         resourcesFolder.write("ui/hello.json", "{\"hi\":1}");
-        engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(resourcesFolder.path()));
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resourcesFolder.path();
+        setup.dataFolder = dataFolder.path();
+        addSystems(setup);
         native = MrNative::GetInstance();
     }
 

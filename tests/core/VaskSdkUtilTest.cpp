@@ -21,7 +21,11 @@ using testing_support::RecordingHost;
 
 class VaskSdkUtilTest : public testing_support::TestEngine {
 protected:
-    VaskSdkUtilTest() { messages = engine.addSystem(std::make_unique<engine::EngineMessages>()); }
+    VaskSdkUtilTest() {
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.messages = true;
+        messages = addSystems(setup).messages;
+    }
 
     RecordingHost* installHost() { return engine.addSystem(std::make_unique<RecordingHost>()); }
 

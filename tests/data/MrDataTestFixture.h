@@ -9,6 +9,7 @@
 
 #include "core/MrNative.h"
 #include "data/MrData.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/storage/StorageSystem.h"
 #include "engine/time/UtcClock.h"
@@ -63,12 +64,26 @@ inline void writeLevelMapFile(const TempFolder& folder, const LevelMap& map) {
 
 class MrDataTestFixture : public TestEngine {
 protected:
-    explicit MrDataTestFixture(bool withHost = true) {
-        engine.addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(resourcesFolder.path()));
-        if (withHost) host = engine.addSystem(std::make_unique<RecordingHost>());
+    // withHost: a recording host joins the engine. start false: a deriving fixture fills the
+    // resources first and starts the engine itself (startEngine) with the systems it needs.
+    explicit MrDataTestFixture(bool withHost = true, bool start = true) : _withHost(withHost) {
+        if (start) startEngine(dataSetup());
     }
     ~MrDataTestFixture() override { engine::UtcClock::setSource({}); }
+
+    // What the game data needs: the store in dataFolder and the resources in resourcesFolder.
+    engine::EngineSetup dataSetup() const {
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resourcesFolder.path();
+        setup.dataFolder = dataFolder.path();
+        return setup;
+    }
+
+    // Adds the systems of setup, then the recording host when the fixture has one.
+    void startEngine(const engine::EngineSetup& setup) {
+        addSystems(setup);
+        if (_withHost) host = engine.addSystem(std::make_unique<RecordingHost>());
+    }
 
     engine::KeyValueStore& store() { return *engine::StorageSystem::current(); }
 
@@ -101,6 +116,9 @@ protected:
     TempFolder dataFolder;
     TempFolder resourcesFolder;
     RecordingHost* host = nullptr;
+
+private:
+    bool _withHost;
 };
 
 // Runs of the game one after another on one data folder, each a fresh headless engine with the
@@ -127,8 +145,10 @@ protected:
         config.headless = true;
         config.seed = 12345;
         run = std::make_unique<engine::Engine>(config);
-        run->addSystem(std::make_unique<engine::StorageSystem>(dataFolder.path()));
-        run->addSystem(std::make_unique<engine::ResourceSystem>(resourcesFolder.path()));
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resourcesFolder.path();
+        setup.dataFolder = dataFolder.path();
+        ASSERT_TRUE(engine::addStandardSystems(*run, setup).ok);
         run->addSystem(std::make_unique<RecordingHost>());
     }
     void endRun() { run.reset(); }

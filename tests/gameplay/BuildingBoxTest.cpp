@@ -165,7 +165,9 @@ TEST_F(BuildingBoxTest, AGroupIsCollectedDepthFirstInLinkOrder) {
 class RecycleVolumeTest : public TestEngine {
 protected:
     RecycleVolumeTest() {
-        engine::PhysicsWorld::install(engine);
+        engine::EngineSetup physicsOnly = engine::EngineSetup::none();
+        physicsOnly.physics = true;
+        addSystems(physicsOnly);
         Node* volumeNode = world().createNode("volume");
         volumeNode->setPosition(glm::vec3(0, -5, 0));
         auto* c = volumeNode->addComponent<engine::BoxCollider>();

@@ -112,16 +112,29 @@ protected:
         std::vector<std::string> materials;
     };
 
-    LevelFixture() {
-        engine.addSystem(std::make_unique<engine::AudioDevice>());
-        engine::Input::install(engine);
-        engine::RenderOptions render;
-        engine::installRenderer(engine, render);
-        LevelSceneBuilder::install(engine);
+    // start false: a deriving fixture adds to the resources and the setup, then calls startLevel.
+    explicit LevelFixture(bool start = true) : MrDataTestFixture(true, false) {
         copyShipped("audio/sound");
         copyShipped("fx");
         copyShipped("material");
         copyShipped("model/hammer");
+        if (start) startLevel(levelSetup());
+    }
+
+    // What a level needs over the game data: silent audio, input, physics and the (headless) renderer.
+    engine::EngineSetup levelSetup() const {
+        engine::EngineSetup setup = dataSetup();
+        setup.audio = engine::AudioDeviceConfig{};
+        setup.input = true;
+        setup.physics = true;
+        setup.render = engine::RenderOptions{};
+        return setup;
+    }
+
+    // Starts the engine with setup and registers the level scene.
+    void startLevel(const engine::EngineSetup& setup) {
+        startEngine(setup);
+        LevelSceneBuilder::install(engine);
     }
 
     // Copies a folder of the shipped resources into the test's resources.

@@ -26,13 +26,16 @@ namespace testing_support {
 
 class PlayFixture : public LevelFixture {
 protected:
-    PlayFixture() {
-        engine::Screen::setVirtualSize(1080, 1920);
-        engine::UiSystem::install(engine);
+    // withMessages: the engine messages too (for screens the host answers through them).
+    explicit PlayFixture(bool withMessages = false) : LevelFixture(false) {
         copyAssembled("ui");
         copyAssembled("img");
         copyAssembled("text");
-        engine.addSystem(std::make_unique<engine::Catalogue>(resourcesFolder.path(), engine::Catalogue::FALLBACK));
+        engine::EngineSetup setup = levelSetup();
+        setup.language = engine::Catalogue::FALLBACK;
+        setup.ui = engine::UiOptions{};
+        setup.messages = withMessages;
+        startLevel(setup);
         registerSmallScreenTypes();
         ui = UiRootBuilder::build().ui;
     }

@@ -20,6 +20,7 @@
 
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Input.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/Renderer.h"
@@ -110,13 +111,11 @@ protected:
     // scene and every screen type. False without an OpenGL 3.3 context.
     bool openOverTheLevel(const std::filesystem::path& storeFolder) {
         if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(assembledResources()));
-        engine->addSystem(std::make_unique<engine::Catalogue>(assembledResources(), language));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
-        engine::Input::install(*engine);
-        engine::installRenderer(*engine);
-        engine::UiSystem::install(*engine);
+        if (!engine::addStandardSystems(
+                 *engine,
+                 {.resources = assembledResources(), .language = language, .dataFolder = storeFolder, .messages = false})
+                 .ok)
+            return false;
         LevelSceneBuilder::install(*engine);
         registerScreenTypes();
         ui = UiRootBuilder::build().ui;
@@ -129,13 +128,16 @@ protected:
     bool openScreens(const std::filesystem::path& resourcesRoot, const std::filesystem::path& storeFolder,
                      engine::EngineConfig config = {}) {
         if (!openWindow(config)) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(resourcesRoot));
-        engine->addSystem(std::make_unique<engine::Catalogue>(resourcesRoot, language));
-        engine->addSystem(std::make_unique<engine::AudioDevice>());
-        engine->addSystem(std::make_unique<engine::StorageSystem>(storeFolder));
+        // No physics and no 3D renderer: the screen is all there is.
+        if (!engine::addStandardSystems(*engine, {.resources = resourcesRoot,
+                                                  .language = language,
+                                                  .dataFolder = storeFolder,
+                                                  .messages = false,
+                                                  .physics = false,
+                                                  .render = std::nullopt})
+                 .ok)
+            return false;
         engine->addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
         registerScreenTypes();
         ui = UiRootBuilder::build().ui;
         readBackFrames();

@@ -22,7 +22,9 @@
 #include "engine/ui/UiSystem.h"
 #include "screens/SmallScreenTypes.h"
 #include "support/RecordingHost.h"
+#include "support/SaveFiles.h"
 #include "support/ScreenHarness.h"
+#include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "ui/MrUi.h"
 #include "ui/UiRootBuilder.h"
@@ -39,17 +41,28 @@ inline int& levelBuilds() {
     return count;
 }
 
+// What the engine keeps the saved game in.
+enum class Saves {
+    None,    // no store
+    Empty,   // a store in the fixture's folder `saves`
+    Damaged, // the same, over a save file whose third page is damaged
+};
+
 class ScreensFixture : public testing_support::TestEngine {
 protected:
-    ScreensFixture() {
+    explicit ScreensFixture(Saves store = Saves::None) {
         levelBuilds() = 0;
         engine::Screen::setVirtualSize(1080, 1920);
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(shippedResources()));
-        engine.addSystem(std::make_unique<engine::Catalogue>(shippedResources(), engine::Catalogue::FALLBACK));
-        engine.addSystem(std::make_unique<engine::AudioDevice>());
+        if (store == Saves::Damaged) testing_support::writeDamagedSave(saves.path(), 2);
+        // The UI over the shipped resources with silent audio; no physics or 3D renderer.
+        engine::EngineSetup setup{.resources = shippedResources(),
+                                  .language = engine::Catalogue::FALLBACK,
+                                  .messages = false,
+                                  .physics = false,
+                                  .render = std::nullopt};
+        if (store != Saves::None) setup.dataFolder = saves.path();
+        addSystems(setup);
         host = engine.addSystem(std::make_unique<testing_support::RecordingHost>());
-        engine::Input::install(engine);
-        engine::UiSystem::install(engine);
         registerSmallScreenTypes();
         world().registerScene("level", [](engine::Scene&) { ++levelBuilds(); });
         ui = UiRootBuilder::build().ui;
@@ -76,6 +89,8 @@ protected:
     using TestEngine::tap;
     void tap(const engine::Node* node) { tap(centreOf(node)); }
 
+    // Made before the engine, which may keep its store here.
+    testing_support::TempFolder saves;
     testing_support::RecordingHost* host = nullptr;
     MrUi* ui = nullptr;
 };

@@ -44,10 +44,11 @@ protected:
     bool open() {
         if (!openWindow()) return false;
         const fs::path resources = fs::path(std::getenv("VH_SOURCE_DIR")) / "resources";
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(resources));
-        engine->addSystem(std::make_unique<engine::Catalogue>(resources, language));
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resources;
+        setup.language = language;
+        setup.ui = engine::UiOptions{};
+        if (!engine::addStandardSystems(*engine, setup).ok) return false;
         registerSmallScreenTypes();
         // The index loads the level scene; an empty one does here.
         engine->world().registerScene("level", [](engine::Scene&) {});

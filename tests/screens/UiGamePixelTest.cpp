@@ -36,11 +36,12 @@ class UiGamePixelTest : public screens_test::ScreenPixelFixture {
 protected:
     bool open() {
         if (!openWindow()) return false;
-        engine->addSystem(std::make_unique<engine::ResourceSystem>(assembledResources()));
-        engine->addSystem(std::make_unique<engine::Catalogue>(assembledResources(), language));
-        engine->addSystem(std::make_unique<engine::StorageSystem>(store.path()));
-        engine::Input::install(*engine);
-        engine::UiSystem::install(*engine);
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = assembledResources();
+        setup.language = language;
+        setup.dataFolder = store.path();
+        setup.ui = engine::UiOptions{};
+        if (!engine::addStandardSystems(*engine, setup).ok) return false;
         registerSmallScreenTypes();
         engine::ComponentRegistry::global().add<UiGame>("UiGame");
         engine->world().registerScene("level", [](engine::Scene&) {});

@@ -91,8 +91,8 @@ const Card GOLD{"cards/income", HammerTrack::Gold, GameEvent::HAMMER_UPGRADE_GOL
 
 class UiGameStartTest : public testing_support::PlayFixture {
 protected:
-    UiGameStartTest() {
-        messages = engine.addSystem(std::make_unique<engine::EngineMessages>());
+    UiGameStartTest() : PlayFixture(true) {
+        messages = engine::EngineMessages::current();
         engine::ComponentRegistry::global().add<UiGameStart>("UiGameStart");
         engine::ComponentRegistry::global().add<HammerUpgradeItem>("HammerUpgradeItem");
         // Only the lack-of-gold offer's opening matters here.

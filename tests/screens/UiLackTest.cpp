@@ -34,8 +34,8 @@ namespace {
 
 class UiLackTest : public testing_support::PlayFixture {
 protected:
-    UiLackTest() {
-        messages = engine.addSystem(std::make_unique<engine::EngineMessages>());
+    UiLackTest() : PlayFixture(true) {
+        messages = engine::EngineMessages::current();
         // The game's own registration of every screen type.
         registerScreenTypes();
         writeModelRecord("m", testing_support::solidBlock(2, 2, 2), {2, 2, 2});

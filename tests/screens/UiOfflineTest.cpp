@@ -35,8 +35,8 @@ namespace {
 
 class UiOfflineTest : public testing_support::PlayFixture {
 protected:
-    UiOfflineTest() {
-        messages = engine.addSystem(std::make_unique<engine::EngineMessages>());
+    UiOfflineTest() : PlayFixture(true) {
+        messages = engine::EngineMessages::current();
         // The game's own registration of every screen type.
         registerScreenTypes();
         writeModelRecord("m", testing_support::solidBlock(2, 2, 2), {2, 2, 2});

@@ -58,8 +58,8 @@ protected:
     // The building of every level: ten boxes, so that a tenth of them is one box.
     static constexpr int BOXES = 10;
 
-    UiResultTest() {
-        messages = engine.addSystem(std::make_unique<engine::EngineMessages>());
+    UiResultTest() : PlayFixture(true) {
+        messages = engine::EngineMessages::current();
         engine::ComponentRegistry& registry = engine::ComponentRegistry::global();
         registry.add<UiResultSucc>("UiResultSucc");
         registry.add<UiResultDiamond>("UiResultDiamond");

@@ -25,6 +25,8 @@ namespace {
 
 class UiSettingTest : public ScreensFixture {
 protected:
+    using ScreensFixture::ScreensFixture;
+
     void SetUp() override {
         if (shippedResources().empty()) GTEST_SKIP() << "VH_SOURCE_DIR is not set (run through ctest)";
         audio = MrAudio::GetInstance();
@@ -160,9 +162,13 @@ TEST_F(UiSettingTest, BothCloseControlsClickAndCloseTheScreen) {
     }
 }
 
-TEST_F(UiSettingTest, TheLanguageButtonGoesRoundTheLanguagesAndEveryTextFollowsAtOnceAndIsKept) {
-    testing_support::TempFolder saves;
-    engine.addSystem(std::make_unique<engine::StorageSystem>(saves.path()));
+// The settings screen over a store, which keeps the language chosen.
+class UiSettingSavedTest : public UiSettingTest {
+protected:
+    UiSettingSavedTest() : UiSettingTest(Saves::Empty) {}
+};
+
+TEST_F(UiSettingSavedTest, TheLanguageButtonGoesRoundTheLanguagesAndEveryTextFollowsAtOnceAndIsKept) {
     UiSetting* view = open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->txtLanguage);

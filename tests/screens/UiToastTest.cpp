@@ -27,6 +27,8 @@ namespace {
 
 class UiToastTest : public ScreensFixture {
 protected:
+    using ScreensFixture::ScreensFixture;
+
     void SetUp() override {
         if (shippedResources().empty()) GTEST_SKIP() << "VH_SOURCE_DIR is not set (run through ctest)";
         proxy = openShown<UiToastProxy>(UiLayer::SystemAlert);
@@ -172,10 +174,8 @@ TEST_F(UiToastTest, AClosedToastScreenNoLongerListens) {
 // The toast screen over a real store in a folder of the test's.
 class UiToastSaveTest : public UiToastTest {
 protected:
-    explicit UiToastSaveTest(bool damaged = false) {
-        if (damaged) testing_support::writeDamagedSave(saves.path(), 2);
-        storage = engine.addSystem(std::make_unique<engine::StorageSystem>(saves.path()));
-    }
+    explicit UiToastSaveTest(bool damaged = false)
+        : UiToastTest(damaged ? Saves::Damaged : Saves::Empty), storage(engine.system<engine::StorageSystem>()) {}
 
     // The labels of the slots showing now.
     std::vector<std::string> shownTexts() const {
@@ -184,7 +184,6 @@ protected:
         return texts;
     }
 
-    testing_support::TempFolder saves;
     engine::StorageSystem* storage = nullptr;
 };
 

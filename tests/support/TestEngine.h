@@ -1,4 +1,5 @@
-// TestEngine: a headless engine for tests, with the harness's frame runs and taps on it.
+// TestEngine: a headless engine for tests, with the harness's frame runs and taps on it. It starts
+// with no system; a fixture adds the ones it needs through addSystems.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Input.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
@@ -27,6 +29,14 @@ protected:
         config.headless = true;
         config.seed = 12345;
         return config;
+    }
+
+    // Adds the engine's systems the fixture needs (EngineSetup.h), once, before the test runs;
+    // the test fails when they cannot all be added.
+    engine::StandardSystems addSystems(const engine::EngineSetup& setup) {
+        engine::StandardSystems added = engine::addStandardSystems(engine, setup);
+        EXPECT_TRUE(added.ok) << "the engine's systems could not all be added";
+        return added;
     }
 
     // Runs n frames of FRAME seconds each.

@@ -120,8 +120,10 @@ protected:
         resources.write("ui/NoEndCall.json",
                         screenJson("NoEndCall", clipJson("ui_open", nullptr) + ", " + clipJson("ui_close", nullptr)));
         resources.write("ui/NoView.json", R"({"name": "NoView", "components": [{"type": "Image"}]})");
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(resources.path()));
-        engine::UiSystem::install(engine);
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = resources.path();
+        setup.ui = engine::UiOptions{};
+        addSystems(setup);
         engine::ComponentRegistry::global().add<RecordingView>("RecordingView");
         root = UiRootBuilder::build();
         ui = root.ui;

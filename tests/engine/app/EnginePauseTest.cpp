@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Window.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
@@ -41,7 +42,9 @@ engine::Routine waitHalfASecond(Counts* counts) {
 class EnginePauseTest : public testing_support::TestEngine {
 protected:
     EnginePauseTest() {
-        device = engine.addSystem(std::make_unique<engine::AudioDevice>());
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.audio = engine::AudioDeviceConfig{};
+        device = addSystems(setup).audio;
         counter = world().createNode("counter")->addComponent<Counter>();
         counter->counts = &counts;
     }

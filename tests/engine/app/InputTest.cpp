@@ -18,7 +18,13 @@ using engine::PointerPhase;
 
 class InputTest : public testing_support::TestEngine {
 protected:
-    InputTest() : input(Input::install(engine)) { engine::Screen::setVirtualSize(1080, 1920); }
+    InputTest() : input(addSystems(inputOnly()).input) { engine::Screen::setVirtualSize(1080, 1920); }
+
+    static engine::EngineSetup inputOnly() {
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.input = true;
+        return setup;
+    }
 
     static SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id = 3) {
         SDL_Event e{};

@@ -106,8 +106,12 @@ class AudioClipResourceTest : public testing_support::TestEngine {
 protected:
     void SetUp() override {
         ASSERT_FALSE(root.empty());
-        resources = &engine.addSystem(std::make_unique<engine::ResourceSystem>(root))->resources();
-        device = engine.addSystem(std::make_unique<engine::AudioDevice>());
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = root;
+        setup.audio = engine::AudioDeviceConfig{};
+        const engine::StandardSystems added = addSystems(setup);
+        resources = &added.resources->resources();
+        device = added.audio;
     }
 
     // Runs frames until the request completes (a headless frame waits for the loader threads).

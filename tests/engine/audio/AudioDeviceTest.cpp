@@ -65,7 +65,9 @@ protected:
         config.output = AudioOutput::Mixer;
         config.mixChannels = mixChannels;
         config.bufferFrames = 512;
-        return engine.addSystem(std::make_unique<AudioDevice>(config));
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.audio = config;
+        return addSystems(setup).audio;
     }
 
     uintmax_t outputSize() const {

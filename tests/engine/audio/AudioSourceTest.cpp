@@ -24,7 +24,11 @@ using engine::Node;
 
 class AudioSourceTest : public testing_support::TestEngine {
 protected:
-    AudioSourceTest() { device = engine.addSystem(std::make_unique<AudioDevice>()); }
+    AudioSourceTest() {
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.audio = engine::AudioDeviceConfig{};
+        device = addSystems(setup).audio;
+    }
 
     AudioSource* makeSource(const std::string& name, Node* parent = nullptr) {
         Node* node = world().createNode(name, parent);

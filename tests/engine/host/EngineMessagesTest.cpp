@@ -54,7 +54,9 @@ class EngineMessagesTest : public testing_support::TestEngine {
 protected:
     EngineMessagesTest() {
         received.clear();
-        messages = engine.addSystem(std::make_unique<engine::EngineMessages>());
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.messages = true;
+        messages = addSystems(setup).messages;
     }
     engine::EngineMessages* messages = nullptr;
     engine::LogCapture log;
@@ -173,8 +175,11 @@ TEST(EngineMessagesOrderTest, APostFromAnEarlierSystemsFrameStartWaitsForTheNext
     engine::EngineConfig config;
     config.headless = true;
     engine::Engine engine(config);
+    // The poster first: its beginFrame runs before the messages' one.
     auto* poster = engine.addSystem(std::make_unique<PostInBeginFrame>());
-    engine.addSystem(std::make_unique<engine::EngineMessages>());
+    engine::EngineSetup setup = engine::EngineSetup::none();
+    setup.messages = true;
+    engine::addStandardSystems(engine, setup);
     engine.world().createNode("target")->addComponent<Receiver>();
     engine.frame(0.02f);
     EXPECT_TRUE(received.empty()) << "delivered in the frame that posted it";

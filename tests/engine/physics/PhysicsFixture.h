@@ -40,7 +40,14 @@ private:
 
 class PhysicsFixture : public testing_support::TestEngine {
 protected:
-    PhysicsFixture() : physics(engine::PhysicsWorld::install(engine)) {}
+    PhysicsFixture() : physics(*addSystems(physicsOnly()).physics) {}
+
+    // The physics world and no other system.
+    static engine::EngineSetup physicsOnly() {
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.physics = true;
+        return setup;
+    }
 
     // A box node: a BoxCollider, plus a Rigidbody unless static.
     engine::Node* box(const std::string& name, const glm::vec3& position, Kind kind, bool trigger = false,

@@ -6,6 +6,7 @@
 
 #include "engine/physics/HingeJoint.h"
 #include "PhysicsFixture.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/scene/Node.h"
 
 namespace {
@@ -338,7 +339,9 @@ TEST(PhysicsTeardown, AnEngineDestroyedWithEverythingInPlaceFreesItCleanly) {
         engine::EngineConfig config;
         config.headless = true;
         engine::Engine engine(config);
-        engine::PhysicsWorld::install(engine);
+        engine::EngineSetup physicsOnly = engine::EngineSetup::none();
+        physicsOnly.physics = true;
+        engine::addStandardSystems(engine, physicsOnly);
         engine::World& world = engine.world();
         auto add = [&](const char* name, glm::vec3 pos, Kind kind, bool trigger, engine::PhysicsLayer layer) {
             engine::Node* n = world.createNode(name);

@@ -14,6 +14,7 @@
 
 #include "PixelCheck.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
@@ -61,7 +62,7 @@ protected:
 
     // A 270 × 480 window looking from (0, 0, -10) along +z at a plain dark background; false
     // when there is no usable GL.
-    bool open() {
+    bool open(std::optional<std::filesystem::path> resources = std::nullopt) {
         EngineConfig config;
         config.windowWidth = 270;
         config.windowHeight = 480;
@@ -70,7 +71,11 @@ protected:
         {
             LogCapture quiet;
             if (!_engine->openWindow()) return false;
-            renderer = installRenderer(*_engine);
+            // The renderer with its effects pass, and the resources when the test has some.
+            EngineSetup setup = EngineSetup::none();
+            setup.resources = std::move(resources);
+            setup.render = RenderOptions{};
+            renderer = addStandardSystems(*_engine, setup).renderer;
             _engine->frame(1.0f / 60.0f);
         }
         if (!renderer->ready()) return false;
@@ -216,11 +221,10 @@ TEST_F(BillboardPixelTest, LabelsShowTheirTextInTheirColourWithADarkOutline) {
 }
 
 TEST_F(BillboardPixelTest, SpritesShowTheirImagePartFromMemoryOrOnceTheirResourceHasLoaded) {
-    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
     const auto root = std::filesystem::temp_directory_path() / ("vh-sprites-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "img");
     ASSERT_TRUE(Renderer::writePng(*plainImage(40, 220, 60), (root / "img" / "green.png").string()));
-    _engine->addSystem(std::make_unique<ResourceSystem>(root));
+    if (!open(root)) GTEST_SKIP() << "no OpenGL 3.3 context";
 
     // Left half red, right half blue; the sprite shows the right half.
     auto halves = plainImage(230, 30, 30, 8);
@@ -306,7 +310,9 @@ TEST(BillboardHeadlessTest, HeadlessEnginesSimulateEffectsButNeverInstallThePass
     EngineConfig config;
     config.headless = true;
     Engine engine(config);
-    installRenderer(engine);
+    EngineSetup setup = EngineSetup::none();
+    setup.render = RenderOptions{};
+    addStandardSystems(engine, setup);
     ParticleSettings s = dot(ParticleSettings::Sprite::Soft, 1.0f, {1, 1, 1, 1});
     auto* system = engine.world().createNode("effect")->addComponent<ParticleSystem>(s);
     engine.world().createNode("label")->addComponent<TextLabel3D>("headless");

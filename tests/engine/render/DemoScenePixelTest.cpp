@@ -13,6 +13,7 @@
 
 #include "PixelCheck.h"
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 
@@ -30,7 +31,9 @@ bool openGlAvailable() {
     engine::Engine probe(config);
     engine::LogCapture quiet;
     if (!probe.openWindow()) return false;
-    engine::Renderer* renderer = engine::installRenderer(probe);
+    engine::EngineSetup setup = engine::EngineSetup::none();
+    setup.render = engine::RenderOptions{};
+    engine::Renderer* renderer = engine::addStandardSystems(probe, setup).renderer;
     probe.frame(1.0f / 60.0f);
     return renderer->ready();
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/res/ResourceSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"
@@ -623,7 +624,9 @@ TEST(ParticleSettingsLoadTest, SettingsLoadThroughResourcesAndReachClonesMadeBef
         engine::EngineConfig config;
         config.headless = true;
         engine::Engine engine(config);
-        engine.addSystem(std::make_unique<engine::ResourceSystem>(root));
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = root;
+        engine::addStandardSystems(engine, setup);
         engine::Node* original = engine.world().createNode("puff");
         auto* system = original->addComponent<ParticleSystem>();
         system->loadSettings("fx/puff");

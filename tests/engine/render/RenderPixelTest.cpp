@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
 #include "engine/render/BillboardRenderer.h"
@@ -46,7 +47,8 @@ protected:
     static void SetUpTestSuite() { pixel_check::chooseVideoDriver(); }
 
     // Opens a 270 × 480 window with a renderer; false when there is no usable GL.
-    bool open(const RenderOptions& options = {}, int64_t frameLimit = -1) {
+    bool open(const RenderOptions& options = {}, int64_t frameLimit = -1,
+              std::optional<std::filesystem::path> resources = std::nullopt) {
         EngineConfig config;
         config.windowWidth = 270;
         config.windowHeight = 480;
@@ -56,7 +58,11 @@ protected:
         {
             LogCapture quiet;
             if (!_engine->openWindow()) return false;
-            renderer = installRenderer(*_engine, options);
+            // The renderer with its effects pass, and the resources when the test has some.
+            EngineSetup setup = EngineSetup::none();
+            setup.resources = std::move(resources);
+            setup.render = options;
+            renderer = addStandardSystems(*_engine, setup).renderer;
             _engine->frame(1.0f / 60.0f);
         }
         return renderer->ready();
@@ -265,11 +271,10 @@ TEST_F(RenderPixelTest, MergedVoxelFacesDrawThePictureOfTheFacesApartWithoutCrac
 }
 
 TEST_F(RenderPixelTest, TexturesComeFromImagesInMemoryOrFromResourcesOnceLoaded) {
-    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
     const auto root = std::filesystem::temp_directory_path() / ("vh-textures-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "img");
     ASSERT_TRUE(Renderer::writePng(*plainImage(40, 220, 60), (root / "img" / "green.png").string()));
-    engine().addSystem(std::make_unique<ResourceSystem>(root));
+    if (!open({}, -1, root)) GTEST_SKIP() << "no OpenGL 3.3 context";
     buildScene();
     Node* box = world().findRoot("box");
     auto* boxRenderer = box->getComponent<MeshRenderer>();

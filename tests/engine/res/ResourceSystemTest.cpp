@@ -12,7 +12,9 @@ TEST_F(ResourceSystemTest, HeadlessLoadsCompleteInTheNextFrameEveryTime) {
     testing_support::TempFolder folder;
     folder.write("a.txt", "alpha");
     for (int i = 0; i < 50; ++i) folder.write("many/f" + std::to_string(i) + ".txt", std::string(20000, 'x'));
-    auto* system = engine.addSystem(std::make_unique<engine::ResourceSystem>(folder.path()));
+    engine::EngineSetup setup = engine::EngineSetup::none();
+    setup.resources = folder.path();
+    auto* system = addSystems(setup).resources;
     for (int round = 0; round < 20; ++round) {
         auto one = system->resources().load<engine::TextAsset>("a");
         auto all = system->resources().loadAll<engine::TextAsset>("many");

@@ -16,13 +16,14 @@ namespace {
 
 using engine::Node;
 
-class ExampleScreenTest : public testing_support::UiFixture {};
+class ExampleScreenTest : public testing_support::UiFixture {
+protected:
+    ExampleScreenTest() : UiFixture(testing_support::resourcesRoot()) {}
+};
 
 TEST_F(ExampleScreenTest, TheExampleScreenOpensWithItsClipAndAnswersTapsHeadless) {
     if (const std::string missing = testing_support::missingExampleResources(); !missing.empty()) GTEST_SKIP() << missing;
-    auto& resources = engine.addSystem(std::make_unique<engine::ResourceSystem>(testing_support::resourcesRoot()))
-                          ->resources();
-    engine::Template::registerResourceTypes(resources, 0.0f);
+    engine::Resources& resources = *engine::ResourceSystem::current();
     engine::ComponentRegistry::global().add<testing_support::ExampleView>("UiSample");
 
     engine::LogCapture log;

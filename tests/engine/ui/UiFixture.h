@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/app/Input.h"
@@ -18,10 +20,15 @@ namespace testing_support {
 
 class UiFixture : public TestEngine {
 protected:
-    UiFixture() {
+    // resources: a ResourceSystem loading from there too (templates, sprite sheets, clips).
+    explicit UiFixture(std::optional<std::filesystem::path> resources = std::nullopt) {
         engine::Screen::setVirtualSize(1080, 1920);
-        input = engine::Input::install(engine);
-        ui = engine::UiSystem::install(engine);
+        engine::EngineSetup setup = engine::EngineSetup::none();
+        setup.resources = std::move(resources);
+        setup.ui = engine::UiOptions{};
+        const engine::StandardSystems added = addSystems(setup);
+        input = added.input;
+        ui = added.ui;
         canvasNode = world().createNode("Canvas");
         canvas = canvasNode->addComponent<engine::Canvas>();
     }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/app/Engine.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Input.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
@@ -55,8 +56,10 @@ protected:
         config.windowHeight = 960;
         engine = std::make_unique<Engine>(config);
         if (!engine->openWindow()) return false;
-        engine->addSystem(std::make_unique<ResourceSystem>(resourcesRoot()));
-        ui = UiSystem::install(*engine);
+        EngineSetup setup = EngineSetup::none();
+        setup.resources = resourcesRoot();
+        setup.ui = UiOptions{};
+        ui = addStandardSystems(*engine, setup).ui;
         ComponentRegistry::global().add<ExampleView>("UiSample");
         engine->window()->setBeforePresent([this] { capture(); });
         return true;
