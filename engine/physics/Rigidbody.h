@@ -18,6 +18,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/physics/PhysicsServer.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -103,6 +104,11 @@ private:
     friend class PhysicsBody;
     friend class PhysicsWorld;
 
+    // What the server makes of the settings above.
+    BodySettings settings() const;
+    // Hands the settings to the server body, when there is one.
+    void applySettings();
+
     float _mass = 1.0f;
     bool _kinematic = false;
     bool _useGravity = true;
@@ -110,6 +116,9 @@ private:
     // A little angular damping lets tumbling debris settle; a pendulum loses next to nothing.
     float _angularDamping = 0.05f;
     uint8_t _constraints = CONSTRAINTS_NONE;
+    float _linearSleepThreshold = BodySettings{}.linearSleepThreshold;
+    float _angularSleepThreshold = BodySettings{}.angularSleepThreshold;
+    // Made last: it reads the settings above.
     std::unique_ptr<PhysicsBody> _body;
 };
 
