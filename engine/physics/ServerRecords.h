@@ -63,8 +63,8 @@ struct ServerBody {
 
     // Bookkeeping of the server.
     bool inWorld = false;
-    int entry = -1;      // index in PhysicsServer::_objects
-    bool awake = false;  // in PhysicsServer::_awake
+    int entry = -1;     // index in PhysicsServer::_objects
+    bool awake = false; // in PhysicsServer::_awake
     int64_t sleepAtStep = 0;
     // In the world of standing objects rather than the main Bullet world (also while parked).
     bool inStanding = false;
