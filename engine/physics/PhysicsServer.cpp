@@ -76,7 +76,7 @@ std::unique_ptr<btCollisionShape> makeBox(const ColliderDef& def, const glm::vec
 } // namespace
 
 PhysicsServer::PhysicsServer()
-    : _configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : _empty(std::make_unique<btEmptyShape>()), _configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()), _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       _world(std::make_unique<BulletWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _configuration.get(),
@@ -141,15 +141,14 @@ BodyId PhysicsServer::createBody(bool rigid, const BodySettings& settings) {
     ServerBody* b = record.get();
     b->isRigid = rigid;
     b->settings = settings;
-    b->empty = std::make_unique<btEmptyShape>();
     if (rigid) {
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b->empty.get(), btVector3(0, 0, 0));
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, _empty.get(), btVector3(0, 0, 0));
         auto rb = std::make_unique<btRigidBody>(info);
         rb->setSleepingThresholds(settings.linearSleepThreshold, settings.angularSleepThreshold);
         b->object = std::move(rb);
     } else {
         b->object = std::make_unique<btCollisionObject>();
-        b->object->setCollisionShape(b->empty.get());
+        b->object->setCollisionShape(_empty.get());
     }
     b->object->setUserPointer(b);
     b->id = allocate<BodyId>(_bodies, std::move(record));
@@ -306,7 +305,7 @@ void PhysicsServer::buildShape(ServerBody* b) {
         c->childIndex = static_cast<int>(i);
     }
     std::unique_ptr<btCompoundShape> previous = std::move(b->compound);
-    btCollisionShape* shape = b->empty.get();
+    btCollisionShape* shape = _empty.get();
     if (!b->colliders.empty()) {
         const bool single = b->colliders.size() == 1 && (!b->isRigid || b->colliders.front()->def.center == glm::vec3(0.0f));
         if (single) {
@@ -357,7 +356,7 @@ void PhysicsServer::applyMassAndFlags(ServerBody* b) {
         const float mass = std::max(settings.mass, 1e-6f);
         btVector3 inertia(0, 0, 0);
         btCollisionShape* shape = object->getCollisionShape();
-        if (shape && shape != b->empty.get()) shape->calculateLocalInertia(mass, inertia);
+        if (shape && shape != _empty.get()) shape->calculateLocalInertia(mass, inertia);
         rb->setMassProps(mass, inertia);
     }
     object->setCollisionFlags(flags);

@@ -51,6 +51,7 @@ class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionWorld;
 class btDispatcher;
+class btEmptyShape;
 
 namespace engine {
 
@@ -291,6 +292,8 @@ private:
     float reach(const glm::vec3& from) const;
 
     glm::vec3 _gravity{0.0f, -9.81f, 0.0f};
+    // The shape of every body without colliders (it holds nothing of its own).
+    std::unique_ptr<btEmptyShape> _empty;
     // Both read by the Bullet world as it steps, so made before it and freed after it.
     // The dynamic bodies in the world, in write order (for writing poses out).
     std::vector<ServerBody*> _dynamic;

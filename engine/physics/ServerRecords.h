@@ -44,13 +44,10 @@ struct ServerBody {
     BodyId id;
     // A btRigidBody (kinematic or dynamic by its settings), or a static btCollisionObject.
     bool isRigid = false;
-    BodySettings settings;
-    BodyPose pose;
     std::unique_ptr<btCollisionObject> object;
     std::vector<ServerCollider*> colliders;
     std::vector<ServerJoint*> joints;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> empty;
     // Shapes of colliders that left or changed, kept until Bullet no longer points at them.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     // The scale the shapes were built for.
@@ -76,6 +73,10 @@ struct ServerBody {
     // list of parked objects.
     bool parked = false;
     int parkedEntry = -1;
+
+    BodySettings settings;
+    // The pose it is built and placed at (given by whoever moves it).
+    BodyPose pose;
 
     BodyKind kind() const {
         if (!isRigid) return BodyKind::Static;

@@ -26,8 +26,7 @@ using engine::BulletWorld;
 static_assert(std::is_base_of_v<btBroadphaseProxy, btDbvtProxy>, "a Dbvt proxy is the proxy the broadphase hands out");
 static_assert(std::is_same_v<decltype(btDbvtProxy::leaf), btDbvtNode*>);
 static_assert(std::is_same_v<decltype(btDbvtProxy::stage), int>);
-static_assert(btDbvtBroadphase::DYNAMIC_SET == 0 && btDbvtBroadphase::FIXED_SET == 1 &&
-                  btDbvtBroadphase::STAGECOUNT == 2,
+static_assert(btDbvtBroadphase::DYNAMIC_SET == 0 && btDbvtBroadphase::FIXED_SET == 1 && btDbvtBroadphase::STAGECOUNT == 2,
               "stage STAGECOUNT is the tree of still objects");
 static_assert(std::is_same_v<decltype(btDbvtBroadphase::m_deferedcollide), bool>);
 static_assert(std::is_same_v<decltype(btElement::m_sz), int>, "islands are built from m_sz as an object index");

@@ -53,8 +53,7 @@ protected:
             return std::string("?");
         };
         std::string out;
-        for (const engine::TriggerEvent& e : server.events())
-            out += (e.enter ? "+" : "-") + nameOf(e.a) + nameOf(e.b) + " ";
+        for (const engine::TriggerEvent& e : server.events()) out += (e.enter ? "+" : "-") + nameOf(e.a) + nameOf(e.b) + " ";
         return out;
     }
 
@@ -91,7 +90,8 @@ TEST_F(PhysicsServerTest, AKinematicTriggerMovedThroughABoxEntersAndExitsByColli
     const std::vector<std::pair<ColliderId, std::string>> names = {{wall.collider, "wall"}, {head.collider, "head"}};
     std::vector<std::string> seen;
     for (int i = 0; i <= 12; ++i) {
-        server.moveBody(head.body, {{-3.0f + 0.5f * static_cast<float>(i), 0, 0}, glm::quat(1, 0, 0, 0), glm::vec3(1.0f), 0});
+        server.moveBody(head.body,
+                        {{-3.0f + 0.5f * static_cast<float>(i), 0, 0}, glm::quat(1, 0, 0, 0), glm::vec3(1.0f), 0});
         step();
         if (!server.events().empty()) seen.push_back(std::to_string(i) + ": " + events(names));
     }

@@ -32,8 +32,7 @@ struct Case {
 std::string run(TriggerPairs& pairs, const Step& step) {
     for (char c : step.forget) pairs.forget(id(c));
     pairs.begin();
-    for (const std::string& p : step.pairs)
-        pairs.add(id(p[0]), ORDER[p[0] - 'a'], id(p[1]), ORDER[p[1] - 'a']);
+    for (const std::string& p : step.pairs) pairs.add(id(p[0]), ORDER[p[0] - 'a'], id(p[1]), ORDER[p[1] - 'a']);
     pairs.finish();
     std::string out;
     for (const engine::TriggerEvent& e : pairs.events()) {
