@@ -45,6 +45,43 @@ private:
     const std::vector<ServerBody*>& _dynamic;
 };
 
+struct Touching final : btBroadphaseAabbCallback {
+    // Records the points of one probe-object pair; btManifoldResult knows which child each is on.
+    struct Points final : btManifoldResult {
+        std::vector<BulletWorld::Touch>* out = nullptr;
+        Points(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            if (depth < 0) out->push_back({m_body1Wrap->getCollisionObject(), m_index0, m_index1});
+        }
+    };
+
+    btCollisionObject* probe = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    int group = 0;
+    int mask = 0;
+    int candidates = 0;
+    std::vector<BulletWorld::Touch>* out = nullptr;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        // Bullet's broadphase filter, the one its pairs pass.
+        if (!(proxy->m_collisionFilterGroup & mask) || !(group & proxy->m_collisionFilterMask)) return true;
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other == probe) return true;
+        ++candidates;
+        btCollisionObjectWrapper a(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper b(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
+        btCollisionAlgorithm* algorithm = dispatcher->findAlgorithm(&a, &b, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!algorithm) return true;
+        Points points(&a, &b);
+        points.out = out;
+        btDispatcherInfo info;
+        algorithm->processCollision(&a, &b, info, &points);
+        algorithm->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(algorithm);
+        return true;
+    }
+};
+
 } // namespace
 
 BulletWorld::BulletWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -82,5 +119,23 @@ BulletWorld::LeafState BulletWorld::leafState(const btBroadphaseProxy* proxy) {
 }
 
 void BulletWorld::deferPairFinding(btDbvtBroadphase& broadphase) { broadphase.m_deferedcollide = true; }
+
+int BulletWorld::touches(btCollisionObject& probe, btBroadphaseInterface& broadphase, btDispatcher& dispatcher,
+                         std::vector<Touch>& out) {
+    out.clear();
+    const btBroadphaseProxy* proxy = probe.getBroadphaseHandle();
+    Touching touching;
+    touching.probe = &probe;
+    touching.dispatcher = &dispatcher;
+    touching.group = proxy ? proxy->m_collisionFilterGroup : 0;
+    touching.mask = proxy ? proxy->m_collisionFilterMask : 0;
+    touching.out = &out;
+    btVector3 lo, hi;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), lo, hi);
+    // Bullet pairs objects whose bounds, grown by the contact threshold, overlap.
+    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    broadphase.aabbTest(lo - grow, hi + grow, touching);
+    return touching.candidates;
+}
 
 } // namespace engine

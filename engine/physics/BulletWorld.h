@@ -22,7 +22,9 @@
 //     the way Bullet's own does);
 //   - a broadphase proxy's stage and tree leaf (btDbvtProxy), to tell whether updating its
 //     bounds made the broadphase look for its pairs (leafState);
-//   - btDbvtBroadphase's switch that defers pair finding (deferPairFinding).
+//   - btDbvtBroadphase's switch that defers pair finding (deferPairFinding);
+//   - btManifoldResult's record of which objects and children a contact point is between
+//     (touches).
 #pragma once
 
 #include <vector>
@@ -55,6 +57,20 @@ public:
     // Objects coming in or moving no longer make the broadphase look for their pairs (a
     // broadphase kept only for lookups).
     static void deferPairFinding(btDbvtBroadphase& broadphase);
+
+    // One penetrating contact point of a probe with an object of a broadphase, and the child
+    // each is on (compound shapes number their children; other shapes have child 0).
+    struct Touch {
+        const btCollisionObject* other;
+        int indexProbe;
+        int indexOther;
+    };
+    // The penetrating contact points of probe with the objects of broadphase that Bullet would
+    // pair it with (bounds grown by the contact threshold overlapping, filters meeting), made
+    // afresh by the dispatcher's algorithms: the points Bullet's contacts of a step would have.
+    // Replaces what out held; returns how many objects it looked at.
+    static int touches(btCollisionObject& probe, btBroadphaseInterface& broadphase, btDispatcher& dispatcher,
+                       std::vector<Touch>& out);
 
 protected:
     void saveKinematicState(btScalar timeStep) override;

@@ -16,7 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/physics/PhysicsLayer.h"
-#include "engine/physics/PhysicsServer.h"
+#include "engine/physics/PhysicsIds.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -24,6 +24,7 @@ namespace engine {
 class PhysicsBody;
 class PhysicsWorld;
 class Rigidbody;
+struct ColliderDef;
 
 class Collider : public Component {
 public:

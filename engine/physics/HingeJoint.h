@@ -10,12 +10,13 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/physics/PhysicsServer.h"
+#include "engine/physics/PhysicsIds.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
 namespace engine {
 
+class PhysicsServer;
 class Rigidbody;
 
 class HingeJoint : public Component {

@@ -41,6 +41,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/physics/PhysicsIds.h"
 #include "engine/physics/PhysicsLayer.h"
 #include "engine/physics/TriggerPairs.h"
 
@@ -59,20 +60,6 @@ class BulletWorld;
 struct ServerBody;
 struct ServerCollider;
 struct ServerJoint;
-
-// Ids: an index into the server's table and the generation of its slot; the default one is none.
-struct BodyId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const BodyId&) const = default;
-};
-struct JointId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const JointId&) const = default;
-};
 
 enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
 

@@ -10,55 +10,6 @@
 
 namespace engine {
 
-namespace {
-
-// The penetrating contact points between a probe and the standing objects its bounds overlap,
-// made by the same collision algorithms (and so the same points) as Bullet's contacts in a
-// step, afresh each time.
-struct StandingOverlaps final : btBroadphaseAabbCallback {
-    struct Hit {
-        const btCollisionObject* other;
-        int indexProbe;
-        int indexOther;
-    };
-    // Records the points of one probe-object pair; btManifoldResult knows which child each is on.
-    struct Points final : btManifoldResult {
-        std::vector<Hit>* hits = nullptr;
-        Points(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
-        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
-            if (depth < 0) hits->push_back({m_body1Wrap->getCollisionObject(), m_index0, m_index1});
-        }
-    };
-
-    btCollisionObject* probe = nullptr;
-    btDispatcher* dispatcher = nullptr;
-    int group = 0;
-    int mask = 0;
-    int candidates = 0;
-    std::vector<Hit> hits;
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        // Bullet's broadphase filter, the one the main world's pairs pass.
-        if (!(proxy->m_collisionFilterGroup & mask) || !(group & proxy->m_collisionFilterMask)) return true;
-        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (other == probe) return true;
-        ++candidates;
-        btCollisionObjectWrapper a(nullptr, probe->getCollisionShape(), probe, probe->getWorldTransform(), -1, -1);
-        btCollisionObjectWrapper b(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
-        btCollisionAlgorithm* algorithm = dispatcher->findAlgorithm(&a, &b, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-        if (!algorithm) return true;
-        Points points(&a, &b);
-        points.hits = &hits;
-        btDispatcherInfo info;
-        algorithm->processCollision(&a, &b, info, &points);
-        algorithm->~btCollisionAlgorithm();
-        dispatcher->freeCollisionAlgorithm(algorithm);
-        return true;
-    }
-};
-
-} // namespace
-
 // --- inputs -------------------------------------------------------------------------------------
 
 void PhysicsServer::moveBody(BodyId id, const BodyPose& pose) {
@@ -200,32 +151,21 @@ void PhysicsServer::findStandingPairs() {
     _triggers.begin();
     _standingCandidates = 0;
     if (_probes.empty() || _standing->getNumCollisionObjects() == 0) return;
-    StandingOverlaps overlaps;
-    overlaps.dispatcher = _standingDispatcher.get();
+    std::vector<BulletWorld::Touch> touches;
     for (ServerBody* probe : _probes) {
         btCollisionObject* object = probe->object.get();
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy) continue;
-        overlaps.probe = object;
-        overlaps.group = proxy->m_collisionFilterGroup;
-        overlaps.mask = proxy->m_collisionFilterMask;
-        overlaps.hits.clear();
-        btVector3 lo, hi;
-        object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
-        // Bullet pairs objects whose bounds, grown by the contact threshold, overlap.
-        const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        _standingBroadphase->aabbTest(lo - grow, hi + grow, overlaps);
-        for (const StandingOverlaps::Hit& h : overlaps.hits) {
-            auto* other = static_cast<ServerBody*>(h.other->getUserPointer());
+        if (!object->getBroadphaseHandle()) continue;
+        _standingCandidates += BulletWorld::touches(*object, *_standingBroadphase, *_standingDispatcher, touches);
+        for (const BulletWorld::Touch& t : touches) {
+            auto* other = static_cast<ServerBody*>(t.other->getUserPointer());
             if (!other || (!probe->isRigid && !other->isRigid)) continue;
-            ServerCollider* ca = probe->colliderAt(h.indexProbe);
-            ServerCollider* cb = other->colliderAt(h.indexOther);
+            ServerCollider* ca = probe->colliderAt(t.indexProbe);
+            ServerCollider* cb = other->colliderAt(t.indexOther);
             if (!ca || !cb || ca == cb) continue;
             if (!ca->def.trigger && !cb->def.trigger) continue;
             _triggers.add(ca->id, ca->def.order, cb->id, cb->def.order);
         }
     }
-    _standingCandidates = overlaps.candidates;
 }
 
 void PhysicsServer::findTriggerPairs() {

@@ -18,12 +18,12 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/physics/PhysicsServer.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
 
 class PhysicsBody;
+struct BodySettings;
 
 enum class ForceMode {
     Force,          // newtons, applied over the next step
@@ -116,8 +116,9 @@ private:
     // A little angular damping lets tumbling debris settle; a pendulum loses next to nothing.
     float _angularDamping = 0.05f;
     uint8_t _constraints = CONSTRAINTS_NONE;
-    float _linearSleepThreshold = BodySettings{}.linearSleepThreshold;
-    float _angularSleepThreshold = BodySettings{}.angularSleepThreshold;
+    // Bullet's defaults.
+    float _linearSleepThreshold = 0.8f;
+    float _angularSleepThreshold = 1.0f;
     // Made last: it reads the settings above.
     std::unique_ptr<PhysicsBody> _body;
 };

@@ -9,15 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine {
+#include "engine/physics/PhysicsIds.h"
 
-// A collider of the PhysicsServer: an index into its table and the generation of that slot.
-struct ColliderId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const ColliderId&) const = default;
-};
+namespace engine {
 
 // a is the collider with the lower order: the one that hears first.
 struct TriggerEvent {

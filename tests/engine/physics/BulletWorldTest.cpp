@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -133,6 +135,77 @@ TEST_F(BroadphaseTrees, ABroadphaseThatDefersPairFindingMakesNoPairsAsObjectsCom
     proxy(btVector3(0.5f, 0, 0), btVector3(1.5f, 1, 1));
     broadphase.setAabb(a, btVector3(0.2f, 0, 0), btVector3(1.2f, 1, 1), &dispatcher);
     EXPECT_EQ(pairs(), 0);
+}
+
+// --- contacts looked up ----------------------------------------------------------------------
+
+// A compound of two boxes side by side, a box, and a box whose filter the probe's does not meet,
+// in a collision world; a probe box overlapping the compound's second child and the first box.
+class Touches : public testing::Test {
+protected:
+    Touches() : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration) {
+        compoundShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(-1, 0, 0)), &unit);
+        compoundShape.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(1, 0, 0)), &unit);
+        place(compound, compoundShape, btVector3(0, 0, 0), 1);
+        place(single, unit, btVector3(2.4f, 1.0f, 0), 1);
+        place(filtered, unit, btVector3(1.6f, -0.8f, 0), 2);
+        probe.setCollisionShape(&unit);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1.7f, 0.3f, 0)));
+        world.addCollisionObject(&probe, 1, 1);
+    }
+    ~Touches() override {
+        for (btCollisionObject* o : {&compound, &single, &filtered, &probe}) world.removeCollisionObject(o);
+    }
+    void place(btCollisionObject& object, btCollisionShape& shape, const btVector3& at, int group) {
+        object.setCollisionShape(&shape);
+        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world.addCollisionObject(&object, group, group);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world;
+    btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
+    btCompoundShape compoundShape;
+    btCollisionObject compound, single, filtered, probe;
+};
+
+TEST_F(Touches, TheContactsLookedUpAreBulletsOwnBetweenTheSameObjectsAndChildren) {
+    std::vector<BulletWorld::Touch> touches;
+    const int candidates = BulletWorld::touches(probe, broadphase, dispatcher, touches);
+    // Bullet's own contact test of the probe, as the same (object, probe child, other child).
+    struct Own : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe = nullptr;
+        std::vector<std::tuple<const btCollisionObject*, int, int>> found;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() >= 0) return 0;
+            if (w0->getCollisionObject() == probe)
+                found.emplace_back(w1->getCollisionObject(), index0, index1);
+            else
+                found.emplace_back(w0->getCollisionObject(), index1, index0);
+            return 0;
+        }
+    } own;
+    own.probe = &probe;
+    own.m_collisionFilterGroup = 1;
+    own.m_collisionFilterMask = 1;
+    world.contactTest(&probe, own);
+    // Which objects and children touch (Bullet's own test makes its points another way, so
+    // their number may differ); a child index of -1 is a shape that has no children.
+    using Found = std::vector<std::tuple<const btCollisionObject*, int, int>>;
+    auto distinct = [](Found found) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+    Found ours;
+    for (const BulletWorld::Touch& t : touches) ours.emplace_back(t.other, t.indexProbe, t.indexOther);
+    EXPECT_EQ(distinct(ours), distinct(own.found));
+    // The control: the compound's second child and the box, not the box of another filter.
+    EXPECT_EQ(distinct(ours), distinct({{&compound, -1, 1}, {&single, -1, -1}}));
+    EXPECT_EQ(candidates, 2);
 }
 
 // --- the islands ----------------------------------------------------------------------------------
