@@ -197,6 +197,10 @@ public:
 
     // --- the step ---------------------------------------------------------------------------
     void applyInputs();
+    // Touches Bullet's two worlds, the records behind the ids and the process-wide Bullet
+    // settings (sleepDelay, the contact threshold), nothing else. While it runs, nothing may
+    // call this server: no method here, not even a getter such as velocity() or isSleeping(),
+    // and so no Rigidbody, Collider or HingeJoint call and no destruction of one.
     void simulate(float dt);
     const std::vector<BodyPoseOut>& poses() const { return _poses; }
     const std::vector<TriggerEvent>& events() const { return _triggers.events(); }

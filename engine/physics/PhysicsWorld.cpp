@@ -240,6 +240,7 @@ void PhysicsWorld::syncTransforms() {
 
 void PhysicsWorld::fixedStep(float fixedDeltaTime) {
     syncTransforms();
+    // The one call that touches neither the scene nor this binding (PhysicsServer::simulate).
     _server->simulate(fixedDeltaTime);
     writeBack();
     takeEvents();
