@@ -14,7 +14,7 @@ public:
     void setSize(const glm::vec3& size);
 
 protected:
-    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) const override;
+    glm::vec3 boxSize() const override { return _size; }
 
 private:
     glm::vec3 _size{1.0f};

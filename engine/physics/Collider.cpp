@@ -1,7 +1,5 @@
 #include "engine/physics/Collider.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,10 +17,10 @@ Collider::Collider(const Collider& other)
     : Component(other), _center(other._center), _isTrigger(other._isTrigger), _layer(other._layer), _serial(nextSerial++) {}
 
 Collider::~Collider() {
-    PhysicsWorld* world = _owner && _owner->world() ? _owner->world() : PhysicsWorld::current();
     leaveOwner();
-    if (world) world->forgetPairs(this);
     _static.reset();
+    // Its pairs go with it.
+    if (_home) _home->dropCollider(this);
 }
 
 void Collider::setCenter(const glm::vec3& center) {
@@ -44,7 +42,17 @@ void Collider::setLayer(PhysicsLayer layer) {
 }
 
 void Collider::shapeChanged() {
+    if (_home) _home->server().setCollider(_id, def());
     if (_owner && _owner->world()) _owner->world()->markDirty(_owner);
+}
+
+ColliderDef Collider::def() const { return {boxSize(), _center, _isTrigger, _layer, _serial}; }
+
+void Collider::makeHome(PhysicsWorld& world) {
+    if (_home == &world) return;
+    if (_home) _home->dropCollider(this);
+    _home = &world;
+    _id = world.makeCollider(this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return _owner ? _owner->rigidbody() : nullptr; }
@@ -67,10 +75,9 @@ void Collider::onEnable() {
 
 void Collider::onDisable() {
     // Its Rigidbody, hidden with it, may have let go of it already.
-    PhysicsWorld* world = _owner && _owner->world() ? _owner->world() : PhysicsWorld::current();
     leaveOwner();
     ++_generation;
-    if (world) world->forgetPairs(this);
+    if (_home) _home->server().forgetPairs(_id);
 }
 
 void Collider::leaveOwner() {

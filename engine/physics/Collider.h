@@ -16,15 +16,15 @@
 #include <glm/glm.hpp>
 
 #include "engine/physics/PhysicsLayer.h"
+#include "engine/physics/PhysicsIds.h"
 #include "engine/scene/Component.h"
-
-class btCollisionShape;
 
 namespace engine {
 
 class PhysicsBody;
 class PhysicsWorld;
 class Rigidbody;
+struct ColliderDef;
 
 class Collider : public Component {
 public:
@@ -52,9 +52,8 @@ public:
     void onDisable() override;
 
 protected:
-    // The shape in world units for a node of the given world scale. Called again whenever the
-    // node's scale or the collider's dimensions change.
-    virtual std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) const = 0;
+    // Full edge lengths of the box, in the node's local units (scaled with it).
+    virtual glm::vec3 boxSize() const = 0;
     // Subclasses call this when their dimensions change.
     void shapeChanged();
 
@@ -67,6 +66,10 @@ private:
     void leaveOwner();
     // Makes this collider its own static object in the world.
     void becomeStatic(PhysicsWorld& world);
+    // What the server makes of it.
+    ColliderDef def() const;
+    // Gives it a server collider in that world (it has one in one world at a time).
+    void makeHome(PhysicsWorld& world);
 
     glm::vec3 _center{0.0f};
     bool _isTrigger = false;
@@ -78,9 +81,9 @@ private:
     uint32_t _generation = 0;
     // The object it is part of now: its Rigidbody's, its own static one, or none.
     PhysicsBody* _owner = nullptr;
-    // Index among the owner's colliders (the child index in a compound shape).
-    int _childIndex = -1;
-    std::unique_ptr<btCollisionShape> _shape;
+    // The world that holds its server collider, and its id there.
+    PhysicsWorld* _home = nullptr;
+    ColliderId _id;
     std::unique_ptr<PhysicsBody> _static;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/physics/HingeJoint.h"
 
 #include "engine/physics/PhysicsBody.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Node.h"
 
@@ -23,8 +22,18 @@ void HingeJoint::setAxis(const glm::vec3& axis) {
     refresh();
 }
 
+PhysicsServer* HingeJoint::server() const {
+    Rigidbody* body = _attached ? _rigidbody.get() : nullptr;
+    return body ? body->_body->server() : nullptr;
+}
+
+bool HingeJoint::isHolding() const {
+    PhysicsServer* s = server();
+    return s && s->isHolding(_joint);
+}
+
 glm::vec3 HingeJoint::worldAnchor() const {
-    if (_constraint) return _worldPivot;
+    if (isHolding()) return server()->jointPivot(_joint);
     return node()->transformPoint(_anchor);
 }
 
@@ -45,20 +54,17 @@ void HingeJoint::attachToBody() {
 }
 
 void HingeJoint::detachFromBody() {
-    if (_world) _world->dropJoint(this);
-    _constraint.reset();
     if (_attached) {
         if (Rigidbody* body = _rigidbody.get()) body->_body->detachJoint(this);
         _attached = false;
     }
+    _joint = {};
     _rigidbody.reset();
 }
 
 void HingeJoint::refresh() {
     if (!_attached) return;
-    Rigidbody* body = _rigidbody.get();
-    if (!body) return;
-    if (PhysicsWorld* world = body->_body->world()) world->markJointDirty(this);
+    if (PhysicsServer* s = server()) s->setJoint(_joint, _anchor, _axis);
 }
 
 } // namespace engine

@@ -8,18 +8,15 @@
 // body does.
 #pragma once
 
-#include <memory>
-
 #include <glm/glm.hpp>
 
+#include "engine/physics/PhysicsIds.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
-class btHingeConstraint;
-
 namespace engine {
 
-class PhysicsWorld;
+class PhysicsServer;
 class Rigidbody;
 
 class HingeJoint : public Component {
@@ -38,7 +35,7 @@ public:
     // The world point the body swings about while the joint holds, else where the anchor is now.
     glm::vec3 worldAnchor() const;
     // Holding the body now: enabled, its body dynamic and in the world.
-    bool isHolding() const { return _constraint != nullptr; }
+    bool isHolding() const;
 
     void onEnable() override;
     void onDisable() override;
@@ -52,15 +49,15 @@ private:
     void detachFromBody();
     // Asks the world to take hold again at the next step or query.
     void refresh();
+    // The server of its body, while attached to one that has a server body.
+    PhysicsServer* server() const;
 
     glm::vec3 _anchor{0.0f};
     glm::vec3 _axis{1.0f, 0.0f, 0.0f};
     Handle<Rigidbody> _rigidbody;
     bool _attached = false;
-    // Out of the world unless isHolding().
-    std::unique_ptr<btHingeConstraint> _constraint;
-    PhysicsWorld* _world = nullptr;
-    glm::vec3 _worldPivot{0.0f};
+    // The server's hinge while attached to a body that has a server body.
+    JointId _joint;
 };
 
 } // namespace engine

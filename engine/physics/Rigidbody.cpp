@@ -16,15 +16,32 @@ Rigidbody::Rigidbody() : _body(std::make_unique<PhysicsBody>(nullptr, this)) {}
 Rigidbody::Rigidbody(const Rigidbody& other)
     : Component(other), _mass(other._mass), _kinematic(other._kinematic), _useGravity(other._useGravity),
       _linearDamping(other._linearDamping), _angularDamping(other._angularDamping), _constraints(other._constraints),
-      _body(std::make_unique<PhysicsBody>(nullptr, this)) {
-    const btRigidBody* from = other._body->rigid();
-    _body->rigid()->setSleepingThresholds(from->getLinearSleepingThreshold(), from->getAngularSleepingThreshold());
-}
+      _linearSleepThreshold(other._linearSleepThreshold), _angularSleepThreshold(other._angularSleepThreshold),
+      _body(std::make_unique<PhysicsBody>(nullptr, this)) {}
 
 Rigidbody::~Rigidbody() {
     if (PhysicsWorld* world = _body->world()) world->remove(_body.get());
     std::vector<Collider*> colliders = _body->colliders();
     for (Collider* c : colliders) _body->detach(c);
+}
+
+BodySettings Rigidbody::settings() const {
+    BodySettings s;
+    s.kinematic = _kinematic;
+    s.mass = _mass;
+    s.useGravity = _useGravity;
+    s.linearDamping = _linearDamping;
+    s.angularDamping = _angularDamping;
+    const uint8_t k = _constraints;
+    s.linearFactor = glm::vec3(k & FREEZE_POSITION_X ? 0 : 1, k & FREEZE_POSITION_Y ? 0 : 1, k & FREEZE_POSITION_Z ? 0 : 1);
+    s.angularFactor = glm::vec3(k & FREEZE_ROTATION_X ? 0 : 1, k & FREEZE_ROTATION_Y ? 0 : 1, k & FREEZE_ROTATION_Z ? 0 : 1);
+    s.linearSleepThreshold = _linearSleepThreshold;
+    s.angularSleepThreshold = _angularSleepThreshold;
+    return s;
+}
+
+void Rigidbody::applySettings() {
+    if (PhysicsServer* server = _body->server()) server->setSettings(_body->id(), settings());
 }
 
 void Rigidbody::onEnable() {
@@ -57,7 +74,7 @@ void Rigidbody::onDisable() {
 void Rigidbody::setMass(float mass) {
     if (mass == _mass) return;
     _mass = mass;
-    if (!_kinematic) _body->applyMassAndFlags();
+    applySettings();
 }
 
 void Rigidbody::setKinematic(bool kinematic) {
@@ -65,107 +82,91 @@ void Rigidbody::setKinematic(bool kinematic) {
     _kinematic = kinematic;
     // Mass and flags change now, so that an impulse given right after the switch counts; the
     // body moves to its new place in Bullet's lists and filters at the next step or query.
-    _body->applyMassAndFlags();
+    applySettings();
     if (PhysicsWorld* world = _body->world()) world->markDirty(_body.get());
-    if (!kinematic) _body->rigid()->activate(true);
 }
 
 void Rigidbody::setUseGravity(bool use) {
     if (use == _useGravity) return;
     _useGravity = use;
-    _body->applyGravity(_body->world() ? _body->world()->gravity() : glm::vec3(0.0f, -9.81f, 0.0f));
-    if (!_kinematic) _body->rigid()->activate(true);
+    applySettings();
 }
 
 glm::vec3 Rigidbody::velocity() const {
-    if (_kinematic) return glm::vec3(0.0f);
-    return toGlm(_body->rigid()->getLinearVelocity());
+    PhysicsServer* server = _body->server();
+    return server ? server->velocity(_body->id()) : glm::vec3(0.0f);
 }
 
 void Rigidbody::setVelocity(const glm::vec3& velocity) {
-    if (_kinematic) return;
-    btRigidBody* rb = _body->rigid();
-    rb->setLinearVelocity(toBullet(velocity) * rb->getLinearFactor());
-    rb->activate(true);
+    if (PhysicsServer* server = _body->server()) server->setVelocity(_body->id(), velocity);
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-    if (_kinematic) return glm::vec3(0.0f);
-    return toGlm(_body->rigid()->getAngularVelocity());
+    PhysicsServer* server = _body->server();
+    return server ? server->angularVelocity(_body->id()) : glm::vec3(0.0f);
 }
 
 void Rigidbody::setAngularVelocity(const glm::vec3& velocity) {
-    if (_kinematic) return;
-    btRigidBody* rb = _body->rigid();
-    rb->setAngularVelocity(toBullet(velocity) * rb->getAngularFactor());
-    rb->activate(true);
+    if (PhysicsServer* server = _body->server()) server->setAngularVelocity(_body->id(), velocity);
 }
 
 void Rigidbody::addForce(const glm::vec3& force, ForceMode mode) {
-    if (_kinematic) return;
-    btRigidBody* rb = _body->rigid();
+    PhysicsServer* server = _body->server();
+    if (!server || _kinematic) return;
     const float mass = std::max(_mass, 1e-6f);
     switch (mode) {
-    case ForceMode::Force: rb->applyCentralForce(toBullet(force)); break;
-    case ForceMode::Acceleration: rb->applyCentralForce(toBullet(force * mass)); break;
-    case ForceMode::Impulse: rb->applyCentralImpulse(toBullet(force)); break;
-    case ForceMode::VelocityChange: rb->applyCentralImpulse(toBullet(force * mass)); break;
+    case ForceMode::Force: server->addForce(_body->id(), force); break;
+    case ForceMode::Acceleration: server->addForce(_body->id(), force * mass); break;
+    case ForceMode::Impulse: server->addImpulse(_body->id(), force); break;
+    case ForceMode::VelocityChange: server->addImpulse(_body->id(), force * mass); break;
     }
-    rb->activate(true);
 }
 
 void Rigidbody::addTorque(const glm::vec3& torque, ForceMode mode) {
-    if (_kinematic) return;
-    btRigidBody* rb = _body->rigid();
+    PhysicsServer* server = _body->server();
+    if (!server || _kinematic) return;
     switch (mode) {
-    case ForceMode::Force: rb->applyTorque(toBullet(torque)); break;
-    case ForceMode::Impulse: rb->applyTorqueImpulse(toBullet(torque)); break;
+    case ForceMode::Force: server->addTorque(_body->id(), torque); break;
+    case ForceMode::Impulse: server->addTorqueImpulse(_body->id(), torque); break;
     // Whatever the inertia: a change of angular velocity, at once or spread over one step.
-    case ForceMode::VelocityChange:
-        rb->setAngularVelocity(rb->getAngularVelocity() + toBullet(torque) * rb->getAngularFactor());
-        break;
-    case ForceMode::Acceleration:
-        rb->setAngularVelocity(rb->getAngularVelocity() + toBullet(torque * Time::fixedDeltaTime) * rb->getAngularFactor());
-        break;
+    case ForceMode::VelocityChange: server->addAngularVelocity(_body->id(), torque); break;
+    case ForceMode::Acceleration: server->addAngularVelocity(_body->id(), torque * Time::fixedDeltaTime); break;
     }
-    rb->activate(true);
 }
 
 void Rigidbody::sleep() {
-    btRigidBody* rb = _body->rigid();
-    if (PhysicsWorld* world = _body->world(); world && _kinematic) world->sleepNow(_body.get());
-    rb->setLinearVelocity(btVector3(0, 0, 0));
-    rb->setAngularVelocity(btVector3(0, 0, 0));
-    rb->clearForces();
-    rb->setActivationState(ISLAND_SLEEPING);
+    if (PhysicsServer* server = _body->server()) server->sleep(_body->id());
 }
 
 void Rigidbody::wakeUp() {
-    PhysicsWorld* world = _body->world();
-    if (world && _kinematic)
-        world->keepAwake(_body.get(), world->idleSteps());
-    else
-        _body->rigid()->activate(true);
+    if (PhysicsServer* server = _body->server()) server->wakeUp(_body->id());
 }
 
-bool Rigidbody::isSleeping() const { return _body->rigid()->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::isSleeping() const {
+    PhysicsServer* server = _body->server();
+    return server && server->isSleeping(_body->id());
+}
 
-void Rigidbody::setSleepThresholds(float linear, float angular) { _body->rigid()->setSleepingThresholds(linear, angular); }
+void Rigidbody::setSleepThresholds(float linear, float angular) {
+    _linearSleepThreshold = linear;
+    _angularSleepThreshold = angular;
+    applySettings();
+}
 
 void Rigidbody::setLinearDamping(float damping) {
     _linearDamping = std::clamp(damping, 0.0f, 1.0f);
-    _body->rigid()->setDamping(_linearDamping, _angularDamping);
+    applySettings();
 }
 
 void Rigidbody::setAngularDamping(float damping) {
     _angularDamping = std::clamp(damping, 0.0f, 1.0f);
-    _body->rigid()->setDamping(_linearDamping, _angularDamping);
+    applySettings();
 }
 
 void Rigidbody::setConstraints(uint8_t constraints) {
     if (constraints == _constraints) return;
     _constraints = constraints;
-    _body->applyMassAndFlags();
+    applySettings();
 }
 
 } // namespace engine

@@ -23,6 +23,7 @@
 namespace engine {
 
 class PhysicsBody;
+struct BodySettings;
 
 enum class ForceMode {
     Force,          // newtons, applied over the next step
@@ -103,6 +104,11 @@ private:
     friend class PhysicsBody;
     friend class PhysicsWorld;
 
+    // What the server makes of the settings above.
+    BodySettings settings() const;
+    // Hands the settings to the server body, when there is one.
+    void applySettings();
+
     float _mass = 1.0f;
     bool _kinematic = false;
     bool _useGravity = true;
@@ -110,6 +116,10 @@ private:
     // A little angular damping lets tumbling debris settle; a pendulum loses next to nothing.
     float _angularDamping = 0.05f;
     uint8_t _constraints = CONSTRAINTS_NONE;
+    // Bullet's defaults.
+    float _linearSleepThreshold = 0.8f;
+    float _angularSleepThreshold = 1.0f;
+    // Made last: it reads the settings above.
     std::unique_ptr<PhysicsBody> _body;
 };
 
