@@ -71,7 +71,7 @@ public:
     // False for a handler built from a null owner or function; the bus ignores those.
     bool valid() const { return _invoke != nullptr; }
     // False once an engine::Object owner has been freed.
-    bool ownerAlive() const { return _ownerId.empty() || engine::liveSlots().resolve(_ownerId) != nullptr; }
+    bool ownerAlive() const { return engine::liveSlots().alive(_ownerId); }
 
     void operator()(Args... args) const { _invoke(*this, static_cast<Args>(args)...); }
 
@@ -124,5 +124,6 @@ private:
     void* _target = nullptr;
     void (*_invoke)(const EventHandler&, Args...) = nullptr;
     std::function<void(Args...)> _callable;
-    engine::SlotId _ownerId; // empty unless the owner is an engine::Object
+    // The owner's id when it is an engine::Object; one that is always alive otherwise.
+    engine::SlotId _ownerId = engine::SlotId::ALWAYS;
 };

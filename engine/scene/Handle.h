@@ -26,7 +26,7 @@ public:
     T* get() const { return static_cast<T*>(static_cast<Object*>(liveSlots().resolve(_id))); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-    explicit operator bool() const { return liveSlots().resolve(_id) != nullptr; }
+    explicit operator bool() const { return liveSlots().alive(_id); }
 
     void reset() { _id = {}; }
 

@@ -12,6 +12,7 @@ SlotTable::~SlotTable() {
 
 SlotId SlotTable::acquire(void* target) {
     assert(target && "SlotTable::acquire: a slot needs a target");
+    assert(_firstGeneration < LAST_GENERATION && "SlotTable: the first generation must leave room for a life");
     uint32_t index = _freeHead;
     if (index != 0) {
         _freeHead = _slots[index].nextFree;
@@ -33,11 +34,10 @@ void SlotTable::release(SlotId id) {
     if (!slot.target || slot.generation != id.generation) return;
     slot.target = nullptr;
     --_live;
-    if (slot.generation == std::numeric_limits<uint32_t>::max()) {
+    if (++slot.generation == LAST_GENERATION) {
         ++_retired;
         return;
     }
-    ++slot.generation;
     slot.nextFree = _freeHead;
     _freeHead = id.index;
 }
