@@ -94,6 +94,8 @@ int MenuFocus::nearestInDirection(const std::vector<glm::vec2>& points, glm::vec
     return best;
 }
 
+engine::Node* MenuFocus::focused() const { return _focused.get(); }
+
 void MenuFocus::update() {
     engine::Input* input = engine::Input::current();
     if (!input) return;

@@ -32,7 +32,7 @@ public:
     // Follows the focused control (screens move in and out with their clips).
     void lateUpdate() override;
 
-    engine::Node* focused() const { return _focused.get(); }
+    engine::Node* focused() const;
 
     // The controls a tap would reach now, on the shown screens.
     static std::vector<engine::Node*> reachableControls();

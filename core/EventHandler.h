@@ -7,8 +7,8 @@
 //   bus->off(GameEvent::LEVEL_RESTART, this, &UiGame::onRestart);
 //
 // A lambda has no identity of its own: give it an owner and an id of your choosing, and pass
-// the same pair to remove it. When the owner is an engine::Object the handler watches its
-// lifeline and is skipped once the owner is freed, so an owner that went away without
+// the same pair to remove it. When the owner is an engine::Object the handler keeps its id
+// and is skipped once the owner is freed, so an owner that went away without
 // removing its handlers is never called on freed memory.
 #pragma once
 
@@ -71,7 +71,7 @@ public:
     // False for a handler built from a null owner or function; the bus ignores those.
     bool valid() const { return _invoke != nullptr; }
     // False once an engine::Object owner has been freed.
-    bool ownerAlive() const { return !_life || _life->alive; }
+    bool ownerAlive() const { return engine::liveSlots().alive(_ownerId); }
 
     void operator()(Args... args) const { _invoke(*this, static_cast<Args>(args)...); }
 
@@ -97,7 +97,7 @@ private:
         else
             _owner = static_cast<const void*>(owner);
         if constexpr (std::is_base_of_v<engine::Object, O>)
-            if (owner) _life = owner->lifeline();
+            if (owner) _ownerId = owner->id();
     }
 
     template <class C, class Member>
@@ -124,5 +124,6 @@ private:
     void* _target = nullptr;
     void (*_invoke)(const EventHandler&, Args...) = nullptr;
     std::function<void(Args...)> _callable;
-    std::shared_ptr<const engine::Lifeline> _life;
+    // The owner's id when it is an engine::Object; one that is always alive otherwise.
+    engine::SlotId _ownerId = engine::SlotId::ALWAYS;
 };

@@ -36,14 +36,14 @@ Routine::~Routine() {
 }
 
 bool RoutineHandle::isDone() const {
-    auto s = _state.lock();
+    const RoutineState* s = state();
     return !s || s->done;
 }
 
 void RoutineHandle::stop() {
-    auto s = _state.lock();
+    RoutineState* s = state();
     if (!s || s->done) return;
-    if (World* world = World::current()) world->routines().stop(s);
+    if (World* world = World::current()) world->routines().stop(*s);
 }
 
 namespace detail {
@@ -63,8 +63,8 @@ bool NestedRoutineAwaiter::await_suspend(Routine::Handle h) {
     if (!owner) return false;
     child = World::current()->routines().start(*owner, std::move(routine));
     if (child.isDone()) return false;
-    parent->children.push_back(child.state());
-    parent->wait = {RoutineWait::Kind::Routine, Time::frameCount(), 0, {}, child.state()};
+    parent->children.push_back(child.id());
+    parent->wait = {RoutineWait::Kind::Routine, Time::frameCount(), 0, {}, child.id()};
     return true;
 }
 

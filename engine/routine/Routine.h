@@ -18,6 +18,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/scene/SlotTable.h"
+
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace engine::coro {
@@ -47,7 +49,7 @@ struct RoutineWait {
     int64_t frame = 0;
     float until = 0;
     std::function<bool()> condition;
-    std::weak_ptr<RoutineState> other;
+    SlotId other; // the routine waited for
 };
 
 class Routine {
@@ -85,22 +87,26 @@ private:
     Handle _h;
 };
 
-// A weak handle to a started routine: reads done once it ended for any reason.
+// A weak handle to a started routine: reads done once it ended for any reason. It is the
+// routine's generational id (8 bytes, SlotTable.h), given back when the scheduler drops it.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<RoutineState> state) : _state(std::move(state)) {}
+    explicit RoutineHandle(SlotId id) : _id(id) {}
 
     // True once the routine returned, was stopped or lost its owner (or never started).
     bool isDone() const;
     // Ends the routine now (or, if it is the one running, as soon as it next waits).
     void stop();
-    bool operator==(const RoutineHandle& other) const { return _state.lock() == other._state.lock(); }
+    // Equal when both refer to the same routine the scheduler still keeps, or to none.
+    bool operator==(const RoutineHandle& other) const { return state() == other.state(); }
 
-    const std::weak_ptr<RoutineState>& state() const { return _state; }
+    SlotId id() const { return _id; }
+    // The routine's state while the scheduler keeps it (done ones until the end of the frame).
+    RoutineState* state() const { return static_cast<RoutineState*>(liveSlots().resolve(_id)); }
 
 private:
-    std::weak_ptr<RoutineState> _state;
+    SlotId _id;
 };
 
 namespace detail {
@@ -140,7 +146,7 @@ struct RoutineHandleAwaiter {
     RoutineHandle handle;
     bool await_ready() const { return handle.isDone(); }
     void await_suspend(Routine::Handle h) const {
-        detail::setWait(h, {RoutineWait::Kind::Routine, detail::currentFrame(), 0, {}, handle.state()});
+        detail::setWait(h, {RoutineWait::Kind::Routine, detail::currentFrame(), 0, {}, handle.id()});
     }
     void await_resume() const noexcept {}
 };

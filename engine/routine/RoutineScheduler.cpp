@@ -16,14 +16,14 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     if (!routine.valid()) return {};
-    auto state = std::make_shared<RoutineState>();
-    state->coroutine = routine.release();
-    state->coroutine.promise().state = state.get();
-    state->owner = &owner;
-    state->ownerKey = &owner;
-    _routines.push_back(state);
+    _routines.push_back(std::make_unique<RoutineState>());
+    RoutineState& state = *_routines.back();
+    state.coroutine = routine.release();
+    state.coroutine.promise().state = &state;
+    state.owner = &owner;
+    const SlotId id = state.id;
     resume(state);
-    return RoutineHandle(state);
+    return RoutineHandle(id);
 }
 
 bool RoutineScheduler::ready(const RoutineState& state) {
@@ -35,19 +35,19 @@ bool RoutineScheduler::ready(const RoutineState& state) {
     case RoutineWait::Kind::Seconds: return Time::time() >= w.until;
     case RoutineWait::Kind::Condition: return !w.condition || w.condition();
     case RoutineWait::Kind::Routine: {
-        auto other = w.other.lock();
+        const auto* other = static_cast<const RoutineState*>(liveSlots().resolve(w.other));
         return !other || other->done;
     }
     }
     return true;
 }
 
-void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& state) {
-    state->running = true;
-    state->wait = {};
-    state->coroutine.resume();
-    state->running = false;
-    if (state->coroutine.done() || state->stopRequested) finish(*state);
+void RoutineScheduler::resume(RoutineState& state) {
+    state.running = true;
+    state.wait = {};
+    state.coroutine.resume();
+    state.running = false;
+    if (state.coroutine.done() || state.stopRequested) finish(state);
 }
 
 void RoutineScheduler::finish(RoutineState& state) {
@@ -57,27 +57,30 @@ void RoutineScheduler::finish(RoutineState& state) {
     auto coroutine = state.coroutine;
     state.coroutine = nullptr;
     if (coroutine) coroutine.destroy();
-    for (auto& weakChild : state.children)
-        if (auto child = weakChild.lock()) stop(child);
+    for (const SlotId childId : state.children)
+        if (auto* child = static_cast<RoutineState*>(liveSlots().resolve(childId))) stop(*child);
     state.children.clear();
 }
 
-void RoutineScheduler::stop(const std::shared_ptr<RoutineState>& state) {
-    if (!state || state->done) return;
-    if (state->running) {
+void RoutineScheduler::stop(RoutineState& state) {
+    if (state.done) return;
+    if (state.running) {
         // It is the routine that is executing (it deactivated its own owner, say): end it
         // as soon as it suspends.
-        state->stopRequested = true;
+        state.stopRequested = true;
         return;
     }
-    finish(*state);
+    finish(state);
 }
 
 void RoutineScheduler::stopAll(const Component* owner) {
-    // By index: finishing a routine can stop or start others.
+    if (!owner) return;
+    const SlotId ownerId = owner->id();
+    // By index: finishing a routine can stop or start others. States are dropped only at the
+    // end of resumeAll, so the one looked at stays put while it finishes.
     for (size_t i = 0; i < _routines.size(); ++i) {
-        auto state = _routines[i];
-        if (!state->done && state->ownerKey == owner) stop(state);
+        RoutineState& state = *_routines[i];
+        if (!state.done && state.owner.id() == ownerId) stop(state);
     }
 }
 
@@ -87,7 +90,6 @@ void RoutineScheduler::resumeAll() {
     // looked at again until the next frame.
     const size_t count = _routines.size();
     for (size_t i = 0; i < count; ++i) {
-        // No shared_ptr copy unless it resumes: this loop runs over every routine each frame.
         RoutineState* state = _routines[i].get();
         if (state->done) continue;
         Component* owner = state->owner.get();
@@ -95,13 +97,10 @@ void RoutineScheduler::resumeAll() {
             finish(*state);
             continue;
         }
-        if (ready(*state)) {
-            auto keep = _routines[i];
-            resume(keep);
-        }
+        if (ready(*state)) resume(*state);
     }
     _resuming = false;
-    std::erase_if(_routines, [](const std::shared_ptr<RoutineState>& s) { return s->done; });
+    std::erase_if(_routines, [](const std::unique_ptr<RoutineState>& s) { return s->done; });
 }
 
 } // namespace engine

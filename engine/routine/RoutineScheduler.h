@@ -10,16 +10,23 @@
 
 namespace engine {
 
+// One started routine as the scheduler keeps it. Its id (what RoutineHandle holds) resolves to
+// it until the scheduler drops it, at the end of the frame in which it ended.
 struct RoutineState {
+    RoutineState() : id(liveSlots().acquire(this)) {}
+    ~RoutineState() { liveSlots().release(id); }
+    RoutineState(const RoutineState&) = delete;
+    RoutineState& operator=(const RoutineState&) = delete;
+
+    SlotId id;
     Routine::Handle coroutine;
     Handle<Component> owner;
-    Component* ownerKey = nullptr; // identity for stopAll, valid only while owner lives
     RoutineWait wait;
     bool running = false;
     bool done = false;
     bool stopRequested = false;
     // Nested routines started by co_await on a Routine: they end with this one.
-    std::vector<std::weak_ptr<RoutineState>> children;
+    std::vector<SlotId> children;
 };
 
 class RoutineScheduler {
@@ -33,16 +40,17 @@ public:
     RoutineHandle start(Component& owner, Routine routine);
     // Resumes every routine whose wait is over; ends those whose owner is gone or inactive.
     void resumeAll();
-    void stop(const std::shared_ptr<RoutineState>& state);
+    void stop(RoutineState& state);
     void stopAll(const Component* owner);
     size_t size() const { return _routines.size(); }
 
 private:
-    void resume(const std::shared_ptr<RoutineState>& state);
+    void resume(RoutineState& state);
     void finish(RoutineState& state);
     static bool ready(const RoutineState& state);
 
-    std::vector<std::shared_ptr<RoutineState>> _routines;
+    // Each state on the heap, so that it stays put while routines started meanwhile grow the list.
+    std::vector<std::unique_ptr<RoutineState>> _routines;
     bool _resuming = false;
 };
 

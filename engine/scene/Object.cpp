@@ -2,12 +2,12 @@
 
 namespace engine {
 
-Object::Object() : _lifeline(std::make_shared<Lifeline>()) {}
+Object::Object() : _id(liveSlots().acquire(this)) {}
 
-Object::Object(std::string name) : _name(std::move(name)), _lifeline(std::make_shared<Lifeline>()) {}
+Object::Object(std::string name) : _name(std::move(name)), _id(liveSlots().acquire(this)) {}
 
-Object::Object(const Object& other) : _name(other._name), _lifeline(std::make_shared<Lifeline>()) {}
+Object::Object(const Object& other) : _name(other._name), _id(liveSlots().acquire(this)) {}
 
-Object::~Object() { _lifeline->alive = false; }
+Object::~Object() { liveSlots().release(_id); }
 
 } // namespace engine

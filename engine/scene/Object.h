@@ -1,23 +1,19 @@
 // Object: the base of everything in the scene that can be destroyed (nodes and components).
-// It carries a name and a lifeline that handles watch, so that a reference kept across frames
-// reads empty once its target is gone instead of dangling.
+// It carries a name and a generational id (SlotTable.h) that handles keep, so that a reference
+// kept across frames reads empty once its target is gone instead of dangling.
 #pragma once
 
-#include <memory>
 #include <string>
 
-namespace engine {
+#include "engine/scene/SlotTable.h"
 
-// Shared between an object and every handle to it; outlives the object.
-struct Lifeline {
-    bool alive = true;
-};
+namespace engine {
 
 class Object {
 public:
     Object();
     explicit Object(std::string name);
-    // A copy is a new object: same name, fresh lifeline, not marked for destruction.
+    // A copy is a new object: same name, its own id, not marked for destruction.
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
     virtual ~Object();
@@ -26,11 +22,12 @@ public:
     void setName(std::string name) { _name = std::move(name); }
 
     // True from construction until the object is actually freed (end of frame after destroy()).
-    bool isAlive() const { return _lifeline->alive; }
+    bool isAlive() const { return liveSlots().resolve(_id) == this; }
     // True once destruction was requested; the object stays usable until the end of the frame.
     bool isDestroying() const { return _destroying; }
 
-    const std::shared_ptr<Lifeline>& lifeline() const { return _lifeline; }
+    // What handles keep: resolves to this object (as an Object*) until its destructor runs.
+    SlotId id() const { return _id; }
 
 protected:
     friend class World;
@@ -38,7 +35,7 @@ protected:
     bool _destroying = false;
 
 private:
-    std::shared_ptr<Lifeline> _lifeline;
+    SlotId _id;
 };
 
 } // namespace engine

@@ -4,13 +4,6 @@
 
 namespace engine {
 
-TweenState* Tween::state() const {
-    if (!_manager || !_managerLife || !_managerLife->alive) {
-        return nullptr;
-    }
-    return _manager->find(_slot, _generation);
-}
-
 bool Tween::isActive() const { return state() != nullptr; }
 
 Tween& Tween::setEase(Ease ease) {
@@ -62,7 +55,7 @@ Tween& Tween::setTarget(Object* target) { return setTarget(Handle<Object>(target
 
 void Tween::kill(bool complete) {
     if (TweenState* s = state()) {
-        _manager->finish(*s, complete);
+        s->manager->finish(*s, complete);
     }
 }
 

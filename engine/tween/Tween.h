@@ -2,6 +2,7 @@
 // (manager.to(...).setEase(...).setLoops(-1, LoopType::Yoyo).onComplete(...)).
 // The handle is weak: it reads inactive once the tween has ended or was killed, or once its
 // manager is gone, and every call on such a handle does nothing. Copies refer to the same tween.
+// It is the tween's generational id (8 bytes, SlotTable.h), given back when the tween dies.
 //
 // TweenState, below it, is the manager's storage for one tween; only TweenManager and the
 // handle touch it.
@@ -9,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <variant>
 
 #include <glm/vec2.hpp>
@@ -63,15 +63,12 @@ public:
 
 private:
     friend class TweenManager;
-    Tween(TweenManager* manager, std::shared_ptr<const Lifeline> managerLife, std::uint32_t slot, std::uint32_t generation)
-        : _manager(manager), _managerLife(std::move(managerLife)), _slot(slot), _generation(generation) {}
+    explicit Tween(SlotId id) : _id(id) {}
 
-    TweenState* state() const;
+    // The live tween, or nullptr.
+    TweenState* state() const { return static_cast<TweenState*>(liveSlots().resolve(_id)); }
 
-    TweenManager* _manager = nullptr;
-    std::shared_ptr<const Lifeline> _managerLife;
-    std::uint32_t _slot = 0;
-    std::uint32_t _generation = 0;
+    SlotId _id;
 };
 
 // The kinds of value a tween can animate; the order matches TweenGetter and TweenSetter.
@@ -87,8 +84,7 @@ using TweenSetter =
 // components zero), integer values in the integer fields.
 struct TweenState {
     // Read every step.
-    std::uint32_t generation = 0; // bumped when the tween dies, so old handles stop matching
-    bool alive = false;
+    bool alive = false;   // while true, id resolves to this state
     bool started = false; // start value known; the delay is over
     bool hasTarget = false;
     bool readsStart = false; // the start value comes from the getter when the tween starts
@@ -108,6 +104,8 @@ struct TweenState {
     std::function<void()> onUpdate;
 
     // Read rarely.
+    SlotId id; // what the handles keep
+    TweenManager* manager = nullptr;
     Handle<Object> target;
     TweenGetter getter;
     std::function<void()> onComplete;

@@ -51,11 +51,17 @@ float restingProgress(const TweenState& s, int leg) { return (s.loopType == Loop
 
 } // namespace
 
-TweenManager::TweenManager() : _life(std::make_shared<Lifeline>()) {}
+TweenManager::TweenManager() = default;
 
 TweenManager::~TweenManager() {
-    // Handles check this first, so callbacks destroyed below may still call them harmlessly.
-    _life->alive = false;
+    // Handles read inactive from here on, so callbacks destroyed below may still call them harmlessly.
+    for (const std::uint32_t slot : _order) {
+        TweenState& s = slotState(slot);
+        if (s.alive) {
+            s.alive = false;
+            liveSlots().release(s.id);
+        }
+    }
 }
 
 std::uint32_t TweenManager::create(std::optional<TweenGetter> getter, TweenSetter setter, float duration) {
@@ -81,9 +87,9 @@ std::uint32_t TweenManager::create(std::optional<TweenGetter> getter, TweenSette
         }
     }
     TweenState& s = slotState(slot);
-    const std::uint32_t generation = s.generation;
     s = TweenState{};
-    s.generation = generation;
+    s.id = liveSlots().acquire(&s);
+    s.manager = this;
     s.alive = true;
     s.kind = static_cast<TweenKind>(setter.index());
     s.duration = duration;
@@ -95,14 +101,6 @@ std::uint32_t TweenManager::create(std::optional<TweenGetter> getter, TweenSette
     _order.push_back(slot);
     ++_activeCount;
     return slot;
-}
-
-TweenState* TweenManager::find(std::uint32_t slot, std::uint32_t generation) {
-    if (slot >= _slotCount) {
-        return nullptr;
-    }
-    TweenState& s = slotState(slot);
-    return (s.alive && s.generation == generation) ? &s : nullptr;
 }
 
 void TweenManager::update(float dt) {
@@ -256,7 +254,7 @@ void TweenManager::finish(TweenState& s, bool complete) {
 
 void TweenManager::die(TweenState& s) {
     s.alive = false;
-    ++s.generation;
+    liveSlots().release(s.id);
     --_activeCount;
 }
 

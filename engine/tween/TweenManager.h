@@ -71,7 +71,7 @@ private:
         TweenState& s = slotState(slot);
         store(startValue, s.fromF, s.fromI);
         store(endValue, s.toF, s.toI);
-        return Tween(this, _life, slot, s.generation);
+        return Tween(s.id);
     }
 
     template <TweenValue T>
@@ -93,7 +93,6 @@ private:
     // The slot of a fresh live state, appended to the creation order; NO_SLOT (logged) when the
     // setter, or a getter that was given, is empty.
     std::uint32_t create(std::optional<TweenGetter> getter, TweenSetter setter, float duration);
-    TweenState* find(std::uint32_t slot, std::uint32_t generation);
     TweenState& slotState(std::uint32_t slot) { return _chunks[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
 
     // One step of dt seconds: delay, start, legs, write, callbacks.
@@ -104,7 +103,7 @@ private:
     void write(TweenState& s, float e);
     // Ends a live tween: optionally writes its end value and runs onUpdate and onComplete.
     void finish(TweenState& s, bool complete);
-    // Marks a tween dead; its slot is reclaimed at the end of the next update.
+    // Marks a tween dead and gives its id back; its slot is reclaimed at the end of the next update.
     void die(TweenState& s);
     // Drops dead tweens from the order and frees their slots.
     void compact();
@@ -119,7 +118,6 @@ private:
     std::vector<std::uint32_t> _reclaim; // scratch for compact(), kept to avoid allocating per update
     int _activeCount = 0;
     bool _updating = false;
-    std::shared_ptr<Lifeline> _life;
 };
 
 } // namespace engine

@@ -181,39 +181,66 @@ TEST_F(TriggerLifecycleTest, ADestroyedColliderLeavesWithoutExit) {
     EXPECT_TRUE(log.empty());
 }
 
-// A component that hides another node the first time its own node is entered.
-class HideOnEnter : public engine::Component {
+// What a callback does to the box its node entered, the first time.
+enum class Removal { Hide, DestroyNode, DestroyCollider };
+
+// A component that removes another node's collider the first time its own node is entered.
+class RemoveOnEnter : public engine::Component {
 public:
-    explicit HideOnEnter(engine::Node* target) : _target(target) {}
+    RemoveOnEnter(engine::Node* target, Removal how) : _target(target), _how(how) {}
     void onTriggerEnter(engine::Collider&) override {
-        if (_target) _target->setActive(false);
+        if (!_target) return;
+        switch (_how) {
+        case Removal::Hide: _target->setActive(false); break;
+        case Removal::DestroyNode: _target->destroy(); break;
+        case Removal::DestroyCollider: _target->getComponent<engine::BoxCollider>()->destroy(); break;
+        }
         _target = nullptr;
     }
 
 private:
     engine::Node* _target;
+    Removal _how;
 };
 
-TEST_F(TriggerLifecycleTest, AColliderHiddenByACallbackHearsNothingMoreOfThatStep) {
-    // The sweeper was made first, so its node hears the enter first; its first listener hides
+class TriggerRemovalTest : public TriggerLifecycleTest, public testing::WithParamInterface<Removal> {};
+
+TEST_P(TriggerRemovalTest, AColliderRemovedByACallbackHearsNothingMoreOfThatStep) {
+    // The sweeper was made first, so its node hears the enter first; its first listener removes
     // the box it entered, and neither its second listener nor the box hear of the pair.
     engine::Node* sweeper = box("sweeper", {10.5f, 5, 0}, Kind::Kinematic, true);
     engine::Node* third = box("third", {10, 0, 0}, Kind::Static);
     third->addComponent<TriggerLog>(&log);
-    sweeper->addComponent<HideOnEnter>(third);
+    sweeper->addComponent<RemoveOnEnter>(third, GetParam());
     sweeper->addComponent<TriggerLog>(&log);
     steps();
     log.clear();
     sweeper->setPosition({10.5f, 0, 0});
     steps();
-    EXPECT_FALSE(third->activeSelf());
     EXPECT_EQ(count("sweeper+third"), 0);
     EXPECT_EQ(count("third+sweeper"), 0);
-    third->setActive(true);
+
+    if (GetParam() == Removal::Hide) {
+        EXPECT_FALSE(third->activeSelf());
+        third->setActive(true);
+    } else {
+        // Freed at the end of that frame: a box made now in its place takes its freed slots,
+        // and is met as a new box, not as the one that went.
+        engine::Node* fourth = box("fourth", {10, 0, 0}, Kind::Static);
+        fourth->addComponent<TriggerLog>(&log);
+    }
+    const char* back = GetParam() == Removal::Hide ? "third" : "fourth";
     steps();
-    EXPECT_EQ(count("sweeper+third"), 1);
-    EXPECT_EQ(count("third+sweeper"), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{std::string("sweeper+") + back, std::string(back) + "+sweeper"}));
 }
+
+std::string removalName(const testing::TestParamInfo<Removal>& info) {
+    const char* names[] = {"Hide", "DestroyNode", "DestroyCollider"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, TriggerRemovalTest,
+                         testing::Values(Removal::Hide, Removal::DestroyNode, Removal::DestroyCollider), removalName);
 
 TEST_F(TriggerLifecycleTest, SwitchingTheTriggerOffEndsThePairWithAnExit) {
     collider(probe)->setTrigger(false);

@@ -118,6 +118,22 @@ TEST_F(RoutineTest, EndsWhenItsNodeIsDeactivatedAndDoesNotComeBack) {
     EXPECT_EQ(trace.steps, (Steps{"frame0"}));
 }
 
+TEST_F(RoutineTest, AHandleKeptFromAnEndedRoutineNeverReachesTheRoutineThatTookItsSlot) {
+    auto old = owner->startRoutine(waitFrames(&trace, 0));
+    EXPECT_TRUE(old.isDone());
+    frames(1); // the scheduler drops it at the end of this frame's pass
+    Trace next;
+    auto fresh = owner->startRoutine(waitFrames(&next, 3));
+    ASSERT_EQ(fresh.id().index, old.id().index) << "the freed slot is the one reused";
+    EXPECT_TRUE(old.isDone());
+    EXPECT_FALSE(fresh.isDone());
+    EXPECT_FALSE(old == fresh);
+    EXPECT_TRUE(old == engine::RoutineHandle());
+    old.stop();
+    frames(3);
+    EXPECT_EQ(next.steps, (Steps{"frame0", "frame1", "frame2", "done"}));
+}
+
 TEST_F(RoutineTest, CannotStartOnAnInactiveNode) {
     engine::LogCapture log;
     node->setActive(false);

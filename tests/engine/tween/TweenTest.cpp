@@ -263,6 +263,29 @@ TEST_F(TweenTest, KillStopsWithoutCompletingAndLeavesAHarmlessHandle) {
     Tween().kill(true); // an empty handle too
 }
 
+TEST_F(TweenTest, AHandleKeptFromADeadTweenNeverReachesTheTweenThatTookItsPlace) {
+    Tween old = floatTo(10.0f, 1.0f);
+    old.kill();
+    tweens.update(0.0f); // reclaims its storage too
+    const uint32_t slots = engine::liveSlots().slotCount();
+    float other = 0.0f;
+    int completed = 0;
+    Tween fresh = tweens.fromTo<float>([&](float v) { other = v; }, 0.0f, 1.0f, 1.0f).setEase(Ease::Linear);
+    fresh.onComplete([&] { ++completed; });
+    ASSERT_EQ(engine::liveSlots().slotCount(), slots) << "the new tween took the freed id slot";
+
+    old.setEase(Ease::InFlash).setDelay(5.0f).setLoops(-1).onComplete([&] { completed += 100; });
+    old.kill(true);
+    EXPECT_FALSE(old.isActive());
+    EXPECT_TRUE(fresh.isActive());
+    tweens.update(0.5f);
+    EXPECT_FLOAT_EQ(other, 0.5f);
+    tweens.update(0.5f);
+    EXPECT_EQ(other, 1.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(writes.empty());
+}
+
 TEST_F(TweenTest, KillWithCompleteJumpsToWhereTheTweenWouldEnd) {
     struct Case {
         const char* name;
