@@ -136,7 +136,9 @@ private:
     // Marks the chunks whose meshes depend on this cell: its own and those it borders.
     void markAround(const glm::ivec3& cell);
     void markAll();
+    // Builds the chunk's meshes anew from its cells and its neighbours' (ChunkBuilder's steps).
     void rebuildChunk(const glm::ivec3& key, Chunk& chunk);
+    struct ChunkBuilder;
     // Whether faces of this material may merge (its texture, if any, repeats once per face).
     bool mergeable(uint8_t material) const;
 
