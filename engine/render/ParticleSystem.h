@@ -91,7 +91,7 @@ public:
 
     void setRandomSeed(uint32_t seed) { _random = seed ? seed : 1u; }
 
-    // Every system enabled on an active node, in no particular order (the BillboardRenderer's input).
+    // Every system enabled on an active node, in no particular order (what SceneDrawBinding submits).
     static const std::vector<ParticleSystem*>& active();
 
 private:

@@ -65,8 +65,8 @@ void SceneDrawBinding::submitGrids(DrawList& list) {
 void SceneDrawBinding::submitParticles(DrawList& list) {
     for (const ParticleSystem* system : ParticleSystem::active()) {
         if (system->particles().empty()) continue;
-        list.particles.push_back({&system->settings(), system->particles().data(), system->particles().size(),
-                                  system->node()->worldMatrix()});
+        list.particles.push_back(
+            {&system->settings(), system->particles().data(), system->particles().size(), system->node()->worldMatrix()});
     }
 }
 
@@ -77,7 +77,8 @@ void SceneDrawBinding::submitLabels(DrawList& list) {
         const auto material = label->material();
         if (!material || size.x <= 0.0f) continue;
         // The label keeps its material: the pointer holds for the frame.
-        list.labels.push_back({material.get(), label->node()->position(), size, label->pivot, label->color, label->depthTest});
+        list.labels.push_back(
+            {material.get(), label->node()->position(), size, label->pivot, label->color, label->depthTest});
     }
 }
 
