@@ -26,7 +26,7 @@ struct ParticleSettings;
 
 // A mesh at a place: drawn lit, into the shadow map, or both.
 struct MeshDraw {
-    // Drawn lit; nullptr for an item that only casts a shadow.
+    // Drawn lit (a mesh with triangles); nullptr for an item that only casts a shadow.
     const Mesh* mesh = nullptr;
     // nullptr draws in a neutral grey.
     const Material* material = nullptr;
