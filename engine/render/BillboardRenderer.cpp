@@ -8,17 +8,15 @@
 
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
-#include "engine/render/Camera.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Fingerprint.h"
 #include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/render/TextLabel3D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/res/ImageAsset.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 namespace {
@@ -216,112 +214,115 @@ void BillboardRenderer::addQuad(int group, float depth, unsigned texture, const 
     _items.push_back({group, depth, texture, quad});
 }
 
-void BillboardRenderer::gather(const RenderContext& ctx) {
+BillboardRenderer::Facing::Facing(const RenderContext& ctx) {
     // The camera's axes in the world, from the rows of the view matrix.
     const glm::mat4& view = ctx.view;
-    const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
-    const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
-    const glm::vec3 forward = -glm::vec3(view[0][2], view[1][2], view[2][2]);
-    const glm::vec3 eye = ctx.cameraPosition;
-    const float nearClip = ctx.camera->nearClip();
-    auto depthOf = [&](const glm::vec3& p) { return glm::dot(p - eye, forward); };
+    right = glm::vec3(view[0][0], view[1][0], view[2][0]);
+    up = glm::vec3(view[0][1], view[1][1], view[2][1]);
+    forward = -glm::vec3(view[0][2], view[1][2], view[2][2]);
+    eye = ctx.cameraPosition;
+    nearClip = ctx.camera->nearClip;
+}
 
-    for (ParticleSystem* system : ParticleSystem::active()) {
-        if (system->particles().empty()) continue;
-        const ParticleSettings& s = system->settings();
+void BillboardRenderer::addParticles(const Facing& c, const std::vector<ParticleDraw>& effects) {
+    for (const ParticleDraw& effect : effects) {
+        const ParticleSettings& s = *effect.settings;
         const unsigned texture = particleTexture(s.texture);
         if (!texture) continue;
         const glm::vec4 uv = s.texture.empty() ? spriteUv(s.sprite) : glm::vec4(0, 0, 1, 1);
         const int group = s.blend == ParticleSettings::Blend::Additive ? 1 : 0;
         const bool local = s.space == ParticleSettings::Space::Local;
-        const glm::mat4 model = system->node()->worldMatrix();
+        const glm::mat4& model = effect.model;
         const glm::mat3 turn(model);
-        for (const Particle& p : system->particles()) {
+        for (size_t i = 0; i < effect.count; ++i) {
+            const Particle& p = effect.particles[i];
             const float life = p.lifetime > 0.0f ? p.age / p.lifetime : 1.0f;
             const glm::vec4 color = p.color * s.colorAt(life);
             const float size = p.size * s.sizeAt(life);
             if (color.a <= 0.0f || size <= 0.0f) continue;
             const glm::vec3 center = local ? glm::vec3(model * glm::vec4(p.position, 1.0f)) : p.position;
-            const float depth = depthOf(center);
-            if (depth < nearClip) continue;
+            const float depth = c.depthOf(center);
+            if (depth < c.nearClip) continue;
             glm::vec3 axisX, axisY;
             const glm::vec3 velocity = local ? turn * p.velocity : p.velocity;
-            const glm::vec3 across = velocity - forward * glm::dot(velocity, forward);
+            const glm::vec3 across = velocity - c.forward * glm::dot(velocity, c.forward);
             const float acrossLength = glm::length(across);
             if (s.velocityStretch > 0.0f && acrossLength > 1e-4f) {
                 // Long along the motion as seen on the screen, the size across it.
                 const glm::vec3 along = across / acrossLength;
                 const float length = size * (1.0f + s.velocityStretch * glm::length(velocity));
                 axisX = along * (0.5f * length);
-                axisY = glm::cross(forward, along) * (0.5f * size);
+                axisY = glm::cross(c.forward, along) * (0.5f * size);
             } else {
                 const float a = glm::radians(p.rotation), cs = std::cos(a), sn = std::sin(a);
-                axisX = (right * cs + up * sn) * (0.5f * size);
-                axisY = (up * cs - right * sn) * (0.5f * size);
+                axisX = (c.right * cs + c.up * sn) * (0.5f * size);
+                axisY = (c.up * cs - c.right * sn) * (0.5f * size);
             }
             const glm::vec3 corners[4] = {center - axisX - axisY, center + axisX - axisY, center + axisX + axisY,
                                           center - axisX + axisY};
             addQuad(group, depth, texture, corners, uv, color);
         }
     }
+}
 
-    for (TextLabel3D* label : TextLabel3D::active()) {
-        if (label->text().empty() || label->color.a <= 0.0f) continue;
-        const glm::vec2 size = label->worldSize();
-        const auto material = label->material();
-        if (!material || size.x <= 0.0f) continue;
-        const glm::vec3 at = label->node()->position();
-        const float depth = depthOf(at);
-        if (depth < nearClip) continue;
-        const unsigned texture = _gl->textures.get(*material);
+void BillboardRenderer::addLabels(const Facing& c, const std::vector<LabelDraw>& labels) {
+    for (const LabelDraw& label : labels) {
+        const glm::vec2 size = label.size;
+        const glm::vec3 at = label.position;
+        const float depth = c.depthOf(at);
+        if (depth < c.nearClip) continue;
+        const unsigned texture = _gl->textures.get(*label.material);
         if (!texture) continue;
-        const glm::vec3 origin = at - right * (size.x * label->pivot.x) - up * (size.y * label->pivot.y);
-        const glm::vec3 w = right * size.x, h = up * size.y;
+        const glm::vec3 origin = at - c.right * (size.x * label.pivot.x) - c.up * (size.y * label.pivot.y);
+        const glm::vec3 w = c.right * size.x, h = c.up * size.y;
         const glm::vec3 corners[4] = {origin, origin + w, origin + w + h, origin + h};
-        addQuad(label->depthTest ? 0 : 2, depth, texture, corners, {0, 0, 1, 1}, label->color);
+        addQuad(label.depthTest ? 0 : 2, depth, texture, corners, {0, 0, 1, 1}, label.color);
     }
+}
 
-    for (SpriteRenderer* sprite : SpriteRenderer::active()) {
-        if (!sprite->material() || sprite->color.a <= 0.0f) continue;
-        const glm::mat4 model = sprite->node()->worldMatrix();
+void BillboardRenderer::addSprites(const Facing& c, const std::vector<SpriteDraw>& sprites) {
+    for (const SpriteDraw& sprite : sprites) {
+        const glm::mat4& model = sprite.model;
         const glm::vec3 at(model[3]);
-        const float depth = depthOf(at);
-        if (sprite->billboard && depth < nearClip) continue;
-        const unsigned texture = _gl->textures.get(*sprite->material());
+        const float depth = c.depthOf(at);
+        if (sprite.billboard && depth < c.nearClip) continue;
+        const unsigned texture = _gl->textures.get(*sprite.material);
         if (!texture) continue;
         glm::vec3 w, h;
-        if (sprite->billboard) {
-            const glm::vec3 scale = sprite->node()->lossyScale();
-            w = right * (sprite->size.x * std::abs(scale.x));
-            h = up * (sprite->size.y * std::abs(scale.y));
+        if (sprite.billboard) {
+            w = c.right * (sprite.size.x * sprite.scale.x);
+            h = c.up * (sprite.size.y * sprite.scale.y);
         } else {
             // The image's right is the node's -x, as on the screen of a camera turned like it.
-            w = -glm::vec3(model[0]) * sprite->size.x;
-            h = glm::vec3(model[1]) * sprite->size.y;
+            w = -glm::vec3(model[0]) * sprite.size.x;
+            h = glm::vec3(model[1]) * sprite.size.y;
         }
-        const glm::vec3 origin = at - w * sprite->pivot.x - h * sprite->pivot.y;
+        const glm::vec3 origin = at - w * sprite.pivot.x - h * sprite.pivot.y;
         const glm::vec3 corners[4] = {origin, origin + w, origin + w + h, origin + h};
-        glm::vec4 r = sprite->uvRect;
-        if (const ImageAsset* image = sprite->image().get(); image && image->width > 0 && image->height > 0) {
+        glm::vec4 r = sprite.uvRect;
+        if (sprite.imageSize.x > 0 && sprite.imageSize.y > 0) {
             // Half a texel in from the rectangle's edges: filtering then never reaches into the
             // neighbouring part of a sheet, nor round to the image's far edge.
-            const glm::vec2 half(0.5f / static_cast<float>(image->width), 0.5f / static_cast<float>(image->height));
+            const glm::vec2 half(0.5f / static_cast<float>(sprite.imageSize.x),
+                                 0.5f / static_cast<float>(sprite.imageSize.y));
             r = {r.x + half.x, r.y + half.y, std::max(r.z - 2.0f * half.x, 0.0f), std::max(r.w - 2.0f * half.y, 0.0f)};
         }
         // uvRect counts y down from the top row; texture v counts up from the bottom row.
-        addQuad(sprite->depthTest ? 0 : 2, depth, texture, corners, {r.x, 1.0f - (r.y + r.w), r.x + r.z, 1.0f - r.y},
-                sprite->color);
+        addQuad(sprite.depthTest ? 0 : 2, depth, texture, corners, {r.x, 1.0f - (r.y + r.w), r.x + r.z, 1.0f - r.y},
+                sprite.color);
     }
 }
 
 bool BillboardRenderer::prepare(const RenderContext& ctx) {
     _quads.clear();
     _items.clear();
-    if (!ctx.camera) return false;
-    if (ParticleSystem::active().empty() && TextLabel3D::active().empty() && SpriteRenderer::active().empty()) return false;
+    if (!ctx.camera || !ctx.items || !ctx.items->anyQuads()) return false;
     if (!ensureGl()) return false;
     ++_frames;
-    gather(ctx);
+    const Facing facing(ctx);
+    addParticles(facing, ctx.items->particles);
+    addLabels(facing, ctx.items->labels);
+    addSprites(facing, ctx.items->sprites);
     if (_frames % 120 == 0) _gl->textures.collect();
     return !_items.empty();
 }

@@ -1,6 +1,6 @@
 // BillboardRenderer: draws the transparent quads of the scene in one render pass after the
-// opaque meshes: every particle of the active ParticleSystems, every TextLabel3D and every
-// SpriteRenderer. Alpha-blended quads are sorted back to front across all of them, so a label
+// opaque meshes: every particle, label and sprite of the frame's DrawList (the scene binding
+// submits those of the active ParticleSystems, TextLabel3Ds and SpriteRenderers). Alpha-blended quads are sorted back to front across all of them, so a label
 // behind a smoke puff is seen through it; additive ones (sparks) follow in any order; quads that
 // ignore depth come last, over everything. Consecutive quads with the same texture and blending
 // are one draw call; particles share one texture of sprites drawn in code (soft dot, disc,
@@ -27,7 +27,10 @@ namespace engine {
 
 class Renderer;
 struct ImageAsset;
+struct LabelDraw;
 struct Material;
+struct ParticleDraw;
+struct SpriteDraw;
 
 class BillboardRenderer final : public EngineSystem, public RenderPass {
 public:
@@ -71,10 +74,22 @@ private:
         unsigned quad;
     };
 
+    // The camera's axes and place, as the quads of a frame face it.
+    struct Facing {
+        explicit Facing(const RenderContext& context);
+        // How far in front of the camera a point is.
+        float depthOf(const glm::vec3& p) const { return glm::dot(p - eye, forward); }
+        glm::vec3 right, up, forward, eye;
+        float nearClip;
+    };
+
     bool ensureGl();
-    // Fills _quads and _items for the frame; false when there is nothing to draw.
+    // Fills _quads and _items from the frame's draw list; false when there is nothing to draw.
     bool prepare(const RenderContext& context);
-    void gather(const RenderContext& context);
+    // A quad for each particle, label and sprite in front of the camera.
+    void addParticles(const Facing& camera, const std::vector<ParticleDraw>& effects);
+    void addLabels(const Facing& camera, const std::vector<LabelDraw>& labels);
+    void addSprites(const Facing& camera, const std::vector<SpriteDraw>& sprites);
     void addQuad(int group, float depth, unsigned texture, const glm::vec3 corners[4], const glm::vec4& uv,
                  const glm::vec4& color);
     unsigned particleTexture(const std::string& path);

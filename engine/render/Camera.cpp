@@ -121,17 +121,35 @@ glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
     return {(ndc.x * 0.5f + 0.5f) * size.x, (ndc.y * 0.5f + 0.5f) * size.y, depth};
 }
 
+CameraView Camera::view() const {
+    CameraView v;
+    v.view = drawViewMatrix();
+    v.projection = projectionMatrix();
+    v.placement = viewMatrix();
+    v.position = node()->position();
+    v.forward = node()->forward();
+    v.screenSize = screenSize();
+    v.fieldOfView = _fieldOfView;
+    v.nearClip = _near;
+    v.farClip = _far;
+    v.orthographic = _orthographic;
+    v.orthographicSize = _orthographicSize;
+    v.background = _background;
+    v.skyTop = skyTop;
+    v.skyHorizon = skyHorizon;
+    v.skyBottom = skyBottom;
+    v.backgroundColor = backgroundColor;
+    return v;
+}
+
 glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
-    const glm::vec2 size(screenSize());
-    const glm::vec2 ndc(screen.x / size.x * 2.0f - 1.0f, screen.y / size.y * 2.0f - 1.0f);
-    glm::vec3 view;
-    if (_orthographic) {
-        view = {ndc.x * _orthographicSize * aspect(), ndc.y * _orthographicSize, -screen.z};
-    } else {
-        const float t = std::tan(glm::radians(_fieldOfView) * 0.5f);
-        view = {ndc.x * screen.z * t * aspect(), ndc.y * screen.z * t, -screen.z};
-    }
-    return glm::vec3(glm::inverse(viewMatrix()) * glm::vec4(view, 1.0f));
+    CameraView lens;
+    lens.placement = viewMatrix();
+    lens.screenSize = screenSize();
+    lens.fieldOfView = _fieldOfView;
+    lens.orthographic = _orthographic;
+    lens.orthographicSize = _orthographicSize;
+    return lens.screenToWorldPoint(screen);
 }
 
 Ray Camera::screenPointToRay(const glm::vec2& screen) const {

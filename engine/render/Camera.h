@@ -8,11 +8,13 @@
 // y up; the screen is Screen::size(): the window's drawable area, or the virtual screen when
 // there is no window (headless), so every conversion works in headless mode too.
 //
-// The Renderer draws what the main camera sees (Camera::main()), with its background.
+// The Renderer draws what the main camera sees (Camera::main()), with its background; the scene
+// binding hands it the camera's view() each frame.
 #pragma once
 
 #include <glm/glm.hpp>
 
+#include "engine/render/CameraView.h"
 #include "engine/render/Ray.h"
 #include "engine/scene/Component.h"
 
@@ -20,10 +22,7 @@ namespace engine {
 
 class Camera : public Component {
 public:
-    enum class Background {
-        Sky,   // a vertical gradient: skyBottom below the horizon, skyHorizon at it, skyTop above
-        Color, // backgroundColor
-    };
+    using Background = CameraBackground;
 
     Camera() = default;
     Camera(const Camera& other);
@@ -78,6 +77,9 @@ public:
     // viewMatrix() turned by the shake: what the renderer draws with. Exactly viewMatrix()
     // while the shake is zero.
     glm::mat4 drawViewMatrix() const;
+
+    // What the Renderer draws with: matrices, placement, lens and background as plain values.
+    CameraView view() const;
 
     // --- conversions ---------------------------------------------------------------------
     // The screen point of a world point: x, y in pixels (bottom-left origin), z the distance in

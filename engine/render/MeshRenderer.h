@@ -45,7 +45,7 @@ public:
     bool castShadows() const { return _castShadows; }
     void setCastShadows(bool cast) { _castShadows = cast; }
 
-    // Every renderer enabled on an active node, in no particular order (the Renderer's input).
+    // Every renderer enabled on an active node, in no particular order (what SceneDrawBinding submits).
     static const std::vector<MeshRenderer*>& active();
 
 private:

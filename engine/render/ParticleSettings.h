@@ -117,4 +117,17 @@ struct ParticleSettings {
     static void registerResourceType(Resources& resources);
 };
 
+// One live particle of a ParticleSystem, as it simulates and as the BillboardRenderer draws it.
+struct Particle {
+    // In the node's frame for Space::Local, in the world for Space::World.
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    float age = 0.0f;      // seconds since birth
+    float lifetime = 1.0f; // seconds it lives in all
+    float size = 1.0f;     // start size, world units; the size curve multiplies it
+    float rotation = 0.0f; // degrees
+    float rotationSpeed = 0.0f;
+    glm::vec4 color{1.0f}; // start colour; the colour curve multiplies it
+};
+
 } // namespace engine

@@ -26,18 +26,6 @@
 
 namespace engine {
 
-struct Particle {
-    // In the node's frame for Space::Local, in the world for Space::World.
-    glm::vec3 position{0.0f};
-    glm::vec3 velocity{0.0f};
-    float age = 0.0f;      // seconds since birth
-    float lifetime = 1.0f; // seconds it lives in all
-    float size = 1.0f;     // start size, world units; the size curve multiplies it
-    float rotation = 0.0f; // degrees
-    float rotationSpeed = 0.0f;
-    glm::vec4 color{1.0f}; // start colour; the colour curve multiplies it
-};
-
 class ParticleSystem : public Component {
 public:
     ParticleSystem();
@@ -103,7 +91,7 @@ public:
 
     void setRandomSeed(uint32_t seed) { _random = seed ? seed : 1u; }
 
-    // Every system enabled on an active node, in no particular order (the BillboardRenderer's input).
+    // Every system enabled on an active node, in no particular order (what SceneDrawBinding submits).
     static const std::vector<ParticleSystem*>& active();
 
 private:

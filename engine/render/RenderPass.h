@@ -16,7 +16,8 @@
 
 namespace engine {
 
-class Camera;
+struct CameraView;
+struct DrawList;
 
 // The sun and the ambient light of the scene.
 struct Lighting {
@@ -53,7 +54,10 @@ class Fingerprint;
 struct RenderContext {
     // The camera of the frame; nullptr when no camera is active (then only screen-space passes
     // have anything to draw).
-    const Camera* camera = nullptr;
+    const CameraView* camera = nullptr;
+    // Everything the frame draws, as submitted (the transparent quads' sources among it);
+    // nullptr outside a frame.
+    const DrawList* items = nullptr;
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     glm::mat4 viewProjection{1.0f};

@@ -9,15 +9,13 @@
 #include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/log/Log.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Fingerprint.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RendererFrame.h"
 #include "engine/render/RenderShaders.h"
-#include "engine/render/VoxelGridRenderer.h"
+#include "engine/render/SceneDrawBinding.h"
 #include "engine/res/ResourceSystem.h"
-#include "engine/scene/Node.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -69,6 +67,8 @@ void Renderer::addPass(RenderPass* pass) {
 }
 
 void Renderer::removePass(RenderPass* pass) { std::erase(_passes, pass); }
+
+void Renderer::setSource(std::unique_ptr<DrawSource> source) { _source = std::move(source); }
 
 void Renderer::afterUpdate(float) {
     if (_options.screenshotPath.empty() || _scheduledShotTaken || Time::time() < _options.screenshotAfter) return;
@@ -144,23 +144,27 @@ bool Renderer::prepareFrame() {
     ctx.screenSize = {std::max(window->width(), 1), std::max(window->height(), 1)};
     ctx.lighting = &_lighting;
     ctx.stats = &_stats;
-    ctx.camera = Camera::main();
+    DrawList& list = frame.list;
+    list.clear();
+    if (_source) _source->submit(list);
+    ctx.items = &list;
+    ctx.camera = list.hasCamera ? &list.camera : nullptr;
     Fingerprint hash;
     hash.add(ctx.screenSize);
     if (ctx.camera) {
         // The picture includes a camera shake; the camera's placement does not.
-        ctx.view = ctx.camera->drawViewMatrix();
-        ctx.projection = ctx.camera->projectionMatrix();
+        ctx.view = ctx.camera->view;
+        ctx.projection = ctx.camera->projection;
         ctx.viewProjection = ctx.projection * ctx.view;
-        ctx.cameraPosition = ctx.camera->node()->position();
+        ctx.cameraPosition = ctx.camera->position;
         collect(frame);
         fitShadows(frame);
 
-        const Camera& camera = *ctx.camera;
+        const CameraView& camera = *ctx.camera;
         hash.add(ctx.view);
         hash.add(ctx.projection);
         hash.add(ctx.cameraPosition);
-        hash.add(static_cast<int>(camera.background()));
+        hash.add(static_cast<int>(camera.background));
         hash.add(camera.skyTop);
         hash.add(camera.skyHorizon);
         hash.add(camera.skyBottom);
@@ -308,57 +312,38 @@ void Renderer::collect(Frame& frame) {
     const Frustum frustum(frame.context.viewProjection);
     const bool shadows = _lighting.shadows;
     const glm::vec3 eye = frame.context.cameraPosition;
-    const glm::vec3 forward = frame.context.camera->node()->forward();
+    const glm::vec3 forward = frame.context.camera->forward;
     // How far in front of the camera a box's nearest corner is, for sorting near to far.
     auto depthOf = [&](const Bounds& box) {
         const glm::vec3 corner(forward.x >= 0 ? box.min.x : box.max.x, forward.y >= 0 ? box.min.y : box.max.y,
                                forward.z >= 0 ? box.min.z : box.max.z);
         return glm::dot(corner - eye, forward);
     };
-    for (MeshRenderer* renderer : MeshRenderer::active()) {
-        const Mesh* mesh = renderer->mesh().get();
-        if (!mesh || mesh->empty()) continue;
-        const Material* material = renderer->material() ? renderer->material().get() : &defaultMaterial();
-        const glm::mat4 model = renderer->node()->worldMatrix();
-        const Bounds world = mesh->bounds().transformed(model);
-        if (frustum.intersects(world)) {
-            frame.addInstance(mesh, material, model, renderer->tint(), depthOf(world));
-            frame.visibleBounds.include(world);
-        }
-        if (shadows && renderer->castShadows()) {
-            const Mesh* stand = mesh->shadowMesh() ? mesh->shadowMesh().get() : mesh;
-            frame.casters.push_back({stand, model, world});
-        }
-    }
-    for (VoxelGridRenderer* grid : VoxelGridRenderer::active()) {
-        grid->updateMeshes();
-        const glm::mat4 model = grid->node()->worldMatrix();
-        for (const auto& part : grid->meshes()) {
-            const Bounds world = part.mesh->bounds().transformed(model);
-            if (!frustum.intersects(world)) continue;
-            const Material* material = grid->material(part.material).get();
-            frame.addInstance(part.mesh.get(), material ? material : &defaultMaterial(), model, glm::vec4(1.0f),
+    for (const MeshDraw& item : frame.list.meshes) {
+        const bool casts = shadows && item.shadow;
+        if (!item.mesh && !casts) continue;
+        const Bounds world = item.bounds.transformed(item.model);
+        if (item.mesh && frustum.intersects(world)) {
+            frame.addInstance(item.mesh, item.material ? item.material : &defaultMaterial(), item.model, item.tint,
                               depthOf(world));
             frame.visibleBounds.include(world);
         }
-        if (shadows && grid->castShadows())
-            for (const auto& stand : grid->shadowMeshes())
-                frame.casters.push_back({stand.get(), model, stand->bounds().transformed(model)});
+        if (casts) frame.casters.push_back({item.shadow, item.model, world});
     }
 }
 
 void Renderer::clearBackground(Frame& frame) {
     // The frame loop has cleared colour and depth already; the sky fills whatever the scene
     // leaves uncovered, so only a plain background colour needs a clear of its own.
-    const Camera& camera = *frame.context.camera;
-    if (camera.background() != Camera::Background::Color) return;
+    const CameraView& camera = *frame.context.camera;
+    if (camera.background != CameraBackground::Color) return;
     glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void Renderer::drawSky(Frame& frame) {
-    const Camera& camera = *frame.context.camera;
-    if (camera.background() != Camera::Background::Sky) return;
+    const CameraView& camera = *frame.context.camera;
+    if (camera.background != CameraBackground::Sky) return;
     // Drawn after the opaque meshes at the far plane: only the pixels nothing covers get shaded.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -383,7 +368,7 @@ void Renderer::drawSky(Frame& frame) {
 
 void Renderer::drawOpaque(Frame& frame) {
     const RenderContext& ctx = frame.context;
-    const Camera& camera = *ctx.camera;
+    const CameraView& camera = *ctx.camera;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -403,7 +388,7 @@ void Renderer::drawOpaque(Frame& frame) {
     lit.set("u_shadowsOn", ctx.shadowTexture ? 1.0f : 0.0f);
     lit.set("u_shadowTexel", 1.0f / static_cast<float>(_gl->shadowSize));
     lit.set("u_cameraPosition", ctx.cameraPosition);
-    lit.set("u_fogColor", camera.background() == Camera::Background::Sky ? camera.skyHorizon : camera.backgroundColor);
+    lit.set("u_fogColor", camera.background == CameraBackground::Sky ? camera.skyHorizon : camera.backgroundColor);
     lit.set("u_fogDensity", _lighting.fogDensity);
     lit.set("u_texture", 0);
     lit.set("u_shadowMap", 1);
@@ -469,7 +454,9 @@ Renderer* installRenderer(Engine& engine, const RenderOptions& options) {
     Screen::setVirtualSize(options.virtualScreenWidth, options.virtualScreenHeight);
     if (Resources* resources = ResourceSystem::current())
         if (!resources->hasType<Material>()) Material::registerResourceType(*resources);
-    return engine.addSystem(std::make_unique<Renderer>(options));
+    Renderer* renderer = engine.addSystem(std::make_unique<Renderer>(options));
+    renderer->setSource(std::make_unique<SceneDrawBinding>());
+    return renderer;
 }
 
 } // namespace engine

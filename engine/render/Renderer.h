@@ -1,8 +1,10 @@
-// Renderer: draws the scene every frame (windowed mode; frame step 4): the main camera's sky,
-// every active MeshRenderer and VoxelGridRenderer it sees, lit by one sun with ambient light and
-// shadowed through a shadow map, then the render passes others add (particles, labels, sprites,
-// the UI). Renderers are batched by (mesh, material) and each batch is one instanced draw call,
-// so the number of calls follows the mesh-material pairs, not the number of objects. The
+// Renderer: draws a frame's DrawList (windowed mode; frame step 4): the camera's sky, every mesh
+// item it sees, lit by one sun with ambient light and shadowed through a shadow map, then the
+// render passes others add (particles, labels, sprites, the UI). It knows meshes, materials,
+// transforms and bounds, never the scene: its DrawSource fills the list at the start of each
+// drawn frame (SceneDrawBinding, from the scene's cameras and renderer components). Items are
+// batched by (mesh, material) and each batch is one instanced draw call, so the number of calls
+// follows the mesh-material pairs, not the number of objects. The
 // software renderer this runs on is bound by vertices: the standing building goes through a
 // VoxelGridRenderer (exposed faces only) and the shadow pass draws cheap stand-in meshes. It is
 // also short of fill rate: batches are drawn nearest first and the sky last, so most pixels are
@@ -36,6 +38,7 @@
 
 namespace engine {
 
+class DrawSource;
 class Engine;
 class Window;
 struct ImageAsset;
@@ -66,6 +69,10 @@ public:
 
     // The sun and ambient light; change it at any time.
     Lighting& lighting() { return _lighting; }
+
+    // What fills each frame's DrawList (owned); installRenderer gives it a SceneDrawBinding.
+    // Without one, only screen-space passes draw.
+    void setSource(std::unique_ptr<DrawSource> source);
 
     // Adds a pass to every drawn frame (not owned); remove it before it is destroyed.
     void addPass(RenderPass* pass);
@@ -129,6 +136,7 @@ private:
     RenderStats _shownStats;
     RenderStats _cachedStats;
     std::vector<RenderPass*> _passes;
+    std::unique_ptr<DrawSource> _source;
     std::unique_ptr<Gl> _gl;
     std::unique_ptr<Frame> _frame;
     Window* _window = nullptr;

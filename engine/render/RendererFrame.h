@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/Bounds.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
@@ -77,6 +78,8 @@ struct Renderer::Frame {
         Bounds world;
     };
 
+    // What the source submitted for this frame.
+    DrawList list;
     RenderContext context;
     // World bounds of everything the camera sees: where shadows must land.
     Bounds visibleBounds;

@@ -6,7 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/Camera.h"
+#include "engine/render/CameraView.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RendererFrame.h"
 
@@ -37,10 +37,10 @@ void Renderer::fitShadows(Frame& frame) {
     const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), -toSun, up);
 
     // Receivers: what the camera sees, no farther than the shadow distance.
-    const Camera& camera = *ctx.camera;
+    const CameraView& camera = *ctx.camera;
     const glm::vec2 screen(ctx.screenSize);
     Bounds slice;
-    for (float depth : {camera.nearClip(), std::min(camera.farClip(), SHADOW_DISTANCE)})
+    for (float depth : {camera.nearClip, std::min(camera.farClip, SHADOW_DISTANCE)})
         for (const glm::vec2& corner : {glm::vec2(0, 0), glm::vec2(screen.x, 0), glm::vec2(0, screen.y), screen})
             slice.include(camera.screenToWorldPoint({corner.x, corner.y, depth}));
     Bounds receivers(glm::max(frame.visibleBounds.min, slice.min), glm::min(frame.visibleBounds.max, slice.max));

@@ -60,7 +60,7 @@ public:
     // A material holding the bitmap, for the renderer's texture cache; nullptr when empty.
     std::shared_ptr<const Material> material();
 
-    // Every label enabled on an active node, in no particular order (the BillboardRenderer's input).
+    // Every label enabled on an active node, in no particular order (what SceneDrawBinding submits).
     static const std::vector<TextLabel3D*>& active();
 
     static LabelStyle defaultStyle();

@@ -25,9 +25,9 @@
 // it): each mesh is a draw call, and the software renderer's cost per call outweighs the larger
 // rebuilds (the fortress: 132 calls a frame with its shadows, 504 with chunks of 8³). Changing a
 // cell marks its chunk dirty, and the neighbouring chunks when the cell lies on a chunk border
-// (their faces and shading depend on it); the renderer rebuilds dirty chunks once per frame
-// before drawing, so many changes in one frame cost one rebuild per chunk. Rebuilding needs no
-// GL and runs the same way headless (tests count faces there).
+// (their faces and shading depend on it); the scene binding rebuilds dirty chunks once per drawn
+// frame before drawing, so many changes in one frame cost one rebuild per chunk. Rebuilding needs
+// no GL and runs the same way headless (tests count faces there).
 #pragma once
 
 #include <array>
@@ -103,7 +103,7 @@ public:
     // Chunk rebuilds so far (for tests and benchmarks).
     uint64_t chunkRebuilds() const { return _chunkRebuilds; }
 
-    // Every grid enabled on an active node (the Renderer's input).
+    // Every grid enabled on an active node (what SceneDrawBinding submits).
     static const std::vector<VoxelGridRenderer*>& active();
 
 private:
@@ -136,7 +136,9 @@ private:
     // Marks the chunks whose meshes depend on this cell: its own and those it borders.
     void markAround(const glm::ivec3& cell);
     void markAll();
+    // Builds the chunk's meshes anew from its cells and its neighbours' (ChunkBuilder's steps).
     void rebuildChunk(const glm::ivec3& key, Chunk& chunk);
+    struct ChunkBuilder;
     // Whether faces of this material may merge (its texture, if any, repeats once per face).
     bool mergeable(uint8_t material) const;
 

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include <unistd.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/Engine.h"
 #include "engine/app/EngineSetup.h"
@@ -25,6 +28,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/BillboardRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/VoxelGridRenderer.h"
@@ -301,6 +305,71 @@ TEST_F(RenderPixelTest, TexturesComeFromImagesInMemoryOrFromResourcesOnceLoaded)
     std::filesystem::remove_all(root);
 }
 
+// Submits a fixed list of its own, made by hand: no node, no component, no camera object.
+class FixedSource : public DrawSource {
+public:
+    explicit FixedSource(std::function<void(DrawList&)> fill) : _fill(std::move(fill)) {}
+    void submit(DrawList& list) override { _fill(list); }
+
+private:
+    std::function<void(DrawList&)> _fill;
+};
+
+TEST_F(RenderPixelTest, TheRendererDrawsTheItemsItsSourceSubmitsWithoutAnyScene) {
+    if (!open()) GTEST_SKIP() << "no OpenGL 3.3 context";
+    const glm::ivec2 screen(270, 480);
+    CameraView view;
+    view.position = {0, 6, -14};
+    view.forward = glm::normalize(glm::vec3(0, 0.5f, 0) - view.position);
+    view.view = glm::lookAt(view.position, glm::vec3(0, 0.5f, 0), glm::vec3(0, 1, 0));
+    view.placement = view.view;
+    view.projection = glm::perspective(glm::radians(50.0f), 270.0f / 480.0f, 0.3f, 1000.0f);
+    view.screenSize = screen;
+    view.fieldOfView = 50.0f;
+    view.background = CameraBackground::Color;
+    view.backgroundColor = {1, 0, 1};
+    auto screenOf = [&](const glm::vec3& p) {
+        const glm::vec4 clip = view.projection * view.view * glm::vec4(p, 1.0f);
+        return (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(screen);
+    };
+    auto at = [](const glm::vec3& position, float scale) {
+        return glm::scale(glm::translate(glm::mat4(1.0f), position), glm::vec3(scale));
+    };
+
+    // A base that throws no shadow, a red box that does, and a box that only throws one.
+    const auto base = std::make_shared<const Mesh>(Mesh::slab({10, 1, 10}, 0.15f));
+    const auto box = Mesh::builtin("box");
+    const auto grey = Material::colored({0.62f, 0.66f, 0.58f, 1});
+    const auto red = Material::colored({0.85f, 0.30f, 0.25f, 1});
+    renderer->lighting().sunDirection = {0, -1, 0};
+    int submitted = 0;
+    renderer->setSource(std::make_unique<FixedSource>([&](DrawList& list) {
+        ++submitted;
+        list.hasCamera = true;
+        list.camera = view;
+        list.meshes.push_back({base.get(), grey.get(), nullptr, at({0, -0.5f, 0}, 1), glm::vec4(1), base->bounds()});
+        list.meshes.push_back({box.get(), red.get(), box.get(), at({-2.5f, 1, 0}, 2), glm::vec4(1), box->bounds()});
+        list.meshes.push_back({nullptr, nullptr, box.get(), at({2.5f, 3, 0}, 2), glm::vec4(1), box->bounds()});
+    }));
+    Picture picture = screenshot("fixed-source.png");
+    ASSERT_TRUE(picture.valid());
+    EXPECT_GT(submitted, 0);
+
+    const Rgb drawn = picture.at(screenOf({-2.5f, 1.2f, -1}));
+    EXPECT_GT(drawn.r, drawn.g + 40) << "the red box is drawn where its transform puts it";
+    // Through where the shadow-only box hangs the view reaches past the base, to the background.
+    const Rgb unseen = picture.at(screenOf({2.5f, 3, -1}));
+    EXPECT_GT(unseen.r, 250);
+    EXPECT_LT(unseen.g, 5);
+    EXPECT_GT(unseen.b, 250);
+    const Rgb lit = picture.at(screenOf({2.5f, 0, -3.5f}));
+    const Rgb shaded = picture.at(screenOf({2.5f, 0, 0}));
+    EXPECT_LT(shaded.luminance(), 0.75f * lit.luminance()) << "the shadow-only box still shadows the base below it";
+    const RenderStats& stats = renderer->lastFrameStats();
+    EXPECT_EQ(stats.instances, 2) << "the base and the red box";
+    EXPECT_EQ(stats.shadowCasters, 2) << "the red box and the shadow-only one";
+}
+
 // Fills a rectangle of the screen with one colour, and notes what it was given.
 class SquarePass : public RenderPass {
 public:
@@ -308,7 +377,11 @@ public:
     int queue() const override { return _queue; }
     void render(const RenderContext& context) override {
         _order.push_back(_queue);
-        camera = context.camera;
+        if (context.camera) {
+            seenCamera = true;
+            eye = context.camera->position;
+            view = context.camera->view;
+        }
         screen = context.screenSize;
         hadShadows = context.shadowTexture != 0;
         glEnable(GL_SCISSOR_TEST);
@@ -317,7 +390,9 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
-    const Camera* camera = nullptr;
+    bool seenCamera = false;
+    glm::vec3 eye{0.0f};
+    glm::mat4 view{0.0f};
     glm::ivec2 screen{0};
     bool hadShadows = false;
 
@@ -338,7 +413,9 @@ TEST_F(RenderPixelTest, PassesRunAfterTheSceneInQueueOrderAndShowInTheScreenshot
     Picture picture = screenshot("passes.png");
     ASSERT_TRUE(picture.valid());
     EXPECT_EQ(order, (std::vector<int>{RenderPass::QUEUE_TRANSPARENT, RenderPass::QUEUE_OVERLAY}));
-    EXPECT_EQ(overlay.camera, camera);
+    ASSERT_TRUE(overlay.seenCamera) << "the passes see the scene's camera";
+    EXPECT_EQ(overlay.eye, camera->node()->position());
+    EXPECT_EQ(overlay.view, camera->viewMatrix());
     EXPECT_EQ(overlay.screen, glm::ivec2(270, 480));
     EXPECT_TRUE(overlay.hadShadows);
     // The overlay came last, over the scene: its magenta is what the screenshot shows.
