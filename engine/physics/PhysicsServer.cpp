@@ -33,34 +33,27 @@ public:
     bool needsCollision(const btCollisionObject*, const btCollisionObject*) override { return true; }
 };
 
+// The id of a new record, which the table then owns.
 template <class Id, class T>
 Id allocate(auto& table, std::unique_ptr<T> record) {
-    uint32_t index;
-    if (!table.free.empty()) {
-        index = table.free.back();
-        table.free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(table.slots.size());
-        table.slots.emplace_back();
-        table.generations.push_back(1);
-    }
-    table.slots[index] = std::move(record);
-    return Id{index, table.generations[index]};
+    const SlotId slot = table.ids.acquire(record.get());
+    if (slot.index >= table.records.size()) table.records.resize(slot.index + 1);
+    table.records[slot.index] = std::move(record);
+    return Id(slot);
 }
 
-template <class Id>
-auto* lookUp(const auto& table, Id id) {
-    using Record = typename std::remove_reference_t<decltype(table.slots)>::value_type::element_type;
-    if (id.index >= table.slots.size() || table.generations[id.index] != id.generation) return static_cast<Record*>(nullptr);
-    return table.slots[id.index].get();
+// The record of a live id, else null. An id made by another server may lie past this one's slots.
+template <class T, class Id>
+T* lookUp(const auto& table, Id id) {
+    if (id.index() > table.ids.slotCount()) return nullptr;
+    return static_cast<T*>(table.ids.resolve(id.slot()));
 }
 
+// Only for a live id: the id and its copies read none from now on, and the record is freed.
 template <class Id>
 void release(auto& table, Id id) {
-    table.slots[id.index].reset();
-    uint32_t& generation = table.generations[id.index];
-    generation = generation + 1 == 0 ? 1 : generation + 1;
-    table.free.push_back(id.index);
+    table.ids.release(id.slot());
+    table.records[id.index()].reset();
 }
 
 // Bullet keeps its collision margin inside the box; a box thinner than two margins would end up
@@ -75,7 +68,9 @@ std::unique_ptr<btCollisionShape> makeBox(const ColliderDef& def, const glm::vec
 
 } // namespace
 
-PhysicsServer::PhysicsServer()
+PhysicsServer::PhysicsServer() : PhysicsServer(0) {}
+
+PhysicsServer::PhysicsServer(uint32_t firstGeneration)
     : _empty(std::make_unique<btEmptyShape>()), _configuration(std::make_unique<btDefaultCollisionConfiguration>()),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()), _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -84,7 +79,8 @@ PhysicsServer::PhysicsServer()
       _standingDispatcher(std::make_unique<StandingDispatcher>(_configuration.get())),
       _standingBroadphase(std::make_unique<btDbvtBroadphase>()),
       _standing(
-          std::make_unique<btCollisionWorld>(_standingDispatcher.get(), _standingBroadphase.get(), _configuration.get())) {
+          std::make_unique<btCollisionWorld>(_standingDispatcher.get(), _standingBroadphase.get(), _configuration.get())),
+      _bodies(firstGeneration), _colliders(firstGeneration), _joints(firstGeneration) {
     // Nothing in the standing world pairs with anything there, and it is never stepped: its
     // broadphase need not look for pairs when objects come in or move.
     BulletWorld::deferPairFinding(static_cast<btDbvtBroadphase&>(*_standingBroadphase));
@@ -111,9 +107,9 @@ PhysicsServer::~PhysicsServer() {
         }
 }
 
-ServerBody* PhysicsServer::body(BodyId id) const { return lookUp(_bodies, id); }
-ServerCollider* PhysicsServer::collider(ColliderId id) const { return lookUp(_colliders, id); }
-ServerJoint* PhysicsServer::joint(JointId id) const { return lookUp(_joints, id); }
+ServerBody* PhysicsServer::body(BodyId id) const { return lookUp<ServerBody>(_bodies, id); }
+ServerCollider* PhysicsServer::collider(ColliderId id) const { return lookUp<ServerCollider>(_colliders, id); }
+ServerJoint* PhysicsServer::joint(JointId id) const { return lookUp<ServerJoint>(_joints, id); }
 
 void PhysicsServer::setGravity(const glm::vec3& gravity) {
     _gravity = gravity;

@@ -122,6 +122,9 @@ struct QueryHit {
 class PhysicsServer {
 public:
     PhysicsServer();
+    // Ids start their first life at that generation (SlotTable): tests use it to reach the end
+    // of a slot's generations.
+    explicit PhysicsServer(uint32_t firstGeneration);
     ~PhysicsServer();
     PhysicsServer(const PhysicsServer&) = delete;
     PhysicsServer& operator=(const PhysicsServer&) = delete;
@@ -303,12 +306,13 @@ private:
     std::vector<ServerBody*> _probes;
     int _standingCandidates = 0;
 
-    // Tables by id index; a free slot keeps its generation for the next one it is given to.
+    // One per kind of id: the slots that hand the ids out and check them (each slot's target is
+    // its record), and the records they own by slot index (none at 0 and while a slot is free).
     template <class T>
     struct Table {
-        std::vector<std::unique_ptr<T>> slots;
-        std::vector<uint32_t> generations;
-        std::vector<uint32_t> free;
+        explicit Table(uint32_t firstGeneration) : ids(firstGeneration) {}
+        SlotTable ids;
+        std::vector<std::unique_ptr<T>> records;
     };
     Table<ServerBody> _bodies;
     Table<ServerCollider> _colliders;

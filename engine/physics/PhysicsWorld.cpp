@@ -114,24 +114,24 @@ void PhysicsWorld::unlinkFromNode(PhysicsBody* body) {
 
 BodyId PhysicsWorld::makeBody(PhysicsBody* body, bool rigid, const BodySettings& settings) {
     const BodyId id = _server->createBody(rigid, settings);
-    putAt(_bodyOf, id.index, body);
+    putAt(_bodyOf, id.index(), body);
     return id;
 }
 
 void PhysicsWorld::dropBody(PhysicsBody* body) {
     _server->destroyBody(body->_id);
-    _bodyOf[body->_id.index] = nullptr;
+    _bodyOf[body->_id.index()] = nullptr;
 }
 
 ColliderId PhysicsWorld::makeCollider(Collider* collider) {
     const ColliderId id = _server->createCollider(collider->def());
-    putAt(_colliderOf, id.index, collider);
+    putAt(_colliderOf, id.index(), collider);
     return id;
 }
 
 void PhysicsWorld::dropCollider(Collider* collider) {
     _server->destroyCollider(collider->_id);
-    _colliderOf[collider->_id.index] = nullptr;
+    _colliderOf[collider->_id.index()] = nullptr;
     collider->_home = nullptr;
     collider->_id = {};
 }
@@ -249,7 +249,7 @@ void PhysicsWorld::fixedStep(float fixedDeltaTime) {
 
 void PhysicsWorld::writeBack() {
     for (const BodyPoseOut& pose : _server->poses()) {
-        PhysicsBody* body = _bodyOf[pose.body.index];
+        PhysicsBody* body = _bodyOf[pose.body.index()];
         Node* node = body->node();
         node->setPosition(pose.position);
         node->setRotation(pose.rotation);
@@ -260,8 +260,8 @@ void PhysicsWorld::writeBack() {
 void PhysicsWorld::takeEvents() {
     _events.clear();
     for (const TriggerEvent& e : _server->events()) {
-        Collider* a = _colliderOf[e.a.index];
-        Collider* b = _colliderOf[e.b.index];
+        Collider* a = _colliderOf[e.a.index()];
+        Collider* b = _colliderOf[e.b.index()];
         // A collider being destroyed has left as far as events go.
         if (a->isDestroying() || b->isDestroying()) continue;
         _events.push_back({a, b, a->_generation, b->_generation, e.enter});
@@ -309,7 +309,7 @@ std::vector<RaycastHit> PhysicsWorld::resolve(const std::vector<QueryHit>& hits)
     std::vector<RaycastHit> result;
     result.reserve(hits.size());
     for (const QueryHit& h : hits) {
-        Collider* collider = _colliderOf[h.collider.index];
+        Collider* collider = _colliderOf[h.collider.index()];
         if (collider->isDestroying()) continue;
         result.push_back({collider, h.point, h.normal, h.distance});
     }

@@ -5,6 +5,8 @@
 // that target lives and to nullptr once it is gone. A slot is reused after its occupant died,
 // with the next generation, so an id kept from the old occupant never answers for the new one.
 // There is no allocation per target: the slots are one array that grows and is never shrunk.
+// Ids of things kept apart from the scene come from tables of their own under the same rules
+// (PhysicsServer keeps one per kind of id, its records as the targets).
 //
 // Main thread only: targets are made and freed there, and ids are resolved there (the table may
 // move when it grows).

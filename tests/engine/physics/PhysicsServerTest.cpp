@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ using engine::ColliderDef;
 using engine::ColliderId;
 using engine::PhysicsLayer;
 using engine::PhysicsServer;
+using engine::SlotId;
+using engine::SlotTable;
 
 constexpr float DT = 0.02f;
 
@@ -106,8 +109,8 @@ TEST_F(PhysicsServerTest, IdsOfDestroyedThingsAddressNothingEvenWhenTheirSlotIsG
     EXPECT_FALSE(server.inWorld(first.body));
     EXPECT_EQ(server.objectCount(), 0u);
     const auto second = box({0, 5, 0}, true);
-    ASSERT_EQ(second.body.index, first.body.index);
-    ASSERT_EQ(second.collider.index, first.collider.index);
+    ASSERT_EQ(second.body.index(), first.body.index());
+    ASSERT_EQ(second.collider.index(), first.collider.index());
     EXPECT_FALSE(server.inWorld(first.body));
     EXPECT_FALSE(server.bodyOf(first.collider));
     EXPECT_EQ(server.bodyOf(second.collider), second.body);
@@ -138,6 +141,72 @@ TEST_F(PhysicsServerTest, QueriesAnswerWithColliderIdsNearestFirstWithinTheLayer
     EXPECT_EQ(ids(server.boxSweep({0, 0, 0}, glm::vec3(0.2f), glm::quat(1, 0, 0, 0), {1, 0, 0}, 3.0f,
                                   engine::layerBit(PhysicsLayer::Default))),
               std::vector<ColliderId>{near.collider});
+}
+
+// Bodies, colliders and joints take their ids from tables under the rules of every generational
+// id: a freed slot goes to the next thing made, with a new generation, until the slot reaches its
+// last generation; then it is retired and a new slot is used, so that no old id matches again.
+TEST(PhysicsServerIdTest, EveryKindOfIdReusesItsSlotUntilItsLastGenerationThenTakesANewOne) {
+    PhysicsServer server(SlotTable::LAST_GENERATION - 2);
+    // A dynamic body in the world for the colliders to be part of and the joints to hold.
+    const BodyId host = server.createBody(true);
+    server.addBody(host);
+    struct Kind {
+        const char* name;
+        std::function<SlotId()> make;
+        std::function<void(SlotId)> destroy;
+        // Whether the id addresses something, seen through what the server answers for it.
+        std::function<bool(SlotId)> lives;
+    };
+    const Kind kinds[] = {
+        {"body",
+         [&] {
+             const BodyId b = server.createBody(true);
+             server.addBody(b);
+             return b.slot();
+         },
+         [&](SlotId s) { server.destroyBody(BodyId(s)); }, [&](SlotId s) { return server.inWorld(BodyId(s)); }},
+        {"collider",
+         [&] {
+             const ColliderId c = server.createCollider({});
+             server.attachCollider(c, host);
+             return c.slot();
+         },
+         [&](SlotId s) { server.destroyCollider(ColliderId(s)); },
+         [&](SlotId s) { return server.bodyOf(ColliderId(s)) == host; }},
+        {"joint",
+         [&] {
+             const engine::JointId j = server.createJoint(host, {0, 1, 0}, {0, 0, 1});
+             server.applyInputs();
+             return j.slot();
+         },
+         [&](SlotId s) { server.destroyJoint(engine::JointId(s)); },
+         [&](SlotId s) { return server.isHolding(engine::JointId(s)); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_FALSE(kind.lives(SlotId{}));
+        const SlotId first = kind.make();
+        ASSERT_TRUE(kind.lives(first));
+        kind.destroy(first);
+        EXPECT_FALSE(kind.lives(first));
+
+        const SlotId second = kind.make();
+        EXPECT_EQ(second.index, first.index);
+        EXPECT_FALSE(kind.lives(first));
+        EXPECT_TRUE(kind.lives(second));
+        // Destroying through the old id leaves the new occupant alone.
+        kind.destroy(first);
+        EXPECT_TRUE(kind.lives(second));
+
+        // The slot's last life is over: it is never given again.
+        kind.destroy(second);
+        const SlotId third = kind.make();
+        EXPECT_NE(third.index, first.index);
+        EXPECT_FALSE(kind.lives(first));
+        EXPECT_FALSE(kind.lives(second));
+        EXPECT_TRUE(kind.lives(third));
+    }
 }
 
 } // namespace

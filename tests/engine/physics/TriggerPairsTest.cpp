@@ -13,8 +13,9 @@ using engine::TriggerPairs;
 
 // Colliders a to d; their orders are not their ids', so that the events show which one counts.
 constexpr uint64_t ORDER[] = {30, 10, 20, 40};
-ColliderId id(char name) { return {static_cast<uint32_t>(name - 'a'), 1}; }
-char name(ColliderId id) { return static_cast<char>('a' + id.index); }
+// a is slot 1: slot 0 is the id of none.
+ColliderId id(char name) { return ColliderId(engine::SlotId{static_cast<uint32_t>(name - 'a' + 1), 0}); }
+char name(ColliderId id) { return static_cast<char>('a' + id.index() - 1); }
 
 struct Step {
     // Colliders that leave before the step (their pairs are forgotten).
