@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineSetup.h"

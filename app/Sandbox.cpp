@@ -8,6 +8,7 @@
 #include "core/GameEvent.h"
 #include "core/Launcher.h"
 #include "core/MrEvent.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"

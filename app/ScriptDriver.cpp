@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/MrEvent.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Input.h"

@@ -20,6 +20,7 @@
 
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineSetup.h"

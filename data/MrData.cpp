@@ -8,9 +8,23 @@
 
 #include "core/MrNative.h"
 #include "core/Saturating.h"
+#include "data/LevelMap.pb.h"
+#include "data/LevelMapExtension.h"
 #include "engine/log/Log.h"
 
 template MrData* ISingleton<MrData>::CreateInstance();
+
+MrData::MrData() : levelMap(std::make_unique<LevelMap>()) {}
+MrData::~MrData() = default;
+
+const google::protobuf::RepeatedPtrField<ProtoHammerPower>& MrData::hammerPowerList() const {
+    return levelMap->hammerpowers();
+}
+const google::protobuf::RepeatedPtrField<ProtoHammerSize>& MrData::hammerSizeList() const { return levelMap->hammersizes(); }
+const google::protobuf::RepeatedPtrField<ProtoHammerGold>& MrData::hammerGoldList() const { return levelMap->hammergolds(); }
+const google::protobuf::RepeatedPtrField<ProtoKeyReward>& MrData::keyRewardList() const { return levelMap->keyrewards(); }
+const google::protobuf::RepeatedPtrField<ProtoHammerSkin>& MrData::hammerSkinList() const { return levelMap->hammerskins(); }
+int32_t MrData::hammerSkinReward() const { return levelMap->hammerskinreward(); }
 
 namespace {
 
@@ -171,9 +185,9 @@ void MrData::setCurrKey(int32_t value) { native().setStorage(KEY_CURR_KEY, value
 
 int32_t MrData::hammerGradeCount(HammerTrack track) const {
     switch (track) {
-    case HammerTrack::Power: return levelMap.hammerpowers_size();
-    case HammerTrack::Size: return levelMap.hammersizes_size();
-    case HammerTrack::Gold: return levelMap.hammergolds_size();
+    case HammerTrack::Power: return levelMap->hammerpowers_size();
+    case HammerTrack::Size: return levelMap->hammersizes_size();
+    case HammerTrack::Gold: return levelMap->hammergolds_size();
     }
     return 0;
 }

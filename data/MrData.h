@@ -12,16 +12,20 @@
 //
 // Start-up runs the load: startRoutine(_loadData()) on MrData itself (or loadData()), waits for
 // the routine to end, then checks loadError(). Persistent singleton; main thread only.
+//
+// The tables are the level configuration's messages, named here only (data/LevelMapFwd.h): a
+// file that reads their fields includes data/LevelMap.pb.h, or data/LevelMapExtension.h for the
+// named values of their coded fields.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/IAliveSingleton.h"
-#include "data/LevelMap.pb.h"
-#include "data/LevelMapExtension.h"
+#include "data/LevelMapFwd.h"
 #include "data/ModelTable.h"
 #include "data/ProtoModel.h"
 #include "engine/res/ResourceRequest.h"
@@ -57,9 +61,10 @@ public:
     // Switch numbers probed at load, 0 to this inclusive.
     static constexpr int32_t MAX_SWITCH_EXTRA = 100;
 
-    MrData() = default;
+    MrData();
     // The level list points into this instance's configuration; a copy would point into ours.
     MrData(const MrData&) = delete;
+    ~MrData() override;
 
     // True once the load sequence has finished; stays false when the load stopped on a fault.
     bool isDataLoaded = false;
@@ -103,11 +108,11 @@ public:
     // order). A level the game cannot play is logged once at load and left out.
     const std::vector<const ProtoLevel*>& levelInfoList() const { return _levelInfoList; }
     // The file's tables, in file order; an upgrade table's index is the grade.
-    const google::protobuf::RepeatedPtrField<ProtoHammerPower>& hammerPowerList() const { return levelMap.hammerpowers(); }
-    const google::protobuf::RepeatedPtrField<ProtoHammerSize>& hammerSizeList() const { return levelMap.hammersizes(); }
-    const google::protobuf::RepeatedPtrField<ProtoHammerGold>& hammerGoldList() const { return levelMap.hammergolds(); }
-    const google::protobuf::RepeatedPtrField<ProtoKeyReward>& keyRewardList() const { return levelMap.keyrewards(); }
-    const google::protobuf::RepeatedPtrField<ProtoHammerSkin>& hammerSkinList() const { return levelMap.hammerskins(); }
+    const google::protobuf::RepeatedPtrField<ProtoHammerPower>& hammerPowerList() const;
+    const google::protobuf::RepeatedPtrField<ProtoHammerSize>& hammerSizeList() const;
+    const google::protobuf::RepeatedPtrField<ProtoHammerGold>& hammerGoldList() const;
+    const google::protobuf::RepeatedPtrField<ProtoKeyReward>& keyRewardList() const;
+    const google::protobuf::RepeatedPtrField<ProtoHammerSkin>& hammerSkinList() const;
 
     // --- current level ---------------------------------------------------------------------
 
@@ -263,7 +268,7 @@ public:
     int64_t lackGoldReward();
     int64_t lackDiamondReward();
     // Diamonds of the skin screen's advertisement.
-    int32_t hammerSkinReward() const { return levelMap.hammerskinreward(); }
+    int32_t hammerSkinReward() const;
 
     // Owned skins of the table of that skinType.
     int32_t getOwnHammerSkinCount(int32_t type) const;
@@ -292,8 +297,9 @@ private:
     // Fills the model table from the loaded folder; false (with _loadError) on a duplicate name.
     bool addModels(const engine::ResourceList<engine::TextAsset>& models);
 
-    // Fields in the order the rest of the game knows them.
-    LevelMap levelMap;
+    // Fields in the order the rest of the game knows them. The configuration lives on the heap
+    // so that this header needs only the messages' names; it is never null.
+    std::unique_ptr<LevelMap> levelMap;
     ModelTable _modelInfoMap;
     std::vector<const ProtoLevel*> _levelInfoList;
     std::vector<int32_t> _ownHammerSkinIds;

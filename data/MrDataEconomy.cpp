@@ -8,6 +8,8 @@
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
 #include "core/Saturating.h"
+#include "data/LevelMap.pb.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/time/Time.h"
 #include "engine/time/UtcClock.h"
@@ -144,7 +146,7 @@ int32_t MrData::getOwnHammerSkinCount(int32_t type) const {
 }
 
 const ProtoHammerSkinCost* MrData::getHammerSkinCost(int32_t value) const {
-    const auto& costs = levelMap.hammerskincosts();
+    const auto& costs = levelMap->hammerskincosts();
     if (costs.empty()) return nullptr;
     return &costs[std::clamp(value, 0, costs.size() - 1)];
 }

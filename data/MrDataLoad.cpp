@@ -10,6 +10,7 @@
 #include "core/MrNative.h"
 #include "core/VaskSdkUtil.h"
 #include "data/LevelCheck.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/host/HostInterface.h"
 #include "engine/log/Log.h"
@@ -79,12 +80,12 @@ engine::Routine MrData::_loadData() {
                      " is damaged (it does not parse as a LevelMap); the game cannot start";
         co_return;
     }
-    levelMap.Swap(&parsed);
+    levelMap->Swap(&parsed);
 
     // A level the game cannot play is said once, here, and left out of the list: playing it
     // would leave the player in front of an empty scene.
     std::set<const ProtoLevel*> unplayable;
-    for (const ProtoLevel& level : levelMap.levels()) {
+    for (const ProtoLevel& level : levelMap->levels()) {
         const std::string fault = levelFault(level, _modelInfoMap);
         if (fault.empty()) continue;
         unplayable.insert(&level);
@@ -93,13 +94,13 @@ engine::Routine MrData::_loadData() {
         else
             engine::Log::error("level " + std::to_string(level.level()) + ": " + fault + "; the level is skipped");
     }
-    std::vector<const ProtoLevel*> levels = sortedLevels(levelMap);
+    std::vector<const ProtoLevel*> levels = sortedLevels(*levelMap);
     std::erase_if(levels, [&](const ProtoLevel* level) { return unplayable.contains(level); });
     if (levels.empty()) {
-        _loadError = levelMap.levels_size() == 0
+        _loadError = levelMap->levels_size() == 0
                          ? std::string("game data: the level configuration ") + LEVEL_MAP_PATH +
                                " has no levels; the game cannot start"
-                         : std::string("game data: none of the ") + std::to_string(levelMap.levels_size()) + " levels of " +
+                         : std::string("game data: none of the ") + std::to_string(levelMap->levels_size()) + " levels of " +
                                LEVEL_MAP_PATH + " can be played; the game cannot start";
         co_return;
     }

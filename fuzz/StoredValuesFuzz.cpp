@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include "core/MrNative.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineSetup.h"

@@ -9,6 +9,7 @@
 #include "core/MrAudio.h"
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"

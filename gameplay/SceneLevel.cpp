@@ -8,6 +8,7 @@
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
 #include "core/MrNative.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/Platform.h"

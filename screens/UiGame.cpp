@@ -15,6 +15,7 @@
 #include "core/ScreenEvent.h"
 #include "core/TypeName.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"

@@ -4,6 +4,7 @@
 #include "core/GameExtension.h"
 #include "core/MrAudio.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Animation.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/GameAd.h"
-#include "data/LevelMap.pb.h"
+#include "data/LevelMapFwd.h"
 #include "ui/BaseUi.h"
 
 namespace engine {

@@ -7,6 +7,7 @@
 #include "core/MrEvent.h"
 #include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "gameplay/SceneLevel.h"
 #include "ui/UiGameExtension.h"

@@ -10,6 +10,7 @@
 #include "core/MrEvent.h"
 #include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Random.h"

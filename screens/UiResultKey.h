@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "data/LevelMap.pb.h"
+#include "data/LevelMapFwd.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"

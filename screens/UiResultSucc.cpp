@@ -6,6 +6,7 @@
 #include "core/MrEvent.h"
 #include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "ui/UiGameExtension.h"
 

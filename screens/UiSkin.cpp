@@ -11,6 +11,7 @@
 #include "core/MrEvent.h"
 #include "core/Saturating.h"
 #include "core/VaskSdkUtil.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/scene/Node.h"

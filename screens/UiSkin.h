@@ -18,7 +18,7 @@
 
 #include <glm/glm.hpp>
 
-#include "data/LevelMap.pb.h"
+#include "data/LevelMapFwd.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"

@@ -7,6 +7,7 @@
 #include "MrDataTestFixture.h"
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
+#include "data/LevelMapExtension.h"
 #include "engine/time/Time.h"
 
 namespace {

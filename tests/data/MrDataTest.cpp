@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MrDataTestFixture.h"
+#include "data/LevelMapExtension.h"
 
 namespace {
 

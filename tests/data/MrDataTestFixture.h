@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/MrNative.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/app/EngineSetup.h"
 #include "engine/res/ResourceSystem.h"

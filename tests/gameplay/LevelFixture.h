@@ -12,6 +12,7 @@
 
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrDataTestFixture.h"
 #include "engine/app/Input.h"
 #include "engine/audio/AudioDevice.h"

@@ -10,6 +10,7 @@
 
 #include "core/GameEvent.h"
 #include "core/MrEvent.h"
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/render/Renderer.h"
 #include "gameplay/LevelSceneBuilder.h"

@@ -18,6 +18,7 @@
 
 #include <glm/glm.hpp>
 
+#include "data/LevelMap.pb.h"
 #include "data/MrData.h"
 #include "engine/app/Engine.h"
 #include "engine/app/EngineSetup.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ScreenPixelFixture.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/log/Log.h"
 #include "screens/UiOffline.h"

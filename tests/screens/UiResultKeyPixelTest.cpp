@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/app/Input.h"
 #include "engine/ui/Graphic.h"
