@@ -18,6 +18,22 @@
 #include "screens/UiResultSucc.h"
 #include "screens/UiSkin.h"
 
+template engine::TypeBuilder<UiGame> engine::ComponentRegistry::add<UiGame>(std::string);
+template engine::TypeBuilder<UiGameRun> engine::ComponentRegistry::add<UiGameRun>(std::string);
+template engine::TypeBuilder<AimHint> engine::ComponentRegistry::add<AimHint>(std::string);
+template engine::TypeBuilder<UiGameStart> engine::ComponentRegistry::add<UiGameStart>(std::string);
+template engine::TypeBuilder<HammerUpgradeItem> engine::ComponentRegistry::add<HammerUpgradeItem>(std::string);
+template engine::TypeBuilder<UiResultSucc> engine::ComponentRegistry::add<UiResultSucc>(std::string);
+template engine::TypeBuilder<UiResultDiamond> engine::ComponentRegistry::add<UiResultDiamond>(std::string);
+template engine::TypeBuilder<UiResultFail> engine::ComponentRegistry::add<UiResultFail>(std::string);
+template engine::TypeBuilder<UiResultKey> engine::ComponentRegistry::add<UiResultKey>(std::string);
+template engine::TypeBuilder<RandomSlotCell> engine::ComponentRegistry::add<RandomSlotCell>(std::string);
+template engine::TypeBuilder<UiSkin> engine::ComponentRegistry::add<UiSkin>(std::string);
+template engine::TypeBuilder<UiResultSkin> engine::ComponentRegistry::add<UiResultSkin>(std::string);
+template engine::TypeBuilder<UiOffline> engine::ComponentRegistry::add<UiOffline>(std::string);
+template engine::TypeBuilder<UiLackGold> engine::ComponentRegistry::add<UiLackGold>(std::string);
+template engine::TypeBuilder<UiLackDiamond> engine::ComponentRegistry::add<UiLackDiamond>(std::string);
+
 void registerScreenTypes(engine::ComponentRegistry& registry) {
     registerSmallScreenTypes(registry);
     registry.add<UiGame>("UiGame");

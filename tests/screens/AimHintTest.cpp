@@ -9,6 +9,7 @@
 #include "engine/ui/TypeBuilder.h"
 #include "gameplay/SceneLevel.h"
 #include "screens/AimHint.h"
+#include "screens/ScreenTypes.h"
 #include "screens/UiGameRun.h"
 #include "ui/proxies/UiGameRunProxy.h"
 

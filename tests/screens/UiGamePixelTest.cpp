@@ -20,6 +20,7 @@
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/TypeBuilder.h"
 #include "engine/ui/UiSystem.h"
+#include "screens/ScreenTypes.h"
 #include "screens/SmallScreenTypes.h"
 #include "screens/UiGame.h"
 #include "ScreenPixelFixture.h"

@@ -24,6 +24,7 @@
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/Toggle.h"
 #include "screens/AimHint.h"
+#include "screens/ScreenTypes.h"
 #include "screens/UiGameRun.h"
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"

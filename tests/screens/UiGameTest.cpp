@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TypeBuilder.h"
+#include "screens/ScreenTypes.h"
 #include "screens/UiGame.h"
 #include "ui/proxies/UiGameProxy.h"
 #include "ui/proxies/UiGameRunProxy.h"

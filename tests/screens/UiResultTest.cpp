@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/text/Catalogue.h"
+#include "screens/ScreenTypes.h"
 #include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"

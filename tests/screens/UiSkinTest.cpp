@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/Catalogue.h"
+#include "screens/ScreenTypes.h"
 #include "ui/GameTexts.h"
 #include "PlayFixture.h"
 #include "core/GameEvent.h"
