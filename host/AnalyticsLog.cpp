@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -59,6 +61,8 @@ bool AnalyticsLog::rotate() {
     }
     return open();
 }
+
+void AnalyticsLog::append(const std::string& kind) { append(kind, nlohmann::ordered_json::object()); }
 
 void AnalyticsLog::append(const std::string& kind, const nlohmann::ordered_json& fields) {
     if (!toConsole() && !open()) return;

@@ -15,8 +15,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 class AnalyticsLog {
 public:
@@ -36,7 +37,9 @@ public:
     // Appends one line: "t" and "kind" first, then the fields of fields (an object).
     // The file and its folder are made on the first line; a file that cannot be opened or
     // written is logged once and the lines are dropped.
-    void append(const std::string& kind, const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
+    void append(const std::string& kind, const nlohmann::ordered_json& fields);
+    // A line of "t" and "kind" only.
+    void append(const std::string& kind);
 
 private:
     bool open();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/Engine.h"
 #include "engine/app/Platform.h"
 #include "engine/host/EngineMessages.h"

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/app/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/res/ResourceLimits.h"
@@ -155,6 +157,9 @@ std::shared_ptr<const AnimationClip> BindContext::clip(const TemplateJson& value
 
 // --- parsing --------------------------------------------------------------------------------
 
+Template::Template() : _root(std::make_unique<TemplateJson>()) {}
+Template::~Template() = default;
+
 std::shared_ptr<Template> Template::parse(std::string_view text, std::string path, const TemplateSources& sources) {
     auto t = std::make_shared<Template>();
     t->_path = std::move(path);
@@ -164,12 +169,12 @@ std::shared_ptr<Template> Template::parse(std::string_view text, std::string pat
                                  ResourceLimits::bytesText(ResourceLimits::TEMPLATE_BYTES));
     if (std::string deep = ResourceLimits::checkJsonDepth(text, where); !deep.empty()) throw std::runtime_error(deep);
     try {
-        t->_root = json::parse(text);
+        *t->_root = json::parse(text);
     } catch (const json::exception& e) {
         // Every fault of the text, not only its syntax: a number beyond a double is out_of_range.
         throw std::runtime_error(where + ": " + e.what());
     }
-    if (!t->_root.is_object()) throw std::runtime_error(where + ": the root is not a JSON object");
+    if (!t->_root->is_object()) throw std::runtime_error(where + ": the root is not a JSON object");
     t->expand(sources);
     t->loadDependencies(sources);
     return t;
@@ -185,7 +190,7 @@ void Template::expand(const TemplateSources& sources) {
         int nesting; // templates this node lies inside of
         int depth;   // 1 for the root
     };
-    std::vector<Pending> stack{{&_root, 0, 1}};
+    std::vector<Pending> stack{{_root.get(), 0, 1}};
     size_t nodes = 0;
     uint64_t nestedBytes = 0;
     while (!stack.empty()) {
@@ -329,7 +334,7 @@ void Template::needComponentFiles(const json& c, const std::string& componentPat
 void Template::loadDependencies(const TemplateSources& sources) {
     // expand() has bounded the tree; a stack of its own still keeps the walk off the thread's.
     // Each node goes with its JSON pointer, which names the inline clips under it.
-    std::vector<std::pair<const json*, std::string>> stack{{&_root, ""}};
+    std::vector<std::pair<const json*, std::string>> stack{{_root.get(), ""}};
     while (!stack.empty()) {
         const auto [node, path] = std::move(stack.back());
         stack.pop_back();
@@ -592,7 +597,7 @@ Node* Template::instantiate(Node* parent) const {
     }
     Build b;
     const bool rectParent = parent && parent->getComponent<RectTransform>();
-    Node* root = build(_root, parent, rectParent, {}, {}, b);
+    Node* root = build(*_root, parent, rectParent, {}, {}, b);
 
     for (const auto& d : b.deferred) {
         BindContext ctx;

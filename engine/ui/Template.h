@@ -20,8 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/ui/ComponentRegistry.h"
 
 namespace engine {
@@ -34,6 +32,9 @@ struct TemplateSources;
 
 class Template {
 public:
+    Template();
+    ~Template();
+
     // Parses a template and loads what it names through sources; throws std::runtime_error when
     // the JSON itself is bad or the template breaks a limit of ResourceLimits (its size, how deep
     // it nests, its node count with nested templates expanded); what it names is only logged at
@@ -86,7 +87,8 @@ private:
                        Build& b) const;
     void report(Build& b, const std::string& at, const std::string& what) const;
 
-    TemplateJson _root;
+    // On the heap, so that this header needs only the JSON type's name; never null.
+    std::unique_ptr<TemplateJson> _root;
     std::string _path;
     size_t _nodeCount = 0;
     std::map<std::string, std::shared_ptr<const SpriteSheet>, std::less<>> _sheets;
