@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/TypeName.h"
+#include "data/LevelMapExtension.h"
 #include "data/MrData.h"
 #include "engine/render/VoxelGridRenderer.h"
 #include "engine/scene/Node.h"
