@@ -34,6 +34,7 @@
 #include "ui/proxies/UiGameRunProxy.h"
 #include "ui/proxies/UiGameStartProxy.h"
 #include "ui/proxies/UiIndexProxy.h"
+#include "ui/proxies/UiOfflineProxy.h"
 #include "ui/proxies/UiResultDiamondProxy.h"
 #include "ui/proxies/UiResultFailProxy.h"
 #include "ui/proxies/UiResultKeyProxy.h"
@@ -248,6 +249,9 @@ bool Autoplay::act() {
         if (tapped && _resultNoted) _reportFrame = frame + 3;
         return tapped;
     }
+    // The offline reward opens over the game after a while away: taken plain (the bot watches no
+    // advertisement). Left open, it would take the aiming taps below as taps on its own buttons.
+    if (ui_targets::shownView<UiOfflineProxy, BaseUi>()) return tapButton("UiOffline", "event_confirm");
     if (ui_targets::shownView<UiGameStartProxy, UiGameStart>()) return buyOrPlay();
     if (UiGameRun* run = ui_targets::shownView<UiGameRunProxy, UiGameRun>()) return aim(*run);
     if (ui_targets::shownView<UiIndexProxy, BaseUi>()) return tapButton("UiIndex", "openGame");
