@@ -200,6 +200,14 @@ void SceneLevel::showTitle() {
     head->hangStill(top + UP * (height * TITLE_HAMMER_GAP), height * TITLE_CHAIN_LENGTH);
 }
 
+engine::Routine SceneLevel::waitForPools() {
+    for (int frames = 0; frames < MAX_POOL_WAIT_FRAMES; ++frames) {
+        const SceneLevel* level = PeekInstance();
+        if (!level || !level->isGrowingPools()) co_return;
+        co_await engine::nextFrame();
+    }
+}
+
 engine::Routine SceneLevel::growPools() {
     for (;;) {
         co_await engine::nextFrame();

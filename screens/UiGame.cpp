@@ -67,12 +67,8 @@ bool UiGame::isLevelSceneLoaded() {
 engine::Routine UiGame::doStart() {
     while (!isLevelSceneLoaded()) co_await engine::nextFrame();
     // The first building's boxes are copied a slice a frame behind the title, not all in the
-    // frame of the build; a bounded wait, so that nothing the pools do can hold the game.
-    for (int frames = 0; frames < SceneLevel::MAX_POOL_WAIT_FRAMES; ++frames) {
-        const SceneLevel* level = SceneLevel::PeekInstance();
-        if (!level || !level->isGrowingPools()) break;
-        co_await engine::nextFrame();
-    }
+    // frame of the build.
+    co_await SceneLevel::waitForPools();
     makeLevelList();
     refreshUi();
     // The level scene builds the level on the same event, before onResetLevel runs.

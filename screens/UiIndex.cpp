@@ -23,11 +23,7 @@ engine::Routine UiIndex::showTitleScene() {
     if (!MrData::GetInstance()->isDataLoaded) co_return;
     // A big building's boxes are copied a slice a frame first: built at once, the fortress's
     // title would stall for some 60 ms on the copies.
-    for (int frames = 0; frames < SceneLevel::MAX_POOL_WAIT_FRAMES; ++frames) {
-        const SceneLevel* level = SceneLevel::PeekInstance();
-        if (!level || !level->isGrowingPools()) break;
-        co_await engine::nextFrame();
-    }
+    co_await SceneLevel::waitForPools();
     if (SceneLevel* level = SceneLevel::PeekInstance()) level->showTitle();
 }
 
