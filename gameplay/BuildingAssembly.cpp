@@ -329,7 +329,6 @@ auto BuildingAssembly::placeBoxes(engine::Node& body, const std::vector<glm::vec
             // Up, down, left, right, forward, back, as linkedBoxesOffset.
             const std::ptrdiff_t cell = index.cellOf(p);
             b->linkedBoxes.clear();
-            b->linkedBoxes.reserve(6);
             for (int dir = 0; dir < BuildingLinks::DIRECTIONS; ++dir) {
                 const uint32_t other = _linkIndex[static_cast<size_t>(cell + index.steps[static_cast<size_t>(dir)])];
                 if (other == BuildingLinks::NONE) continue;

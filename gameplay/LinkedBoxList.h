@@ -36,8 +36,6 @@ public:
         if (_count < CAPACITY) _boxes[_count++] = box;
     }
     void clear() { _count = 0; }
-    // Nothing to reserve: the room for six is always there.
-    void reserve(size_t) {}
     // Removes every entry of box; the rest keep their order.
     void erase(const BuildingBox* box) {
         uint8_t out = 0;

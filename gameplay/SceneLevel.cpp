@@ -201,6 +201,7 @@ void SceneLevel::showTitle() {
 }
 
 engine::Routine SceneLevel::waitForPools() {
+    constexpr int MAX_POOL_WAIT_FRAMES = 120;
     for (int frames = 0; frames < MAX_POOL_WAIT_FRAMES; ++frames) {
         const SceneLevel* level = PeekInstance();
         if (!level || !level->isGrowingPools()) co_return;

@@ -208,11 +208,9 @@ public:
     bool isGrowingPools() const { return _assembly.poolsShort() && !_growRoutine.isDone(); }
     // Copies of a box made per frame while the pools grow: some 3-4 ms of a frame here.
     static constexpr int POOL_GROWTH_PER_FRAME = 1500;
-    // Frames a first build waits at most for that (the title's, the game screen's): two seconds
-    // at 60 Hz, some 180,000 boxes, so that nothing the pools do can hold the game.
-    static constexpr int MAX_POOL_WAIT_FRAMES = 120;
     // A routine for a screen that asks for a first build: awaited (co_await), it ends once the
-    // level scene's pools have grown, at once when they have, or after MAX_POOL_WAIT_FRAMES.
+    // level scene's pools have grown, at once when they have, or after two seconds at 60 Hz
+    // (some 180,000 boxes), so that nothing the pools do can hold the game.
     static engine::Routine waitForPools();
 
     // The building's assembly: the body's box pools and the links of the building built last.
