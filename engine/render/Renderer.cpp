@@ -197,13 +197,12 @@ bool Renderer::prepareDraw() {
     _frameReady = prepareFrame();
     // A screenshot needs a drawn frame; without GL, draw() fails it.
     if (!_shots.empty() || !_frameReady) return true;
-    return !(_fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint);
+    return !atRest();
 }
 
 ScreenArea Renderer::changedArea(bool changed) const {
-    const bool atRest = _fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint;
     const bool kept = _sceneCached && _gl && _gl->sceneSize == _frame->context.screenSize;
-    if (changed || !_frameReady || !_shots.empty() || !atRest || !kept) return ScreenArea::all();
+    if (changed || !_frameReady || !_shots.empty() || !atRest() || !kept) return ScreenArea::all();
     return {};
 }
 
@@ -247,10 +246,10 @@ void Renderer::draw() {
     const glm::ivec2 size = frame.context.screenSize;
     // The scene is the one drawn last time: the first such frame draws it into the kept
     // picture, the next ones only copy that picture to the window.
-    const bool atRest = _fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint;
-    if (!atRest) _sceneCached = false;
+    const bool still = atRest();
+    if (!still) _sceneCached = false;
     unsigned cache = 0;
-    if (atRest && !(_sceneCached && _gl->sceneSize == size)) {
+    if (still && !(_sceneCached && _gl->sceneSize == size)) {
         cache = sceneCache(size);
         if (cache) {
             drawScene(frame, cache);
@@ -258,7 +257,7 @@ void Renderer::draw() {
             _cachedStats = _stats;
         }
     }
-    if (atRest && _sceneCached) {
+    if (still && _sceneCached) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _gl->sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);

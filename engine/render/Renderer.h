@@ -150,6 +150,8 @@ private:
     uint64_t _fingerprint = 0;
     bool _drawnKnown = false;
     uint64_t _drawnFingerprint = 0;
+    // The scene to draw is the one drawn last time.
+    bool atRest() const { return _fingerprintKnown && _drawnKnown && _fingerprint == _drawnFingerprint; }
     bool _sceneCached = false;
     bool _sceneCacheFailed = false;
     // The framebuffer the scene is being drawn into (0: the window's).

@@ -22,7 +22,7 @@ public:
     void setName(std::string name) { _name = std::move(name); }
 
     // True from construction until the object is actually freed (end of frame after destroy()).
-    bool isAlive() const { return liveSlots().resolve(_id) == this; }
+    bool isAlive() const { return liveSlots().alive(_id); }
     // True once destruction was requested; the object stays usable until the end of the frame.
     bool isDestroying() const { return _destroying; }
 
